@@ -1,0 +1,37 @@
+# zorv_package(DEPS <targets...> [TEST_DEPS <targets...>])
+#
+# Declares the package of the current source folder: every *.cpp except
+# *_test.cpp becomes the static library zorv_<path> (path below src/ with "/"
+# turned into "_"), every *_test.cpp goes into the unit-test binary
+# zorv_<path>_test, run by ctest. Includes are rooted at src/.
+function(zorv_package)
+  cmake_parse_arguments(PKG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" name "${rel}")
+  set(target "zorv_${name}")
+  file(GLOB all_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(sources "")
+  set(tests "")
+  foreach(f IN LISTS all_sources)
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests "${f}")
+    else()
+      list(APPEND sources "${f}")
+    endif()
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
+    target_link_libraries(${target} PUBLIC ${PKG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
+    target_link_libraries(${target} INTERFACE ${PKG_DEPS})
+  endif()
+  if(tests)
+    add_executable(${target}_test ${tests})
+    target_link_libraries(${target}_test PRIVATE ${target} ${PKG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS unit ENVIRONMENT "ZORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()

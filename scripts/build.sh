@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds zorv, the sandbox, the tests and the benchmarks into
+# build/ (or $ZORV_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${ZORV_BUILD_DIR:-build}"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

@@ -1,0 +1,263 @@
+#include "localize/localize.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace zorv::localize {
+
+#define ZORV_ENTRY(entry_name, text) const Entry entry_name{#entry_name, text};
+#include "localize/catalogue.inc"
+#undef ZORV_ENTRY
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+std::string hexOf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xf]);
+  }
+  return out;
+}
+
+template <typename I>
+std::string decimal(I value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  (void)ec;
+  return std::string(buf, end);
+}
+
+template <typename I>
+std::string hexInt(I value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, 16);
+  (void)ec;
+  return std::string(buf, end);
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 if invalid.
+size_t utf8Length(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  size_t n = 0;
+  uint32_t cp = 0;
+  if (c < 0x80) return 1;
+  if ((c & 0xe0) == 0xc0) {
+    n = 2;
+    cp = c & 0x1f;
+  } else if ((c & 0xf0) == 0xe0) {
+    n = 3;
+    cp = c & 0x0f;
+  } else if ((c & 0xf8) == 0xf0) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const auto cc = static_cast<unsigned char>(text[i + k]);
+    if ((cc & 0xc0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3f);
+  }
+  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+      cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
+    return 0;
+  }
+  return n;
+}
+
+std::string formatOne(char verb, const Arg& arg) {
+  return std::visit(
+      [verb](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (verb == 'q') return Quote(v);
+          if (verb == 'x') return hexOf(v);
+          return v;
+        } else if constexpr (std::is_same_v<T, Bytes>) {
+          if (verb == 'q') return Quote(v.data);
+          if (verb == 'x') return hexOf(v.data);
+          return v.data;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return v ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, double>) {
+          return FormatFloatG(v);
+        } else {
+          if (verb == 'x') return hexInt(v);
+          if (verb == 'd' || verb == 'v') return GroupDigits(decimal(v));
+          return decimal(v);
+        }
+      },
+      arg.value());
+}
+
+}  // namespace
+
+std::string GroupDigits(std::string_view digits) {
+  std::string_view sign;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    sign = digits.substr(0, 1);
+    digits.remove_prefix(1);
+  }
+  std::string out(sign);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string FormatFloatG(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  // Shortest round-trip digits in scientific form: d.ddddde±XX.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  (void)ec;
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  const size_t epos = sci.find('e');
+  std::string_view mantissa = sci.substr(0, epos);
+  int exp = 0;
+  std::from_chars(sci.data() + epos + 1 + (sci[epos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                  exp);
+  std::string sign;
+  if (mantissa[0] == '-') {
+    sign = "-";
+    mantissa.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits.push_back(c);
+  }
+  // Go's shortest %g: exponent form below 1e-4 and from 1e+06 on (the
+  // precision used for that decision is 6 whatever the digit count).
+  const int eprec = 6;
+  if (exp < -4 || exp >= eprec) {
+    std::string out = sign + digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += exp < 0 ? "e-" : "e+";
+    const int a = exp < 0 ? -exp : exp;
+    if (a < 10) out += "0";
+    out += std::to_string(a);
+    return out;
+  }
+  std::string out = sign;
+  if (exp < 0) {
+    out += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  } else if (static_cast<size_t>(exp + 1) >= digits.size()) {
+    out += digits + std::string(static_cast<size_t>(exp + 1) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(exp + 1)) + "." +
+           digits.substr(static_cast<size_t>(exp + 1));
+  }
+  return out;
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t n = utf8Length(text, i);
+    if (n == 0) {
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xf]);
+      ++i;
+      continue;
+    }
+    if (n > 1) {
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
+    switch (c) {
+      case '\a': out += "\\a"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\v': out += "\\v"; break;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += "\\x";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xf]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+    ++i;
+  }
+  out += "\"";
+  return out;
+}
+
+std::string Format(std::string_view format, std::span<const Arg> args) {
+  std::string out;
+  out.reserve(format.size() + 16);
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c != '%') {
+      out.push_back(c);
+      continue;
+    }
+    if (i + 1 >= format.size()) {
+      out += "%!(NOVERB)";
+      break;
+    }
+    char verb = format[++i];
+    if (verb == '%') {
+      out.push_back('%');
+      continue;
+    }
+    if (verb == '[') {
+      const size_t close = format.find(']', i);
+      size_t index = 0;
+      if (close == std::string_view::npos ||
+          std::from_chars(format.data() + i + 1, format.data() + close, index).ec != std::errc{} ||
+          index == 0 || close + 1 >= format.size()) {
+        out += "%!(BADINDEX)";
+        if (close == std::string_view::npos) break;
+        i = close;
+        continue;
+      }
+      next = index - 1;
+      i = close + 1;
+      verb = format[i];
+    }
+    if (next >= args.size()) {
+      out += "%!";
+      out.push_back(verb);
+      out += "(MISSING)";
+      continue;
+    }
+    out += formatOne(verb, args[next++]);
+  }
+  return out;
+}
+
+void Init() {}
+
+std::string SprintS(std::string_view text) { return Format(text, {}); }
+
+void WriteStdout(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace zorv::localize

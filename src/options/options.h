@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "command/lexer/lexer.h"
+
+namespace zorv::options {
+
+// The global options of one run.
+struct Options {
+  bool Help = false;
+  bool HelpAll = false;
+  std::string Config;
+  bool Verbose = false;
+  bool Info = false;
+  std::string Format;
+  bool Version = false;
+};
+
+// The options of the current run, read by every part of the program.
+extern Options RunOptions;
+
+// Result of parseOptions: the options, or the failing key as written and the
+// formatted error text (both empty on success).
+struct ParseResult {
+  Options options;
+  std::string failedKey;
+  std::string errorText;
+  bool ok() const { return errorText.empty() && failedKey.empty(); }
+};
+
+ParseResult parseOptions(command::lexer::Lexer& lex);
+
+// Runs parseOptions and stores the options in RunOptions (all empty on
+// failure); returns the parse result.
+ParseResult InitOptions(command::lexer::Lexer& lex);
+
+// Completes RunOptions from the configuration's verbose and format settings
+// (the format setting as read, already falling back to its default).
+void MergeFromConfiguration(bool verboseSetting, const std::string& formatSetting);
+
+void SetFormat(const std::string& format);
+
+// Option key -> formatted help text ("--help-all" has none).
+const std::map<std::string, std::string>& KeyToHelp();
+
+// Applies the action word "help" ("help", "help all", "help help") at the
+// lexer's position; returns true if it was present.
+bool ApplyHelpActionWord(command::lexer::Lexer& lex);
+
+// For tests.
+void ResetForTest();
+
+}  // namespace zorv::options
