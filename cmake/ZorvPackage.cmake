@@ -35,3 +35,16 @@ function(zorv_package)
       PROPERTIES LABELS unit ENVIRONMENT "ZORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
+
+# zorv_e2e_test(NAME sources... [LABELS l...]): an end-to-end GoogleTest binary
+# that runs after zorv and the sandbox are built.
+function(zorv_e2e_test name)
+  cmake_parse_arguments(E2E "" "" "LABELS" ${ARGN})
+  add_executable(${name} ${E2E_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE zorv_e2e_harness GTest::gtest_main)
+  add_dependencies(${name} zorv)
+  if(TARGET zorv-sandbox)
+    add_dependencies(${name} zorv-sandbox)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "e2e;${E2E_LABELS}")
+endfunction()
