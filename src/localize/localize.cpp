@@ -1,6 +1,7 @@
 #include "localize/localize.h"
 
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <charconv>
 #include <cmath>
@@ -42,11 +43,12 @@ std::string hexInt(I value) {
   return std::string(buf, end);
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 if invalid.
-size_t utf8Length(std::string_view text, size_t i) {
+// Decodes one UTF-8 sequence at text[i] into cp; returns its length, or 0 if
+// the bytes there are not valid UTF-8.
+size_t decodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
   const auto c = static_cast<unsigned char>(text[i]);
   size_t n = 0;
-  uint32_t cp = 0;
+  cp = c;
   if (c < 0x80) return 1;
   if ((c & 0xe0) == 0xc0) {
     n = 2;
@@ -71,6 +73,25 @@ size_t utf8Length(std::string_view text, size_t i) {
     return 0;
   }
   return n;
+}
+
+size_t utf8Length(std::string_view text, size_t i) {
+  uint32_t cp = 0;
+  return decodeUtf8(text, i, cp);
+}
+
+// Whether a code point prints as itself inside %q: letters, marks, numbers,
+// punctuation, symbols and the ASCII space. Other spaces, controls, format
+// characters and unassigned code points are escaped.
+bool isPrint(uint32_t cp) {
+  if (cp == ' ') return true;
+  const utf8proc_category_t cat = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+  return cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_SO;
+}
+
+void appendHex(std::string& out, uint32_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back(kHex[(value >> shift) & 0xf]);
 }
 
 std::string formatOne(char verb, const Arg& arg) {
@@ -164,86 +185,107 @@ std::string FormatFloatG(double value) {
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const size_t n = utf8Length(text, i);
-    if (n == 0) {
+    uint32_t cp = 0;
+    const size_t n = decodeUtf8(text, i, cp);
+    if (n == 0) {  // a byte that is not valid UTF-8
       out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xf]);
+      appendHex(out, static_cast<unsigned char>(text[i]), 2);
       ++i;
       continue;
     }
-    if (n > 1) {
+    // The characters with a named escape, and the letters of their escapes.
+    constexpr std::string_view kNamed = "\a\b\f\n\r\t\v\\\"";
+    constexpr std::string_view kLetters = "abfnrtv\\\"";
+    const size_t named = cp < 0x80 ? kNamed.find(static_cast<char>(cp)) : std::string_view::npos;
+    if (named != std::string_view::npos) {
+      out.push_back('\\');
+      out.push_back(kLetters[named]);
+    } else if (cp < 0x20 || cp == 0x7f) {
+      out += "\\x";
+      appendHex(out, cp, 2);
+    } else if (isPrint(cp)) {
       out.append(text.substr(i, n));
-      i += n;
-      continue;
+    } else if (cp < 0x10000) {
+      out += "\\u";
+      appendHex(out, cp, 4);
+    } else {
+      out += "\\U";
+      appendHex(out, cp, 8);
     }
-    switch (c) {
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\x";
-          out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xf]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-    ++i;
+    i += n;
   }
   out += "\"";
   return out;
 }
 
+namespace {
+
+// Reads an explicit argument index "[n]" at format[i] (one-based). Returns
+// the zero-based index, or -1 for a malformed or out-of-range index; i moves
+// past what was read (only the "[" when there is no closing bracket).
+long argumentIndex(std::string_view format, size_t& i, size_t count) {
+  const size_t close = format.find(']', i);
+  if (close == std::string_view::npos) {
+    ++i;
+    return -1;
+  }
+  size_t index = 0;
+  const char* first = format.data() + i + 1;
+  const char* last = format.data() + close;
+  const auto [ptr, ec] = std::from_chars(first, last, index);
+  i = close + 1;
+  if (ec != std::errc{} || ptr != last || first == last || index == 0 || index > count) return -1;
+  return static_cast<long>(index - 1);
+}
+
+bool isFlag(char c) { return c == '#' || c == '0' || c == '+' || c == '-' || c == ' '; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 std::string Format(std::string_view format, std::span<const Arg> args) {
   std::string out;
   out.reserve(format.size() + 16);
   size_t next = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char c = format[i];
-    if (c != '%') {
-      out.push_back(c);
-      continue;
+  size_t i = 0;
+  while (i < format.size()) {
+    const size_t percent = format.find('%', i);
+    out.append(
+        format.substr(i, percent == std::string_view::npos ? std::string_view::npos : percent - i));
+    if (percent == std::string_view::npos) break;
+    i = percent + 1;
+    // Flags, width and precision are accepted and ignored: no catalogue entry
+    // uses them, and skipping them keeps the error markers right for texts
+    // from elsewhere.
+    bool goodIndex = true;
+    while (i < format.size() && isFlag(format[i])) ++i;
+    if (i < format.size() && format[i] == '[') {
+      const long index = argumentIndex(format, i, args.size());
+      if (index < 0) {
+        goodIndex = false;
+      } else {
+        next = static_cast<size_t>(index);
+      }
     }
-    if (i + 1 >= format.size()) {
+    while (i < format.size() && (isDigit(format[i]) || format[i] == '*' || format[i] == '.')) ++i;
+    if (i >= format.size()) {
       out += "%!(NOVERB)";
       break;
     }
-    char verb = format[++i];
-    if (verb == '%') {
+    // The verb is one character; a multi-byte character is kept whole.
+    size_t verbLength = utf8Length(format, i);
+    if (verbLength == 0) verbLength = 1;
+    const std::string_view verb = format.substr(i, verbLength);
+    i += verbLength;
+    if (verb == "%") {
       out.push_back('%');
-      continue;
+    } else if (!goodIndex) {
+      out += "%!" + std::string(verb) + "(BADINDEX)";
+    } else if (next >= args.size()) {
+      out += "%!" + std::string(verb) + "(MISSING)";
+    } else {
+      out += formatOne(verb[0], args[next++]);
     }
-    if (verb == '[') {
-      const size_t close = format.find(']', i);
-      size_t index = 0;
-      if (close == std::string_view::npos ||
-          std::from_chars(format.data() + i + 1, format.data() + close, index).ec != std::errc{} ||
-          index == 0 || close + 1 >= format.size()) {
-        out += "%!(BADINDEX)";
-        if (close == std::string_view::npos) break;
-        i = close;
-        continue;
-      }
-      next = index - 1;
-      i = close + 1;
-      verb = format[i];
-    }
-    if (next >= args.size()) {
-      out += "%!";
-      out.push_back(verb);
-      out += "(MISSING)";
-      continue;
-    }
-    out += formatOne(verb, args[next++]);
   }
   return out;
 }

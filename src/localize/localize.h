@@ -39,8 +39,7 @@ class Arg {
   Arg(float d) : value_(static_cast<double>(d)) {}
   Arg(Bytes b) : value_(std::move(b)) {}
   template <typename I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-  Arg(I i) {
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>) Arg(I i) {
     if constexpr (std::is_signed_v<I>) {
       value_ = static_cast<int64_t>(i);
     } else {
@@ -56,7 +55,9 @@ class Arg {
 
 // Formats like Go's English message printer: verbs %s %v %d %q %x, %%, the
 // explicit argument index %[n]s, digit grouping for integers under %d and %v,
-// and "%!s(MISSING)" for a verb without an argument.
+// "%!s(MISSING)" for a verb without an argument, "%!s(BADINDEX)" for an index
+// that names no argument and "%!(NOVERB)" for a lone "%" at the end. Flags,
+// width and precision are accepted and ignored.
 std::string Format(std::string_view format, std::span<const Arg> args);
 
 // Creates the English printer. The printer has no state of its own; kept so
@@ -83,6 +84,8 @@ void Printf(const Entry& entry, const A&... args) {
 // Helpers shared with renderers.
 std::string GroupDigits(std::string_view digits);  // "-1234567" -> "-1,234,567"
 std::string FormatFloatG(double value);            // Go's %v / %g, shortest form
-std::string Quote(std::string_view text);          // Go's %q for a text
+// Go's %q for a text: control, space-like, format and unassigned characters
+// and invalid UTF-8 bytes are escaped (\n, \x01, \u00a0, \U000e0001, \xff).
+std::string Quote(std::string_view text);
 
 }  // namespace zorv::localize

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -10,7 +11,9 @@
 namespace zorv::logger {
 namespace {
 
-bool enabled = false;
+// Read on every trace call; set during start-up. Atomic so that a line traced
+// from a helper thread never races with the switch.
+std::atomic<bool> enabled = false;
 std::mutex mutex;
 std::function<void(std::string_view)>& testSink() {
   static std::function<void(std::string_view)> sink;
@@ -52,9 +55,8 @@ std::string Header(int64_t micros, std::string_view file, unsigned line) {
 void Write(std::string_view message, const std::source_location& l) {
   if (!enabled) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::string line =
-      Header(std::chrono::duration_cast<std::chrono::microseconds>(now).count(), l.file_name(),
-             l.line());
+  std::string line = Header(std::chrono::duration_cast<std::chrono::microseconds>(now).count(),
+                            l.file_name(), l.line());
   line += message;
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   std::lock_guard lock(mutex);

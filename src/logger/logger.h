@@ -12,8 +12,7 @@ namespace zorv::logger {
 // A catalogue entry together with the source position of the statement that
 // traces it (captured implicitly at the call site).
 struct EntryAt {
-  EntryAt(const localize::Entry& e,
-          std::source_location l = std::source_location::current())
+  EntryAt(const localize::Entry& e, std::source_location l = std::source_location::current())
       : entry(e), location(l) {}
   const localize::Entry& entry;
   std::source_location location;

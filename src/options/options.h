@@ -30,6 +30,9 @@ struct ParseResult {
   bool ok() const { return errorText.empty() && failedKey.empty(); }
 };
 
+// Consumes the global options from the front of the line; the lexer then
+// stands at the action word. A trailing "--help" sets Help and stays in
+// place. With nothing left and neither Help nor Info set, Info is set.
 ParseResult parseOptions(command::lexer::Lexer& lex);
 
 // Runs parseOptions and stores the options in RunOptions (all empty on
@@ -45,8 +48,9 @@ void SetFormat(const std::string& format);
 // Option key -> formatted help text ("--help-all" has none).
 const std::map<std::string, std::string>& KeyToHelp();
 
-// Applies the action word "help" ("help", "help all", "help help") at the
-// lexer's position; returns true if it was present.
+// Applies the action word "help" at the lexer's position: consumes it, and a
+// following "all" (which also sets HelpAll) or a second "help"; sets Help.
+// Returns whether the word was there.
 bool ApplyHelpActionWord(command::lexer::Lexer& lex);
 
 // For tests.

@@ -21,8 +21,8 @@ std::string UITextBuilder::String() const {
   std::vector<std::string> all = lines_;
   if (!tips_.empty()) {
     if (!lines_.empty()) all.emplace_back();
-    all.push_back(localize::Sprintf(tips_.size() == 1 ? localize::GeneratorTip
-                                                       : localize::GeneratorTips));
+    all.push_back(
+        localize::Sprintf(tips_.size() == 1 ? localize::GeneratorTip : localize::GeneratorTips));
     for (const auto& tip : tips_) all.push_back("    " + tip);
   }
   std::string out;

@@ -35,9 +35,7 @@ std::optional<std::string> Lexer::PeekFirst() const {
   return commandLine_.front();
 }
 
-bool Lexer::LastIsHelp() const {
-  return !commandLine_.empty() && commandLine_.back() == "--help";
-}
+bool Lexer::LastIsHelp() const { return !commandLine_.empty() && commandLine_.back() == "--help"; }
 
 std::vector<std::string> Lexer::RetrieveCommandLine() const {
   std::vector<std::string> words = commandLine_;
