@@ -1,10 +1,27 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "printer/stream.h"
 #include "result/result.h"
 
 namespace zorv::app {
 
-// Prints the run result to the two streams in the fixed order.
-void processResult(const result::RunResult& r);
+// Tells whether the cache directory is usable: nullopt when it is, otherwise
+// the root directory of the cache files (empty when it cannot be had).
+using CacheWarningDir = std::function<std::optional<std::string>()>;
+
+// Prints the run result: the error text to the error stream, the output text
+// to standard output, then on the error stream the server message lines, the
+// cache warning, the status word (unless hidden) and a closing blank line. A
+// successful run with the JSON format writes nothing to the error stream.
+// Write errors are ignored. An empty cacheWarningDir counts as healthy.
+void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir = {});
+
+// The same with the destination streams given.
+void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
+                   printer::Stream& out, printer::Stream& err);
 
 }  // namespace zorv::app

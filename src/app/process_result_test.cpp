@@ -1,0 +1,85 @@
+#include "app/process_result.h"
+
+#include <gtest/gtest.h>
+
+#include "options/options.h"
+#include "theme/theme.h"
+
+namespace zorv::app {
+namespace {
+
+const std::string kWarning =
+    "Warning:\n    Cache directory /cache is not writable.\n"
+    "    This might impact performance and usage of command autocompletion.";
+
+result::RunResult failure(const std::string& text, int code) {
+  return result::Error(usererr::Error(text, code)).Build();
+}
+
+TEST(ProcessResultTest, StreamLayout) {
+  const struct {
+    std::string name;
+    std::string format;
+    result::RunResult result;
+    std::optional<std::string> cacheDir;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"ok", "text", result::Ok("out").Build(), std::nullopt, "out\n", "\nOK\n\n"},
+      {"json ok stays quiet", "json", result::Ok("{}").WithServerMessage("m").Build(), "/cache",
+       "{}\n", ""},
+      {"json failure", "json", failure("bad", 2), std::nullopt, "", "bad\n\nFAILED\n\n"},
+      {"format is compared exactly", "JSON", result::Ok("{}").Build(), std::nullopt, "{}\n",
+       "\nOK\n\n"},
+      {"server message alone", "text", result::Ok("").WithServerMessage("a<br>b").Build(),
+       std::nullopt, "", "a\nb\n\nOK\n\n"},
+      {"server message after output", "text",
+       result::Ok("x").WithServerMessage("a<br><br>b<br>").Build(), std::nullopt, "x\n",
+       "\na\n\nb\n\n\nOK\n\n"},
+      {"error with server message", "text",
+       result::Error(usererr::Error("e", 1)).WithServerMessage("s").Build(), std::nullopt, "",
+       "e\n\ns\n\nERROR\n\n"},
+      {"help hides the status", "text", result::Help("page").Build(), std::nullopt, "page\n", "\n"},
+      {"cache warning", "text", result::Help("page").Build(), "/cache", "page\n",
+       "\n" + kWarning + "\n\n"},
+      {"cache warning before status", "text", failure("e", 3), "/cache", "",
+       "e\n\n" + kWarning + "\n\nCANCELED\n\n"},
+      {"no status word for other codes", "text", failure("e", 5), std::nullopt, "", "e\n\n\n"},
+  };
+  for (const auto& c : cases) {
+    options::RunOptions.Format = c.format;
+    printer::BufferStream out;
+    printer::BufferStream err;
+    int checks = 0;
+    processResult(
+        c.result,
+        [&]() {
+          ++checks;
+          return c.cacheDir;
+        },
+        out, err);
+    EXPECT_EQ(out.str(), c.out) << c.name;
+    EXPECT_EQ(err.str(), c.err) << c.name;
+    EXPECT_EQ(checks, 1) << c.name;
+  }
+  options::ResetForTest();
+}
+
+TEST(ProcessResultTest, StylingFollowsTheDestination) {
+  theme::SetTheme("default");
+  const result::RunResult r = result::Ok("\x1b[1mbold\x1b[0m").Build();
+  printer::BufferStream plainOut;
+  printer::BufferStream plainErr;
+  processResult(r, {}, plainOut, plainErr);
+  EXPECT_EQ(plainOut.str(), "bold\n");
+  EXPECT_EQ(plainErr.str(), "\n✓ OK\n\n");
+  printer::BufferStream termOut(theme::style::ColorProfile::TrueColor);
+  printer::BufferStream termErr(theme::style::ColorProfile::ANSI16);
+  processResult(r, {}, termOut, termErr);
+  EXPECT_EQ(termOut.str(), "\x1b[1mbold\x1b[0m\n");
+  EXPECT_EQ(termErr.str(), "\n\x1b[32m✓ OK\x1b[0m\n\n");
+  theme::ResetForTest();
+}
+
+}  // namespace
+}  // namespace zorv::app
