@@ -1,0 +1,26 @@
+#include "help/blocks.h"
+
+#include "client/client.h"
+#include "localize/localize.h"
+
+namespace zorv::help {
+
+void printerTitleAndUsage(Lines& lines, const std::string& usage) {
+  lines.push_back(printer::Simple(client::ProductAndVersion()).Title());
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::Simple(usage).Text());
+  lines.push_back(printer::EmptyText().Text());
+}
+
+void buildOptionList(Lines& lines, const std::map<std::string, std::string>& options) {
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::Localized(localize::GeneratorOptionsHeader).Text());
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& [key, help] : options) rows.push_back({key, help});  // the map keeps byte order
+  lines.push_back(
+      printer::Table({localize::Sprintf(localize::GeneratorGeneralTableHeaderOption),
+                      localize::Sprintf(localize::GeneratorGeneralTableHeaderDescription)},
+                     rows));
+}
+
+}  // namespace zorv::help
