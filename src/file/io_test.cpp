@@ -1,0 +1,103 @@
+#include "file/io.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "file/temp_home_for_test.h"
+
+namespace zorv::file {
+namespace {
+
+using testing::Entries;
+using testing::Mode;
+using testing::ReadFile;
+using testing::TempHome;
+using testing::WriteFile;
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
+};
+
+TEST(WriteFileAtomically, CreatesAndReplacesWithMode0600AndLeavesNoTemporaryFile) {
+  TempHome home;
+  const std::string path = home.path("home/config.json");
+  const mode_t previousMask = umask(0);
+  ASSERT_FALSE(WriteFileAtomically(path, "first"));
+  umask(previousMask);
+  EXPECT_EQ(ReadFile(path), "first");
+  EXPECT_EQ(Mode(path), 0600u);
+
+  chmod(path.c_str(), 0644);
+  ASSERT_FALSE(WriteFileAtomically(path, "second"));
+  EXPECT_EQ(ReadFile(path), "second");
+  EXPECT_EQ(Mode(path), 0600u);
+  EXPECT_EQ(Entries(home.path("home")), std::vector<std::string>{"config.json"});
+}
+
+TEST(WriteFileAtomically, AFailedWriteKeepsTheOldContent) {
+  TempHome home;
+  const std::string path = home.path("home/config.json");
+  WriteFile(path, "old content");
+  std::error_code ec;
+  {
+    FileSizeLimit limit(4);
+    ec = WriteFileAtomically(path, std::string(4096, 'x'));
+  }
+  EXPECT_EQ(ec, std::errc::file_too_large);
+  EXPECT_EQ(ReadFile(path), "old content");
+  EXPECT_EQ(Entries(home.path("home")), std::vector<std::string>{"config.json"});
+
+  // A folder that cannot hold files: nothing is created.
+  WriteFile(home.path("plain"), "");
+  EXPECT_EQ(WriteFileAtomically(home.path("plain/config.json"), "x"), std::errc::not_a_directory);
+  EXPECT_EQ(WriteFileAtomically(home.path("missing/config.json"), "x"),
+            std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(testing::Exists(home.path("missing")));
+}
+
+TEST(WriteFileAtomically, ASymbolicLinkStaysALinkToTheReplacedFile) {
+  TempHome home;
+  WriteFile(home.path("home/dotfiles/config.json"), "old");
+  ASSERT_EQ(symlink("dotfiles/config.json", home.path("home/config.json").c_str()), 0);
+  ASSERT_FALSE(WriteFileAtomically(home.path("home/config.json"), "new"));
+  struct stat st {};
+  ASSERT_EQ(lstat(home.path("home/config.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(home.path("home/dotfiles/config.json")), "new");
+}
+
+TEST(MakeDirectories, CreatesParentsWithMode0777BeforeTheMask) {
+  TempHome home;
+  const mode_t previousMask = umask(0);
+  const std::error_code created = MakeDirectories(home.path("a/b/c/"));
+  umask(previousMask);
+  ASSERT_FALSE(created);
+  EXPECT_EQ(Mode(home.path("a")), 0777u);
+  EXPECT_EQ(Mode(home.path("a/b/c")), 0777u);
+  EXPECT_FALSE(MakeDirectories(home.path("a/b")));  // exists already
+  WriteFile(home.path("file"), "");
+  EXPECT_TRUE(MakeDirectories(home.path("file")));
+  EXPECT_TRUE(MakeDirectories(home.path("file/sub")));
+}
+
+}  // namespace
+}  // namespace zorv::file
