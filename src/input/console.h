@@ -1,0 +1,57 @@
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Terminal access of the input package: which descriptors stand for standard
+// input and output, whether standard input is an interactive console, and
+// switching its mode for one read.
+namespace zorv::input {
+
+int StdInFd();
+int StdOutFd();
+int StdErrFd();
+
+// Replaces the descriptors used as standard input, output and error (tests).
+void SetStdReadWriterForTest(int in, int out, int err);
+
+// Writes all bytes to a descriptor; a failure is ignored (nothing sensible
+// can be done about a broken console).
+void WriteAll(int fd, std::string_view bytes);
+
+// A console's mode as it was before it was changed.
+struct ConsoleMode {
+  int fd = -1;
+  termios mode{};
+};
+
+// Standard input's console mode, or nullopt when standard input is no
+// interactive console (its mode cannot be read).
+std::optional<ConsoleMode> checkAndgetTerminalHandleForInput();
+
+// Switches the console to raw mode: bytes arrive one by one without echo,
+// line editing or signal keys. The error text of the system on failure.
+std::optional<std::string> enableRawMode(const ConsoleMode& saved);
+
+// Switches echo and line input off and leaves the rest as it is.
+std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved);
+
+// Puts the console back into its saved mode; a failure is only traced.
+void restoreConsoleMode(const ConsoleMode& saved);
+
+// Restores the saved mode when it goes out of scope.
+class ConsoleModeGuard {
+ public:
+  explicit ConsoleModeGuard(ConsoleMode saved) : saved_(saved) {}
+  ~ConsoleModeGuard() { restoreConsoleMode(saved_); }
+  ConsoleModeGuard(const ConsoleModeGuard&) = delete;
+  ConsoleModeGuard& operator=(const ConsoleModeGuard&) = delete;
+
+ private:
+  ConsoleMode saved_;
+};
+
+}  // namespace zorv::input
