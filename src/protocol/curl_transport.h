@@ -1,0 +1,30 @@
+#pragma once
+
+#include "protocol/transport.h"
+
+namespace zorv::protocol {
+
+// HTTP over libcurl with one easy handle for the whole run, so connections
+// to the server are reused. libcurl is initialised on the first request only.
+// TLS peers are verified against the system's hashed certificate folder
+// (SSL_CERT_DIR, default /etc/ssl/certs) and, when SSL_CERT_FILE or
+// CURL_CA_BUNDLE names one, a certificate bundle. Proxies come from the
+// standard environment variables; redirects are never followed; only http
+// and https are spoken.
+class CurlTransport : public Transport {
+ public:
+  CurlTransport() = default;
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  usererr::Result<Response> Send(const Request& request) override;
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// The DER form of a PEM certificate; empty when it cannot be read.
+std::string pemToDER(const std::string& pem);
+
+}  // namespace zorv::protocol

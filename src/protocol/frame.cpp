@@ -1,0 +1,212 @@
+#include "protocol/frame.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "correlationid/correlationid.h"
+#include "localize/localize.h"
+#include "logger/logger.h"
+#include "protocol/http_client.h"
+#include "protocol/user_agent.h"
+
+namespace zorv::protocol {
+
+int MaxRetryDurationSeconds = kDefaultMaxRetryDurationSeconds;
+
+std::optional<long long> parseDecimal(const std::string& text, std::string* problem) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  long long value = 0;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (ec == std::errc() && ptr != end) ec = std::errc::invalid_argument;
+  if (ec == std::errc() && digits.empty()) ec = std::errc::invalid_argument;
+  if (ec == std::errc() && !digits.empty() && digits.front() == '-' && text.front() == '+') {
+    ec = std::errc::invalid_argument;
+  }
+  if (ec != std::errc()) {
+    if (problem != nullptr) *problem = std::make_error_code(ec).message();
+    return std::nullopt;
+  }
+  return value;
+}
+
+void SetMaxRetryDurationSeconds(const char* environmentValue) {
+  if (environmentValue == nullptr) return;
+  const auto value = parseDecimal(environmentValue);
+  if (value && *value >= INT32_MIN && *value <= INT32_MAX) {
+    MaxRetryDurationSeconds = static_cast<int>(*value);
+  }
+}
+
+std::string serverMessageLines(const std::string& message) {
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t br = message.find("<br>", start);
+    if (br == std::string::npos) {
+      out.append(message, start);
+      return out;
+    }
+    out.append(message, start, br - start);
+    out.push_back('\n');
+    start = br + 4;
+  }
+}
+
+usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request) {
+  const std::string& id = correlationid::CorrelationID();
+  request.Header.Set(kHeaderCorrelationID, id);
+  logger::Logf(localize::LogRequestCorrelationID, id, request.URL);
+  request.Header.Set(kHeaderUserAgent, userAgent());
+  return httpClientDo(request);
+}
+
+usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
+  if (response.StatusCode != 412 || response.Header.Get(kHeaderClientUpdate) != "Required") {
+    return std::nullopt;
+  }
+  return usererr::NewErrorS(serverMessageLines(response.Header.Get(kHeaderServerMessage)));
+}
+
+std::optional<int> checkRetry(const Response& response, double startTime) {
+  if (response.StatusCode != 429) return std::nullopt;
+  const auto header = response.Header.Find(kHeaderRetryAfter);
+  if (!header) return std::nullopt;
+  const auto seconds = parseDecimal(*header);
+  // Only a whole, non-negative number of seconds is a time to wait.
+  if (!seconds || *seconds < 0 || *seconds > MaxRetryDurationSeconds) return std::nullopt;
+  const double elapsed = clock().Now() - startTime;
+  if (elapsed + static_cast<double>(*seconds) >= MaxRetryDurationSeconds) return std::nullopt;
+  return static_cast<int>(*seconds);
+}
+
+usererr::Result<executionResult> toExecutionResponse(const Response& response) {
+  if (response.BodyError) {
+    return usererr::NewError(localize::ProtocolErrorUnexpectedReadingServerResponse,
+                             response.BodyError->Message());
+  }
+  executionResult result;
+  const std::string status = response.Header.Get(kHeaderBackendStatus);
+  if (!status.empty()) {
+    std::string problem;
+    const auto value = parseDecimal(status, &problem);
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+      if (value) problem = std::make_error_code(std::errc::result_out_of_range).message();
+      return usererr::NewErrorBuilder()
+          .OutputLine(localize::ProtocolErrorParsingBackendStatus)
+          .Cause(usererr::Error::Technical(problem))
+          .Error();
+    }
+    result.Status = static_cast<int>(*value);
+  }
+  result.Message = response.Header.Get(kHeaderBackendMessage);
+  result.MediaType = response.Header.Get(kHeaderBackendMediaType);
+  result.Body = response.Body;
+  return result;
+}
+
+void updateCommandExecutionResponse(const Response& response, CommandExecutionResponse& result) {
+  switch (response.StatusCode) {
+    case 200: {
+      auto read = toExecutionResponse(response);
+      if (!read) {
+        result.Error = read.error();
+        return;
+      }
+      result.Status = read->Status;
+      result.Message = std::move(read->Message);
+      result.MediaType = std::move(read->MediaType);
+      result.Body = std::move(read->Body);
+      return;
+    }
+    case 401:
+    case 403:
+      result.Error = usererr::NewError(localize::ProtocolErrorAuthorizationFailed);
+      return;
+    case 429:
+      result.Error = usererr::NewCanceled(localize::ProtocolErrorTooManyRequests);
+      return;
+    case 500:
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorUnexpectedServerError)
+                         .ShowCorrelationID()
+                         .Error();
+      return;
+    case 504:
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorCommandTimeout)
+                         .ShowCorrelationID()
+                         .Error();
+      return;
+    default:
+      result.Error =
+          usererr::NewErrorBuilder()
+              .OutputLinef(localize::ProtocolErrorResponseUnexpectedCode, response.StatusCode)
+              .ShowCorrelationID()
+              .Error();
+      return;
+  }
+}
+
+std::string trimRequestForLog(const Request& request) {
+  std::string text = request.Method + " " + request.URL;
+  for (const auto& [name, value] : request.Header.Fields()) {
+    if (HeaderNameEquals(name, kHeaderSessionID)) continue;
+    text += "\n" + name + ": " + value;
+  }
+  return text;
+}
+
+namespace {
+
+CommandExecutionResponse retryPost(const std::string& url, const std::string& body,
+                                   const PostHeaders& headers, double startTime) {
+  while (true) {
+    CommandExecutionResponse result;
+    auto request = newRequest("POST", url, body);
+    if (!request) {
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorPreparingRequest)
+                         .Cause(request.error())
+                         .Error();
+      return result;
+    }
+    request->Header.Set(kHeaderSessionID, headers.SessionID);
+    request->Header.Set(kHeaderSubdomain, headers.Subdomain);
+    request->Header.Set(kHeaderContentType, kContentTypeJSON);
+    if (!headers.Format.empty()) request->Header.Set(kHeaderFormat, headers.Format);
+    logger::Logf(localize::LogRequestShow, trimRequestForLog(*request));
+
+    auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
+    if (!response) {
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorSendingCommand)
+                         .Cause(response.error())
+                         .Error();
+      return result;
+    }
+    logger::Logf(localize::LogResponseCodeWithRequestUrl, response->StatusCode, url);
+    result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
+    if (auto outdated = checkClientUpdateNeeded(*response)) {
+      result.Error = std::move(outdated);
+      return result;
+    }
+    if (auto wait = checkRetry(*response, startTime)) {
+      logger::Logf(localize::LogRetryAfter, *wait);
+      clock().Sleep(*wait);
+      continue;
+    }
+    updateCommandExecutionResponse(*response, result);
+    return result;
+  }
+}
+
+}  // namespace
+
+CommandExecutionResponse doPost(const std::string& url, const std::string& body,
+                                const PostHeaders& headers) {
+  return retryPost(url, body, headers, clock().Now());
+}
+
+}  // namespace zorv::protocol

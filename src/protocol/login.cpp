@@ -1,0 +1,255 @@
+#include "protocol/login.h"
+
+#include <functional>
+#include <vector>
+
+#include "client/client.h"
+#include "json/json.h"
+#include "localize/localize.h"
+#include "logger/logger.h"
+#include "protocol/http_client.h"
+#include "protocol/messages.h"
+
+namespace zorv::protocol {
+namespace {
+
+constexpr size_t kBrowserLoginIDLength = 36;
+
+std::string loginURL(const std::string& serverURL) {
+  return serverURL + "/login/" + client::VersionWithPrefix();
+}
+
+// Fills the named text fields from a JSON object, keys matched without
+// regard to letter case.
+usererr::MaybeError decodeTextFields(
+    const std::string& text, const std::vector<std::pair<const char*, std::string*>>& fields) {
+  auto parsed = json::Parse(text);
+  if (!parsed) return parsed.error();
+  if (parsed->IsNull()) return std::nullopt;
+  if (!parsed->IsObject()) {
+    return usererr::Error::Technical(localize::Sprintf(messages::ProtocolErrorBodyNotObject));
+  }
+  for (const auto& [key, target] : fields) {
+    const json::Value* value = parsed->FindIgnoreCase(key);
+    if (value == nullptr || value->IsNull()) continue;
+    if (!value->IsString()) {
+      return usererr::Error::Technical(localize::Sprintf(messages::ProtocolErrorFieldNotText, key));
+    }
+    *target = value->AsString();
+  }
+  return std::nullopt;
+}
+
+LoginCheckResponse executeLoginCheck(const std::string& url) {
+  LoginCheckResponse result;
+  auto request = newRequest("GET", url);
+  if (!request) {
+    logger::Log(localize::LogLoginRequestCreationFailed);
+    result.Error = usererr::NewErrorBuilder()
+                       .OutputLine(localize::ProtocolErrorBeforeLogin)
+                       .Cause(request.error())
+                       .Error();
+    return result;
+  }
+  auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
+  if (!response) {
+    result.Error = usererr::NewErrorBuilder()
+                       .OutputLine(localize::ProtocolErrorLoginToServer)
+                       .Cause(response.error())
+                       .Error();
+    return result;
+  }
+  result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
+  switch (response->StatusCode) {
+    case 200: {
+      if (response->BodyError) {
+        result.Error = usererr::NewError(localize::ProtocolErrorUnexpectedReadingServerResponse,
+                                         response->BodyError->Message());
+        return result;
+      }
+      auto body = decodeLoginCheckResponseBody(response->Body);
+      if (!body) {
+        result.Error = usererr::NewError(localize::ProtocolErrorLoginCheckInvalidData);
+        return result;
+      }
+      result.Body = std::move(body).value();
+      return result;
+    }
+    case 400:
+      result.Error = usererr::NewError(localize::ProtocolErrorLoginToServer);
+      return result;
+    default:
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorLoginUnexpected)
+                         .ShowCorrelationID()
+                         .Error();
+      return result;
+  }
+}
+
+void mapLoginStatus(const Response& response, bool isBrowserLogin, LoginResponse& result) {
+  switch (response.StatusCode) {
+    case 200: {
+      if (response.BodyError) {
+        result.Error = usererr::NewErrorBuilder()
+                           .OutputLine(localize::ProtocolErrorReadingLoginResponseBody)
+                           .Cause(*response.BodyError)
+                           .Error();
+        return;
+      }
+      auto body = decodeLoginResponseBody(response.Body);
+      if (!body) {
+        result.Error = usererr::NewErrorBuilder()
+                           .OutputLine(localize::ProtocolErrorParsingLoginResponseBody)
+                           .Cause(body.error())
+                           .Error();
+        return;
+      }
+      result.Body = std::move(body).value();
+      result.SessionID = response.Header.Get(kHeaderSessionID);
+      return;
+    }
+    case 204:
+      // The login was abandoned: canceled, nothing to say.
+      result.Error = usererr::NewCanceledBuilder().Error();
+      return;
+    case 401:
+      result.Error =
+          usererr::NewFailure(isBrowserLogin ? localize::ProtocolFailLoginCheckCredentialsSso
+                                             : localize::ProtocolFailLoginCheckCredentials);
+      result.Unauthorized = true;
+      return;
+    case 429:
+      result.Error = usererr::NewCanceled(localize::ProtocolErrorTooManyRequests);
+      return;
+    case 501:
+      result.Error = usererr::NewError(localize::ProtocolErrorLoginToServer);
+      return;
+    case 504:
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(isBrowserLogin ? localize::ProtocolErrorLoginTimeoutSso
+                                                    : localize::ProtocolErrorLoginTimeout)
+                         .ShowCorrelationID()
+                         .Error();
+      return;
+    default:
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorLoginUnexpected)
+                         .ShowCorrelationID()
+                         .Error();
+      return;
+  }
+}
+
+// The login request and its body are never traced: they carry the password
+// or the JWT.
+LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
+                                bool isBrowserLogin, double startTime) {
+  while (true) {
+    LoginResponse result;
+    logger::Log(localize::LogLoginExecuting);
+    auto request = newRequest("POST", url, body);
+    if (!request) {
+      logger::Log(localize::LogLoginRequestCreationFailed);
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorBeforeLogin)
+                         .Cause(request.error())
+                         .Error();
+      return result;
+    }
+    request->Header.Set(kHeaderContentType, kContentTypeJSON);
+    auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
+    if (!response) {
+      result.Error = usererr::NewErrorBuilder()
+                         .OutputLine(localize::ProtocolErrorLoginToServer)
+                         .Cause(response.error())
+                         .Error();
+      return result;
+    }
+    result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
+    if (auto outdated = checkClientUpdateNeeded(*response)) {
+      result.Error = std::move(outdated);
+      return result;
+    }
+    if (auto wait = checkRetry(*response, startTime)) {
+      logger::Logf(localize::LogRetryAfter, *wait);
+      clock().Sleep(*wait);
+      continue;
+    }
+    logger::Logf(localize::LogLoginReturnCode, response->StatusCode);
+    mapLoginStatus(*response, isBrowserLogin, result);
+    return result;
+  }
+}
+
+LoginResponse executeLoginCommand(const std::string& url, const std::string& body,
+                                  bool isBrowserLogin) {
+  return retryLoginCommand(url, body, isBrowserLogin, clock().Now());
+}
+
+}  // namespace
+
+std::string OptionalCustomIdpPath(const std::string& customIdp) {
+  return customIdp.empty() ? "" : "/idp/" + customIdp;
+}
+
+std::string encodeLoginRequestBody(const LoginRequestBody& body) {
+  json::Writer w;
+  w.BeginObject()
+      .Key("customIdp")
+      .String(body.CustomIdp)
+      .Key("userName")
+      .String(body.UserName)
+      .Key("password")
+      .String(body.Password)
+      .Key("jwt")
+      .String(body.Jwt)
+      .EndObject();
+  return w.str();
+}
+
+std::string encodeBrowserLoginRequestBody(const BrowserLoginRequestBody& body) {
+  json::Writer w;
+  w.BeginObject().Key("customIdp").String(body.CustomIdp).EndObject();
+  return w.str();
+}
+
+usererr::Result<LoginCheckResponseBody> decodeLoginCheckResponseBody(const std::string& text) {
+  LoginCheckResponseBody body;
+  if (auto e = decodeTextFields(text, {{"LoginID", &body.LoginID}})) return *e;
+  return body;
+}
+
+usererr::Result<LoginResponseBody> decodeLoginResponseBody(const std::string& text) {
+  LoginResponseBody body;
+  if (auto e = decodeTextFields(text, {{"Mail", &body.Mail}, {"Issuer", &body.Issuer}})) {
+    return *e;
+  }
+  return body;
+}
+
+LoginCheckResponse ExecuteLoginCheck(const std::string& serverURL, const std::string& customIdp) {
+  return executeLoginCheck(loginURL(serverURL) + OptionalCustomIdpPath(customIdp));
+}
+
+LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
+                                            const std::string& customIdp) {
+  LoginCheckResponse result =
+      executeLoginCheck(loginURL(serverURL) + "/browser" + OptionalCustomIdpPath(customIdp));
+  if (!result.Error && result.Body.LoginID.size() != kBrowserLoginIDLength) {
+    result.Error = usererr::NewError(localize::ProtocolErrorLoginCheckInvalidData);
+  }
+  return result;
+}
+
+LoginResponse ExecuteLogin(const std::string& serverURL, const LoginRequestBody& body) {
+  return executeLoginCommand(loginURL(serverURL), encodeLoginRequestBody(body), false);
+}
+
+LoginResponse ExecuteBrowserLogin(const std::string& serverURL, const std::string& loginID,
+                                  const BrowserLoginRequestBody& body) {
+  return executeLoginCommand(loginURL(serverURL) + "/browser/" + loginID,
+                             encodeBrowserLoginRequestBody(body), true);
+}
+
+}  // namespace zorv::protocol

@@ -1,0 +1,255 @@
+#include "protocol/login.h"
+
+#include <gtest/gtest.h>
+
+#include "client/client.h"
+#include "logger/logger.h"
+#include "protocol/scripted_transport.h"
+
+namespace zorv::protocol {
+namespace {
+
+using H = std::vector<std::pair<std::string, std::string>>;
+const std::string kServer = "https://cli.example.com";
+const std::string kLoginID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+std::string loginPath() { return kServer + "/login/" + client::VersionWithPrefix(); }
+
+struct Expected {
+  std::string message;  // empty: no error
+  int exitCode = 0;
+  bool correlationID = false;
+};
+
+void expectError(const usererr::MaybeError& e, const Expected& x, const std::string& label) {
+  if (x.message.empty() && x.exitCode == 0) {
+    EXPECT_FALSE(e) << label << ": " << e->Message();
+    return;
+  }
+  ASSERT_TRUE(e) << label;
+  EXPECT_EQ(e->Message(), x.message) << label;
+  EXPECT_EQ(e->ExitCode(), x.exitCode) << label;
+  EXPECT_EQ(e->WithCorrelationID(), x.correlationID) << label;
+}
+
+class LoginTest : public ::testing::Test {
+ protected:
+  ScriptedTransport transport;
+  FakeClock clock;
+};
+
+TEST_F(LoginTest, LoginCheckPathsAndAnswers) {
+  transport.Answer(200, {}, R"({"loginid":"abc","other":1})");
+  auto plain = ExecuteLoginCheck(kServer, "");
+  ASSERT_FALSE(plain.Error);
+  EXPECT_EQ(plain.Body.LoginID, "abc");
+  EXPECT_EQ(transport.Last().Method, "GET");
+  EXPECT_EQ(transport.Last().URL, loginPath());
+
+  transport.Answer(200, {}, "{\"LoginID\":\"" + kLoginID + "\"}");
+  auto browser = ExecuteBrowserLoginCheck(kServer, "my-idp");
+  ASSERT_FALSE(browser.Error);
+  EXPECT_EQ(browser.Body.LoginID, kLoginID);
+  EXPECT_EQ(transport.Last().URL, loginPath() + "/browser/idp/my-idp");
+}
+
+TEST_F(LoginTest, LoginCheckStatusTable) {
+  struct Case {
+    bool browser;
+    int status;
+    std::string body;
+    Expected expected;
+  } cases[] = {
+      {false, 200, "not json", {"Invalid data received from login check.", 1}},
+      {false, 200, R"({"LoginID":17})", {"Invalid data received from login check.", 1}},
+      {false, 200, "[]", {"Invalid data received from login check.", 1}},
+      {false, 200, "{}", {}},
+      {false, 400, "", {"Could not log in to CLI server.", 1}},
+      {false, 401, "", {"Unexpected error during login. Please try again.", 1, true}},
+      {false, 412, "", {"Unexpected error during login. Please try again.", 1, true}},
+      {false, 302, "", {"Unexpected error during login. Please try again.", 1, true}},
+      {true,
+       200,
+       R"({"LoginID":")" + kLoginID.substr(1) + "\"}",
+       {"Invalid data received from login check.", 1}},
+      {true,
+       200,
+       R"({"LoginID":")" + kLoginID + "x\"}",
+       {"Invalid data received from login check.", 1}},
+      {true, 500, "", {"Unexpected error during login. Please try again.", 1, true}},
+  };
+  for (const auto& c : cases) {
+    transport.Answer(c.status, {{"X-TAZU-Server-Message", "hello"}}, c.body);
+    auto r = c.browser ? ExecuteBrowserLoginCheck(kServer, "") : ExecuteLoginCheck(kServer, "");
+    const std::string label = std::to_string(c.status) + " " + c.body;
+    expectError(r.Error, c.expected, label);
+    EXPECT_EQ(r.ServerMessage.value, "hello") << label;
+  }
+  EXPECT_EQ(transport.Sent().size(), std::size(cases));
+}
+
+TEST_F(LoginTest, LoginCheckTransportFailure) {
+  transport.Fail("Could not resolve host: cli.example.com");
+  auto r = ExecuteLoginCheck(kServer, "");
+  expectError(r.Error, {"Could not log in to CLI server.", 1}, "transport");
+  EXPECT_EQ(r.Error->Cause()->Message(), "Could not resolve host: cli.example.com");
+}
+
+TEST_F(LoginTest, RequestBodies) {
+  transport.Answer(200).Answer(200).Answer(200);
+  ExecuteLogin(kServer, {"idp-1", "jo@example.com", "s3cr<t>", ""});
+  EXPECT_EQ(
+      transport.Last().Body,
+      R"({"customIdp":"idp-1","userName":"jo@example.com","password":"s3cr\u003ct\u003e","jwt":""})");
+  EXPECT_EQ(transport.Last().URL, loginPath());
+  EXPECT_EQ(transport.Last().Header.Get("Content-Type"), "application/json");
+  EXPECT_FALSE(transport.Last().Header.Has("X-TAZU-SessionId"));
+
+  ExecuteLogin(kServer, {"", "", "", "eyJhbGciOi.x.y"});
+  EXPECT_EQ(transport.Last().Body,
+            R"({"customIdp":"","userName":"","password":"","jwt":"eyJhbGciOi.x.y"})");
+
+  ExecuteBrowserLogin(kServer, kLoginID, {"idp-2"});
+  EXPECT_EQ(transport.Last().Body, R"({"customIdp":"idp-2"})");
+  EXPECT_EQ(transport.Last().URL, loginPath() + "/browser/" + kLoginID);
+}
+
+TEST_F(LoginTest, SuccessfulLogin) {
+  transport.Answer(200, {{"x-tazu-sessionid", "new-session"}, {"X-TAZU-Server-Message", "Welcome"}},
+                   R"({"mail":"jo@example.com","ISSUER":"idp.example.com","extra":[1]})");
+  auto r = ExecuteLogin(kServer, {"", "jo", "pw", ""});
+  ASSERT_FALSE(r.Error) << r.Error->Message();
+  EXPECT_EQ(r.SessionID, "new-session");
+  EXPECT_EQ(r.Body.Mail, "jo@example.com");
+  EXPECT_EQ(r.Body.Issuer, "idp.example.com");
+  EXPECT_EQ(r.ServerMessage.value, "Welcome");
+  EXPECT_FALSE(r.Unauthorized);
+}
+
+TEST_F(LoginTest, LoginStatusTable) {
+  struct Case {
+    bool browser;
+    int status;
+    H headers;
+    std::string body;
+    Expected expected;
+    bool unauthorized = false;
+  } cases[] = {
+      {false, 200, {}, "<html>", {"Could not parse login response", 1}},
+      {false, 204, {}, "", {"", 3}},
+      {true, 204, {}, "", {"", 3}},
+      {false, 401, {}, "", {"Login failed. Check your credentials.", 2}, true},
+      {true,
+       401,
+       {},
+       "",
+       {"Login failed. Please run 'zorv login --sso' again, and continue login in your web "
+        "browser.",
+        2},
+       true},
+      {false, 429, {}, "", {"The CLI server is currently busy. Please try again later.", 3}},
+      {false, 501, {}, "", {"Could not log in to CLI server.", 1}},
+      {false, 504, {}, "", {"Login timed out. Please try again later.", 1, true}},
+      {true,
+       504,
+       {},
+       "",
+       {"Login timed out. Please run 'zorv login --sso' again, and continue login in your web "
+        "browser.",
+        1, true}},
+      {false, 500, {}, "", {"Unexpected error during login. Please try again.", 1, true}},
+      {false, 400, {}, "", {"Unexpected error during login. Please try again.", 1, true}},
+      {false,
+       412,
+       {{"X-TAZU-Client-Update", "Required"}, {"X-TAZU-Server-Message", "Update now<br>please"}},
+       "",
+       {"Update now\nplease", 1}},
+  };
+  for (const auto& c : cases) {
+    transport.Answer(c.status, c.headers, c.body);
+    auto r = c.browser ? ExecuteBrowserLogin(kServer, kLoginID, {""})
+                       : ExecuteLogin(kServer, {"", "u", "p", ""});
+    const std::string label = std::to_string(c.status) + (c.browser ? " browser" : "");
+    expectError(r.Error, c.expected, label);
+    EXPECT_EQ(r.Unauthorized, c.unauthorized) << label;
+    EXPECT_EQ(r.SessionID, "") << label;
+  }
+}
+
+TEST_F(LoginTest, BrokenLoginBodyIsAReadError) {
+  Response r;
+  r.StatusCode = 200;
+  r.BodyError = usererr::Error::Technical("Connection reset by peer");
+  transport.Answer(r);
+  auto login = ExecuteLogin(kServer, {"", "u", "p", ""});
+  expectError(login.Error, {"Could not read login response body", 1}, "body");
+  EXPECT_EQ(login.Error->Cause()->Message(), "Connection reset by peer");
+}
+
+TEST_F(LoginTest, BrowserLoginIsAskedAgainWhileTheServerSaysRetry) {
+  transport.Answer(429, {{"Retry-After", "3"}})
+      .Answer(429, {{"Retry-After", "3"}})
+      .Answer(200, {{"X-TAZU-SessionId", "s"}}, R"({"Mail":"m","Issuer":"i"})");
+  auto r = ExecuteBrowserLogin(kServer, kLoginID, {""});
+  ASSERT_FALSE(r.Error);
+  EXPECT_EQ(r.SessionID, "s");
+  EXPECT_EQ(clock.Sleeps(), (std::vector<int>{3, 3}));
+  EXPECT_EQ(transport.Sent().size(), 3u);
+}
+
+TEST_F(LoginTest, SecretsNeverInTheTrace) {
+  std::string trace;
+  logger::ConfigureLogging(true);
+  logger::SetSinkForTest([&](std::string_view line) { trace += line; });
+  transport.Answer(401).Answer(200, {{"X-TAZU-SessionId", "fresh-session-id"}}, "{}").Answer(200);
+  ExecuteLogin(kServer, {"", "jo", "pa55word", ""});
+  ExecuteLogin(kServer, {"", "", "", "jwt-token-value"});
+  ExecuteLogout("old-session-id", kServer);
+  logger::SetSinkForTest(nullptr);
+  logger::ConfigureLogging(false);
+  for (const char* secret : {"pa55word", "jwt-token-value", "fresh-session-id", "old-session-id"}) {
+    EXPECT_EQ(trace.find(secret), std::string::npos) << secret << "\n" << trace;
+  }
+  EXPECT_NE(trace.find("Login request returned with code 401"), std::string::npos);
+  EXPECT_NE(trace.find("Logout request returned with code 200"), std::string::npos);
+}
+
+TEST_F(LoginTest, Logout) {
+  struct Case {
+    int status;
+    H headers;
+    Expected expected;
+    bool expired = false;
+  } cases[] = {
+      {200, {}, {}},
+      {401, {}, {}, true},
+      {504, {}, {"Logout timed out. Please try again later.", 1, true}},
+      {429, {{"Retry-After", "1"}}, {"Unexpected error during logout", 1, true}},
+      {500, {}, {"Unexpected error during logout", 1, true}},
+      {412, {{"X-TAZU-Client-Update", "Required"}, {"X-TAZU-Server-Message", "old"}}, {"old", 1}},
+  };
+  for (const auto& c : cases) {
+    auto headers = c.headers;
+    headers.emplace_back("X-TAZU-Server-Message", "bye");
+    transport.Answer(c.status, headers);
+    auto r = ExecuteLogout("session-7", kServer);
+    expectError(r.Error, c.expected, std::to_string(c.status));
+    EXPECT_EQ(r.SessionExpired, c.expired) << c.status;
+    const Request& sent = transport.Last();
+    EXPECT_EQ(sent.Method, "POST");
+    EXPECT_EQ(sent.URL, kServer + "/logout/" + client::VersionWithPrefix());
+    EXPECT_EQ(sent.Body, "");
+    EXPECT_EQ(sent.Header.Get("X-TAZU-SessionId"), "session-7");
+    EXPECT_EQ(sent.Header.Get("Content-Type"), "application/json");
+  }
+  // No retry for the logout.
+  EXPECT_EQ(transport.Sent().size(), std::size(cases));
+  EXPECT_TRUE(clock.Sleeps().empty());
+
+  transport.Fail("Connection refused");
+  auto failed = ExecuteLogout("s", kServer);
+  expectError(failed.Error, {"Could not log out from CLI server.", 1}, "transport");
+}
+
+}  // namespace
+}  // namespace zorv::protocol

@@ -1,0 +1,55 @@
+#include "protocol/user_agent.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "client/version.h"
+#include "localize/localize.h"
+#include "osspecifics/os_info.h"
+#include "protocol/messages.h"
+
+namespace zorv::protocol {
+namespace {
+
+bool matchesComment(std::string_view s) {
+  if (s.empty() || s.size() > 30) return false;
+  for (char c : s) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+usererr::Result<std::string> buildUserAgent(std::string_view version, std::string_view osInfo,
+                                            std::string_view comment) {
+  std::string agent = "zorvCLI/" + std::string(version) + " (" + std::string(osInfo);
+  if (!comment.empty()) {
+    if (!matchesComment(comment)) {
+      return usererr::NewError(messages::ProtocolErrorUserAgentCommentInvalid,
+                               userAgentCommentRegexp);
+    }
+    agent += "; " + std::string(comment);
+  }
+  agent += ")";
+  return agent;
+}
+
+const std::string& userAgent() {
+  static const std::string agent = [] {
+    const char* comment = std::getenv("ZORV_CLI_USERAGENT_COMMENT");
+    auto built = buildUserAgent(client::kVersion, osspecifics::GetOSInfo(),
+                                comment != nullptr ? comment : "");
+    if (!built) {
+      std::fprintf(stderr, "%s\n", built.error().Message().c_str());
+      std::fflush(stderr);
+      std::exit(1);
+    }
+    return std::move(built).value();
+  }();
+  return agent;
+}
+
+}  // namespace zorv::protocol
