@@ -1,16 +1,83 @@
 #include "app/app.h"
 
-#include "client/version.h"
+#include <cstdlib>
+
+#include "app/dispatch.h"
+#include "app/mask.h"
+#include "client/client.h"
+#include "command/lexer/lexer.h"
+#include "configuration/configuration.h"
+#include "configuration/settings/settings.h"
+#include "correlationid/correlationid.h"
+#include "file/file.h"
+#include "help/invalid_option_help.h"
 #include "localize/localize.h"
+#include "logger/logger.h"
+#include "options/options.h"
+#include "printer/stream.h"
+#include "theme/theme.h"
 
 namespace zorv::app {
+namespace {
+
+std::string joinIndented(const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += "\n    ";
+    out += words[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string getUserDefinedConfigLocation() {
+  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
+  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
+  return "";
+}
+
+void wireDependenciesForTesting() {
+  if (const char* server = std::getenv("ZORV_DEFAULTSERVER")) {
+    configuration::SetDefaultServerURL(server);
+  }
+}
 
 result::RunResult Run(const std::vector<std::string>& args) {
+  wireDependenciesForTesting();
   localize::Init();
-  (void)args;
-  return result::Ok(localize::Sprintf(localize::VersionCliWithVersion, client::kVersion))
-      .HideExitCodeRendering()
-      .Build();
+  configuration::settings::Init();
+  // Fix the colour capability of standard output before anything is printed.
+  printer::StartupStdoutProfile();
+
+  command::lexer::Lexer lex(args);
+  const options::ParseResult parsed = options::InitOptions(lex);
+  if (!parsed.ok()) {
+    return help::BuildInvalidClientOptionHelp(parsed.failedKey, parsed.errorText);
+  }
+
+  logger::ConfigureLogging(options::RunOptions.Verbose);
+  logger::Log(localize::LogSupportTraceActivated);
+  logger::Logf(localize::LogVersionAndArguments, client::Version(), "\n    ",
+               joinIndented(maskConfidentialParameterValues(args)));
+  logger::Logf(localize::LogCorrelationId, correlationid::CorrelationID());
+
+  if (auto err = file::SetFileStorageLocations(getUserDefinedConfigLocation())) {
+    return result::Error(*err).Build();
+  }
+
+  if (auto err = configuration::LoadConfiguration()) {
+    logger::Log(localize::LogLoadingConfigFailed);
+    return result::Error(*err).Build();
+  }
+  const configuration::Reader& config = configuration::GetReader();
+  options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
+  if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
+  logClientInformation();
+  logger::Log(localize::LogLoadingConfigSucceeded);
+
+  theme::SelectTheme(config.ThemeParameter());
+  return doRun(lex);
 }
 
 }  // namespace zorv::app

@@ -1,0 +1,27 @@
+#include "app/mask.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv::app {
+namespace {
+
+TEST(MaskTest, ConfidentialValuesAreReplaced) {
+  struct Case {
+    std::vector<std::string> in, want;
+  } cases[] = {
+      {{"login", "--password", "secret", "--user", "u"},
+       {"login", "--password", "***", "--user", "u"}},
+      {{"login", "--password=secret", "--user"}, {"login", "--password=***", "***"}},
+      {{"login", "--password="}, {"login", "--password=***"}},
+      {{"login", "--password"}, {"login", "--password"}},
+      {{"list", "accounts/subaccount", "--pass", "x"},
+       {"list", "accounts/subaccount", "--pass", "x"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(maskConfidentialParameterValues(c.in), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace zorv::app
