@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorv::e2e {
+
+// A loopback TCP server that answers every connection with fixed bytes: it
+// reads the request head (and a body announced by Content-Length), writes
+// the reply and closes the connection. For servers that answer garbage.
+class RawServer {
+ public:
+  explicit RawServer(std::string reply);
+  ~RawServer();
+  RawServer(const RawServer&) = delete;
+  RawServer& operator=(const RawServer&) = delete;
+
+  // "http://127.0.0.1:PORT".
+  std::string URL() const;
+  int Port() const { return port_; }
+  // The requests received so far, head and body.
+  std::vector<std::string> Requests();
+
+ private:
+  void serve();
+  void answer(int fd);
+
+  std::string reply_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 that was free a moment ago.
+int FreeLoopbackPort();
+
+}  // namespace zorv::e2e
