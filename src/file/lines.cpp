@@ -1,11 +1,11 @@
 #include "file/lines.h"
 
 #include <fcntl.h>
+#include <regex.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
-#include <regex>
 #include <vector>
 
 #include "file/file_error.h"
@@ -129,20 +129,15 @@ usererr::MaybeError AppendToFile(const std::string& path, std::string_view conte
 usererr::MaybeError RemoveMatchingLinesFromFile(const std::string& path,
                                                 std::string_view expression,
                                                 std::string_view description) {
-  std::optional<std::regex> pattern;
-  try {
-    pattern.emplace(std::string(expression));
-  } catch (const std::regex_error&) {
-    // An invalid expression matches no line.
-  }
-  return filterLines(path, description, [&](size_t, const std::string& line) {
-    if (!pattern) return true;
-    try {
-      return !std::regex_search(line, *pattern);
-    } catch (const std::regex_error&) {
-      return true;
-    }
+  // Extended regular expressions; an invalid one matches no line.
+  regex_t pattern;
+  const bool valid =
+      regcomp(&pattern, std::string(expression).c_str(), REG_EXTENDED | REG_NOSUB) == 0;
+  usererr::MaybeError result = filterLines(path, description, [&](size_t, const std::string& line) {
+    return !valid || regexec(&pattern, line.c_str(), 0, nullptr, 0) != 0;
   });
+  if (valid) regfree(&pattern);
+  return result;
 }
 
 usererr::MaybeError RemoveLineRangeFromFile(const std::string& path, int first, int last,

@@ -22,9 +22,10 @@ int FindMatchingLine(int start, const std::string& path, std::string_view text,
 usererr::MaybeError AppendToFile(const std::string& path, std::string_view content,
                                  std::string_view description);
 
-// Removes every line in which the regular expression finds a match; an
-// invalid expression matches nothing. The file is copied to "<path>.bck"
-// first; the copy is removed after success and kept when the edit failed.
+// Removes every line in which the (POSIX extended) regular expression finds a
+// match; an invalid expression matches nothing. The file is copied to
+// "<path>.bck" first; the copy is removed after success and kept when the
+// edit failed.
 usererr::MaybeError RemoveMatchingLinesFromFile(const std::string& path,
                                                 std::string_view expression,
                                                 std::string_view description);

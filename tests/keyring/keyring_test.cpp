@@ -1,0 +1,103 @@
+// The session storage against the real credential store: a Secret Service in
+// a private D-Bus session, and no service at all. Run through
+// with-keyring.sh, which provides the temporary home and the session; run
+// any other way the tests skip themselves rather than touch the real keyring.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "configuration/configuration.h"
+#include "configuration/credential_store.h"
+#include "file/storage.h"
+#include "file/temp_home_for_test.h"
+
+namespace zorv::configuration {
+namespace {
+
+using file::testing::Exists;
+using file::testing::ReadFile;
+
+bool inSandbox(const char* mode) {
+  const char* value = std::getenv("ZORV_KEYRING_SANDBOX");
+  return value != nullptr && std::string(value) == mode;
+}
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!inSandbox(mode())) GTEST_SKIP() << "run through tests/keyring/with-keyring.sh";
+    ASSERT_EQ(file::SetFileStorageLocations(""), std::nullopt);
+    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  }
+  virtual const char* mode() const = 0;
+
+  std::string service() const { return "cli.zorv.example:session"; }
+  std::string key() const { return file::CliFilesStorage().GetHashOfConfigFolderPath(); }
+  std::string sessionFile() const { return file::CliFilesStorage().GetSessionCacheFilePath(); }
+  void saveSession(const std::string& id) {
+    GetReadWriter().SetSessionID(id);
+    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  }
+  std::string reloadedSession() {
+    EXPECT_EQ(LoadConfiguration(), std::nullopt);
+    return GetReader().SessionID();
+  }
+};
+
+class SecretService : public Session {
+  const char* mode() const override { return "keyring"; }
+};
+
+class NoService : public Session {
+  const char* mode() const override { return "nobus"; }
+};
+
+TEST_F(SecretService, StoresFetchesAndDeletesSecrets) {
+  const std::unique_ptr<CredentialStore> store = NewSecretServiceStore();
+  EXPECT_EQ(store->Fetch("probe:session", "k").status, CredentialStatus::NotFound);
+  ASSERT_EQ(store->Store("probe:session", "k", "s3cr3t"), CredentialStatus::Ok);
+  ASSERT_EQ(store->Store("probe:session", "k", "replaced"), CredentialStatus::Ok);
+  const FetchedSecret fetched = store->Fetch("probe:session", "k");
+  EXPECT_EQ(fetched.status, CredentialStatus::Ok);
+  EXPECT_EQ(fetched.secret, "replaced");
+  EXPECT_EQ(store->Fetch("probe:session", "other").status, CredentialStatus::NotFound);
+  EXPECT_EQ(store->Fetch("other:session", "k").status, CredentialStatus::NotFound);
+  EXPECT_EQ(store->Delete("probe:session", "k"), CredentialStatus::Ok);
+  EXPECT_EQ(store->Delete("probe:session", "k"), CredentialStatus::NotFound);
+}
+
+TEST_F(SecretService, TheSessionLandsInTheStoreAndNotInTheFile) {
+  saveSession("sid-in-keyring");
+  const std::unique_ptr<CredentialStore> store = NewSecretServiceStore();
+  const FetchedSecret fetched = store->Fetch(service(), key());
+  EXPECT_EQ(fetched.status, CredentialStatus::Ok);
+  EXPECT_EQ(fetched.secret, "sid-in-keyring");
+  EXPECT_FALSE(Exists(sessionFile()));
+  EXPECT_EQ(ReadFile(file::CliFilesStorage().GetConfigurationFilePath()).find("sid-in-keyring"),
+            std::string::npos);
+
+  EXPECT_EQ(reloadedSession(), "sid-in-keyring");
+  saveSession("");
+  EXPECT_EQ(store->Fetch(service(), key()).status, CredentialStatus::NotFound);
+  EXPECT_EQ(reloadedSession(), "");
+}
+
+TEST_F(NoService, TheStoreFailsAndTheSessionGoesToTheFile) {
+  const std::unique_ptr<CredentialStore> store = NewSecretServiceStore();
+  EXPECT_EQ(store->Fetch(service(), key()).status, CredentialStatus::Failed);
+  EXPECT_EQ(store->Store(service(), key(), "x"), CredentialStatus::Failed);
+  EXPECT_EQ(store->Delete(service(), key()), CredentialStatus::Failed);
+
+  saveSession("sid-in-file");
+  EXPECT_EQ(ReadFile(sessionFile()), "sid-in-file");
+  EXPECT_EQ(file::testing::Mode(sessionFile()), 0600u);
+  EXPECT_EQ(reloadedSession(), "sid-in-file");
+  saveSession("");
+  EXPECT_FALSE(Exists(sessionFile()));
+  EXPECT_EQ(reloadedSession(), "");
+}
+
+}  // namespace
+}  // namespace zorv::configuration
