@@ -36,13 +36,21 @@ int listenOnLoopback(int& port) {
 
 // Reads until the head is complete and the announced body has arrived (or
 // the peer stops sending for a while).
-std::string readRequest(int fd) {
+std::string readRequest(int fd, const std::atomic<bool>& stop) {
   std::string data;
   char buf[8192];
   size_t needed = std::string::npos;
-  while (true) {
+  int idle = 0;
+  while (!stop) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 2000) <= 0) break;
+    const int ready = ::poll(&p, 1, 50);
+    if (ready < 0) break;
+    if (ready == 0) {
+      // A connection kept open waits for its next request until the end.
+      if (data.empty() || ++idle < 40) continue;
+      break;
+    }
+    idle = 0;
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
     data.append(buf, static_cast<size_t>(n));
@@ -62,7 +70,8 @@ std::string readRequest(int fd) {
 
 }  // namespace
 
-RawServer::RawServer(std::string reply) : reply_(std::move(reply)) {
+RawServer::RawServer(std::string reply, bool keepAlive)
+    : reply_(std::move(reply)), keepAlive_(keepAlive) {
   listener_ = listenOnLoopback(port_);
   thread_ = std::thread([this] { serve(); });
 }
@@ -70,6 +79,7 @@ RawServer::RawServer(std::string reply) : reply_(std::move(reply)) {
 RawServer::~RawServer() {
   stop_ = true;
   thread_.join();
+  for (auto& w : workers_) w.join();
   ::close(listener_);
 }
 
@@ -80,28 +90,40 @@ std::vector<std::string> RawServer::Requests() {
   return requests_;
 }
 
+int RawServer::Connections() {
+  std::lock_guard lock(mu_);
+  return connections_;
+}
+
 void RawServer::serve() {
   while (!stop_) {
     pollfd p{listener_, POLLIN, 0};
     if (::poll(&p, 1, 50) <= 0) continue;
     const int fd = ::accept(listener_, nullptr, nullptr);
     if (fd < 0) continue;
-    answer(fd);
+    {
+      std::lock_guard lock(mu_);
+      ++connections_;
+    }
+    workers_.emplace_back([this, fd] { answer(fd); });
   }
 }
 
 void RawServer::answer(int fd) {
-  std::string request = readRequest(fd);
-  {
-    std::lock_guard lock(mu_);
-    requests_.push_back(std::move(request));
-  }
-  size_t sent = 0;
-  while (sent < reply_.size()) {
-    const ssize_t n = ::send(fd, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
+  do {
+    std::string request = readRequest(fd, stop_);
+    if (request.empty()) break;
+    {
+      std::lock_guard lock(mu_);
+      requests_.push_back(std::move(request));
+    }
+    size_t sent = 0;
+    while (sent < reply_.size()) {
+      const ssize_t n = ::send(fd, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+  } while (keepAlive_ && !stop_);
   ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
 }

@@ -8,12 +8,13 @@
 
 namespace zorv::e2e {
 
-// A loopback TCP server that answers every connection with fixed bytes: it
+// A loopback TCP server that answers every request with fixed bytes: it
 // reads the request head (and a body announced by Content-Length), writes
-// the reply and closes the connection. For servers that answer garbage.
+// the reply and closes the connection, or with keepAlive waits for the next
+// request on it. For servers that answer garbage.
 class RawServer {
  public:
-  explicit RawServer(std::string reply);
+  explicit RawServer(std::string reply, bool keepAlive = false);
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
@@ -23,17 +24,22 @@ class RawServer {
   int Port() const { return port_; }
   // The requests received so far, head and body.
   std::vector<std::string> Requests();
+  // The connections accepted so far.
+  int Connections();
 
  private:
   void serve();
   void answer(int fd);
 
   std::string reply_;
+  bool keepAlive_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::mutex mu_;
   std::vector<std::string> requests_;
+  int connections_ = 0;
+  std::vector<std::thread> workers_;
   std::thread thread_;
 };
 

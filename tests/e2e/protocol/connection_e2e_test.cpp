@@ -1,0 +1,32 @@
+// One HTTP client per run: requests share a connection, the certificate
+// check opens its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "protocol/protocol.h"
+#include "raw_server.h"
+
+namespace zorv::e2e {
+namespace {
+
+TEST(ConnectionTest, RequestsReuseTheConnectionAndTheCertificateCheckOpensANewOne) {
+  for (const char* v : {"http_proxy", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+  RawServer server(
+      "HTTP/1.1 200 OK\r\nX-TAZU-Backend-Status: 200\r\nETag: \"e\"\r\nContent-Length: 2\r\n\r\n[]",
+      /*keepAlive=*/true);
+  const protocol::ServerContext context{server.URL(), "s", "ga", ""};
+  ASSERT_FALSE(protocol::PostCommand(context, "ga", {"list", "a/b", {}}).Error);
+  ASSERT_FALSE(protocol::FetchCommandMetadata(server.URL(), "").Error);
+  ASSERT_FALSE(protocol::PostGlobalAccountsOfUserRequest(context).Error);
+  EXPECT_EQ(server.Connections(), 1);
+
+  const auto check = protocol::CheckCertificate(server.URL());
+  EXPECT_FALSE(check.Error);
+  EXPECT_FALSE(check.Certificate);
+  EXPECT_EQ(server.Connections(), 2);
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+}  // namespace
+}  // namespace zorv::e2e
