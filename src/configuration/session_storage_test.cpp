@@ -124,6 +124,16 @@ TEST_F(SessionStorage, ANewConfigurationRemovesAStaleStoredSession) {
   EXPECT_FALSE(store_->secrets.contains(entry()));
 }
 
+TEST_F(SessionStorage, AnUnusableCacheFolderDoesNotStopARunWithoutSession) {
+  store_->failAll = true;
+  WriteFile(home_.path("cache"), "a file where the cache folder should be");
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  EXPECT_EQ(GetReader().SessionID(), "");
+  // Storing a session needs the folder, though.
+  GetReadWriter().SetSessionID("sid");
+  EXPECT_EQ(GetReadWriter().Save()->Message(), "Could not create directory for configurations");
+}
+
 TEST_F(SessionStorage, EachConfigurationFileHasItsOwnSession) {
   const auto useConfig = [this](const std::string& name) {
     ASSERT_EQ(file::SetFileStorageLocations(home_.path("home/" + name)), std::nullopt);

@@ -74,7 +74,10 @@ std::string storage::GetSessionCacheFilePath() const {
 
 bool storage::HasCachedSession() const {
   bool isDirectory = false;
-  return Examine(GetSessionCacheFilePath(), isDirectory) != std::errc::no_such_file_or_directory;
+  const std::error_code ec = Examine(GetSessionCacheFilePath(), isDirectory);
+  // Where a part of the path is no folder, no session file can exist either;
+  // counting it as present would make every save fail to delete it.
+  return ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
 }
 
 usererr::Result<std::string> storage::ReadCachedSession() const {

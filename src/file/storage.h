@@ -37,7 +37,8 @@ struct storage {
   void WriteMetadataCache(std::string_view bytes) const;
 
   std::string GetSessionCacheFilePath() const;
-  // False only when the session file is known not to exist.
+  // False only when the session file is known not to exist (also when a part
+  // of its path is no folder); a file that cannot be examined counts as present.
   bool HasCachedSession() const;
   usererr::Result<std::string> ReadCachedSession() const;
   // Creates the cache folder and writes the session file. The trace names the

@@ -1,6 +1,7 @@
 #include "file/storage.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "file/file_error.h"
 #include "file/temp_home_for_test.h"
@@ -113,8 +114,16 @@ TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
 }
 
 TEST_F(Storage, ASessionFileThatCannotBeExaminedCountsAsPresent) {
-  WriteFile(home_.path("cache/Ostrel/zorv"), "a file where the cache root should be");
+  std::filesystem::create_directories(s().cacheDirectory);
+  ASSERT_EQ(symlink("session", s().GetSessionCacheFilePath().c_str()), 0);  // a loop
   EXPECT_TRUE(s().HasCachedSession());
+  EXPECT_TRUE(s().ReadCachedSession().error().Message().starts_with(
+      "Could not read cached session. Reason: Encountered error: "));
+}
+
+TEST_F(Storage, NoSessionFileCanExistBelowACacheRootThatIsAFile) {
+  WriteFile(home_.path("cache/Ostrel/zorv"), "a file where the cache root should be");
+  EXPECT_FALSE(s().HasCachedSession());
   EXPECT_EQ(s().WriteCachedSession("x")->Message(),
             "Could not create directory for configurations");
 }
