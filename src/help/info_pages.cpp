@@ -1,0 +1,59 @@
+#include "help/info_pages.h"
+
+#include <string>
+#include <vector>
+
+#include "client/client.h"
+#include "help/blocks.h"
+#include "help/results.h"
+#include "help/reusable_texts.h"
+#include "interactive/client_info.h"
+#include "localize/localize.h"
+#include "logger/logger.h"
+#include "options/options.h"
+#include "printer/printer.h"
+
+namespace zorv::help {
+namespace {
+
+// An empty line, "Documentation:" and the three documentation links.
+void infoDocumentationBlock(Lines& lines, const reusableTexts& texts) {
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::Simple(texts.Documentation).Text());
+  for (const std::string* entry :
+       {&texts.CommandReference, &texts.GettingStarted, &texts.ConceptsHowTo}) {
+    lines.push_back(printer::Simple("    " + *entry).BulletPoint());
+  }
+}
+
+// An empty line and the tips box.
+void infoTipsBox(Lines& lines, const std::vector<std::string>& tips) {
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::TipsBox(tips));
+}
+
+result::RunResult buildInfoPage(bool loginHint) {
+  logger::Logf(localize::LogCurrentClientVersion, client::Version());
+  const reusableTexts texts = makeReusableTexts();
+  Lines lines;
+  printerTitleAndUsage(lines, texts.Usage);
+  if (options::RunOptions.Info) {
+    for (std::string& line : interactive::BuildClientInformationRefreshingMetadata()) {
+      lines.push_back(printer::Simple(std::move(line)).Info());
+    }
+  }
+  infoDocumentationBlock(lines, texts);
+  infoTipsBox(lines, {loginHint ? texts.LoginHint : texts.TargetHelpHint, texts.FeedbackHint,
+                      texts.GeneralHelpHint});
+  return successResult(printer::SPrintln(lines));
+}
+
+}  // namespace
+
+result::RunResult BuildInfo() { return buildInfoPage(false); }
+
+result::RunResult BuildInfoWithLoginHint() { return buildInfoPage(true); }
+
+result::RunResult BuildVersionInfo() { return successResult(client::ProductAndVersion()); }
+
+}  // namespace zorv::help

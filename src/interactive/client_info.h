@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "configuration/configuration.h"
+
+// The client information block: server, user, configuration file,
+// autocomplete start-up files, login state and target, one entry per line.
+// Shown by the info page and written to the trace at start-up.
+namespace zorv::interactive {
+
+// Brings the cached command catalogue of the configured server up to date
+// (a failure is only traced), then builds the client information.
+std::vector<std::string> BuildClientInformationRefreshingMetadata();
+
+// The client information of the loaded configuration, without asking the
+// server.
+std::vector<std::string> BuildClientInformation();
+
+// The client information of the given configuration.
+std::vector<std::string> buildClientInformation(const configuration::Reader& cfg);
+
+// The mail of the logged-in user, "<mail> at <issuer>" when an issuer is
+// stored; empty when nobody is known.
+std::string makeUserInfo(const configuration::Reader& cfg);
+
+}  // namespace zorv::interactive

@@ -1,0 +1,75 @@
+#include "interactive/client_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "configuration/configuration.h"
+#include "configuration/fixture_for_test.h"
+#include "theme/theme.h"
+
+namespace zorv::interactive {
+namespace {
+
+// The label in its 35-character column, then the value.
+std::string row(const std::string& label, const std::string& value) {
+  return label + std::string(35 - label.size(), ' ') + value;
+}
+
+class ClientInfo : public configuration::testing::ConfigurationTest {
+ protected:
+  void SetUp() override {
+    theme::SetTestTheme();
+    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    configuration::GetReadWriter().SetServerURL("https://cli.test.example");
+  }
+  void TearDown() override { theme::ResetForTest(); }
+
+  void cacheCatalogueOfServerVersion(const std::string& version) const {
+    file::testing::WriteFile(
+        storage().GetCommandsCacheFilePath(),
+        R"({"ETag":"\"e1\"","ServerVersion":")" + version + R"(","Groups":null})");
+  }
+};
+
+TEST_F(ClientInfo, NobodyLoggedInWithoutCachedCatalogue) {
+  EXPECT_EQ(BuildClientInformation(),
+            (std::vector<std::string>{
+                row("CLI server URL:", "https://cli.test.example (server vUNKNOWN)"),
+                row("Configuration:", configPath()),
+                "",
+                "You are currently not logged in.",
+            }));
+}
+
+TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
+  cacheCatalogueOfServerVersion("2.71.0");
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  ASSERT_EQ(cfg.SetAutocompleteConfiguration({"zsh", "/home/u/.zshrc"}), std::nullopt);
+  ASSERT_EQ(cfg.SetAutocompleteConfiguration({"bash", "/home/u/.bashrc"}), std::nullopt);
+  cfg.SetAuthentication("user@example.org", "accounts.example.org");
+  cfg.SetSessionID("session");
+  cfg.SetTargetHierarchy({{"globalaccount", "ga-sub", "ga-guid", "Global", std::nullopt}});
+  EXPECT_EQ(BuildClientInformation(),
+            (std::vector<std::string>{
+                row("CLI server URL:", "https://cli.test.example (server v2.71.0)"),
+                row("User:", "user@example.org at accounts.example.org"),
+                row("Configuration:", configPath()),
+                row("Autocomplete RCFile (bash):", "/home/u/.bashrc"),
+                row("Autocomplete RCFile (zsh):", "/home/u/.zshrc"),
+                "",
+                "<Info>Current target:</Info>\n"
+                "<Info> Global (global account, subdomain: ga-sub)</Info>",
+            }));
+}
+
+TEST_F(ClientInfo, UserWithoutIssuerIsTheMailAlone) {
+  configuration::GetReadWriter().SetAuthentication("user@example.org", "");
+  const std::vector<std::string> lines = BuildClientInformation();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], row("User:", "user@example.org"));
+}
+
+}  // namespace
+}  // namespace zorv::interactive

@@ -1,0 +1,82 @@
+#include "interactive/target_info.h"
+
+#include "localize/localize.h"
+#include "printer/printer.h"
+
+namespace zorv::interactive {
+namespace {
+
+std::string info(std::string text) { return printer::Simple(std::move(text)).Info().String(); }
+
+std::string typeText(std::string_view type) {
+  if (type == configuration::NodeTypeGlobalAccount)
+    return localize::Sprintf(localize::TargetInfoTypeGa);
+  if (type == configuration::NodeTypeDirectory)
+    return localize::Sprintf(localize::TargetInfoTypeDir);
+  if (type == configuration::NodeTypeSubaccount)
+    return localize::Sprintf(localize::TargetInfoTypeSa);
+  return std::string(type);
+}
+
+// Row 0 stands at the left edge; every further row hangs below the one
+// before it.
+std::string indentForRow(size_t row) {
+  if (row == 0) return " ";
+  std::string indent = " ";
+  for (size_t i = 1; i < row; ++i) indent += "    ";
+  return indent + " └─ ";
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string itemText(const configuration::TargetHierarchyItem& item) {
+  const std::string property =
+      item.Type == configuration::NodeTypeGlobalAccount
+          ? localize::Sprintf(localize::TargetInfoPropertySubdomain, item.Subdomain)
+          : localize::Sprintf(localize::TargetInfoPropertyId, item.ID);
+  return item.DisplayName + " (" + typeText(item.Type) + ", " + property + ")";
+}
+
+std::string buildInfo(const configuration::Reader& cfg, std::string_view header) {
+  if (cfg.SessionID().empty()) return "";
+  std::vector<std::string> lines{info(std::string(header))};
+  const auto& path = cfg.TargetHierarchy();
+  for (size_t row = 0; row < path.size(); ++row) {
+    lines.push_back(info(indentForRow(row) + itemText(path[row])));
+  }
+  return joinLines(lines);
+}
+
+std::string buildInfoFavorites(const std::vector<std::string>& names, std::string_view header) {
+  std::vector<std::string> lines{info(std::string(header))};
+  if (names.empty()) {
+    lines.push_back("  " + localize::Sprintf(localize::FavoritesSelectedNone));
+  }
+  for (const std::string& name : names) lines.push_back("  " + name);
+  return joinLines(lines);
+}
+
+std::string BuildTargetInformation(const configuration::Reader& cfg) {
+  return buildInfo(cfg, localize::Sprintf(localize::TargetInfoHeader));
+}
+
+std::string BuildNowTargetingInformation(const configuration::Reader& cfg) {
+  return buildInfo(cfg, localize::Sprintf(localize::TargetInfoHeaderNow));
+}
+
+std::string BuildNowTargetingSetFavoritesInformation(
+    const std::vector<std::string>& selectedGlobalAccountNames) {
+  return buildInfoFavorites(selectedGlobalAccountNames,
+                            localize::Sprintf(localize::FavoritesSelected));
+}
+
+}  // namespace zorv::interactive

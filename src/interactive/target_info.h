@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "configuration/configuration.h"
+#include "configuration/records.h"
+
+// Texts that tell the user where the client stands. They are built here and
+// printed by the callers.
+namespace zorv::interactive {
+
+// "Current target:" and the stored target path drawn as a small tree; empty
+// without a session.
+std::string BuildTargetInformation(const configuration::Reader& cfg);
+
+// The same under the header "Now targeting:".
+std::string BuildNowTargetingInformation(const configuration::Reader& cfg);
+
+// "Your Global Account favorites:" and one line per chosen account label, or
+// "0 entries".
+std::string BuildNowTargetingSetFavoritesInformation(
+    const std::vector<std::string>& selectedGlobalAccountNames);
+
+// The header in the Info style, then one Info line per target item, each
+// below the first indented as a branch of the one above; empty without a
+// session.
+std::string buildInfo(const configuration::Reader& cfg, std::string_view header);
+
+// The header in the Info style, then "  <name>" per name, or "  0 entries".
+std::string buildInfoFavorites(const std::vector<std::string>& names, std::string_view header);
+
+// "<display name> (<type>, subdomain: <subdomain>)" for a global account,
+// "<display name> (<type>, ID: <id>)" for a directory or subaccount.
+std::string itemText(const configuration::TargetHierarchyItem& item);
+
+}  // namespace zorv::interactive
