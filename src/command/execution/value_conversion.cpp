@@ -1,0 +1,133 @@
+#include "command/execution/value_conversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "configuration/settings/settings.h"
+#include "json/json.h"
+#include "localize/localize.h"
+
+namespace zorv::command {
+
+namespace {
+
+constexpr std::string_view kModeFile = "file";
+constexpr std::string_view kModeFilePreferred = "filePreferred";
+constexpr std::string_view kTypeBoolean = "boolean";
+constexpr std::string_view kTypeJson = "json";
+constexpr std::string_view kTypeBinary = "binary";
+
+enum class PathKind { Missing, Folder, File };
+
+PathKind examine(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+// The whole content, or nullopt when the file cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  // Back to blocking reads: non-blocking was only for opening (a FIFO
+  // without writer must not hang the open).
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      content.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      close(fd);
+      return std::nullopt;
+    }
+  }
+  close(fd);
+  return content;
+}
+
+struct Source {
+  std::string value;
+  bool fromFile = false;
+};
+
+usererr::Result<Source> applyArgumentMode(const std::string& word, const Parameter& parameter,
+                                          std::string_view identifier) {
+  const bool file = parameter.ArgumentMode == kModeFile;
+  const bool preferred = parameter.ArgumentMode == kModeFilePreferred;
+  if (!file && !preferred) return Source{word, false};
+  const PathKind kind = examine(word);
+  if (kind != PathKind::File) {
+    if (preferred) return Source{word, false};
+    if (kind == PathKind::Folder) {
+      return usererr::NewError(localize::CommandErrorParameterGotDirectoryInsteadOfFile, word,
+                               identifier);
+    }
+    return usererr::NewError(localize::CommandErrorParameterFileNotFound, word, identifier);
+  }
+  std::optional<std::string> content = readWholeFile(word);
+  if (!content) {
+    return usererr::NewError(localize::CommandErrorParameterNotReadFromFile, word, identifier);
+  }
+  return Source{std::move(*content), true};
+}
+
+bool isJsonObjectOrArray(const std::string& value) {
+  usererr::Result<json::Value> parsed = json::Parse(value);
+  return parsed.ok() && (parsed->IsObject() || parsed->IsArray());
+}
+
+// The value after the type check, or nullopt when it is not of the type.
+std::optional<std::string> checkType(std::string value, const std::string& type) {
+  if (type == kTypeBoolean) {
+    usererr::Result<bool> normalized = configuration::settings::NormalizeBooleanValue(value);
+    if (!normalized) return std::nullopt;
+    return std::string(*normalized ? "true" : "false");
+  }
+  if (type == kTypeJson && !isJsonObjectOrArray(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+usererr::Result<ParameterValue> convertWordToValue(const std::string& word,
+                                                   const Parameter& parameter,
+                                                   std::string_view identifier) {
+  if (word.empty()) return usererr::NewError(localize::CommandErrorParameterEmptyValue, identifier);
+  usererr::Result<Source> source = applyArgumentMode(word, parameter, identifier);
+  if (!source) return source.error();
+  ParameterValue value{ValueState::Fixed, true, "", ""};
+  if (parameter.Type == kTypeBinary && parameter.ArgumentMode == kModeFile) {
+    value.filename = std::filesystem::path(word).filename().string();
+  }
+  std::optional<std::string> checked = checkType(source->value, parameter.Type);
+  if (!checked) {
+    if (source->fromFile) {
+      return usererr::NewError(localize::CommandErrorInvalidValueFromFileForParameter, word,
+                               identifier, parameter.Type);
+    }
+    if (parameter.ArgumentMode == kModeFilePreferred) {
+      return usererr::NewError(localize::CommandErrorInvalidValueTypeOrFileForParameter,
+                               source->value, identifier, parameter.Type);
+    }
+    return usererr::NewError(localize::CommandErrorInvalidValueTypeForParameter, source->value,
+                             identifier, parameter.Type);
+  }
+  if (!source->fromFile && checked->size() > kMaxParameterValueBytes) {
+    const auto& entry = parameter.ArgumentMode == kModeFilePreferred
+                            ? localize::CommandErrorParameterTooLongFileFallback
+                            : localize::CommandErrorParameterTooLong;
+    return usererr::NewError(entry, identifier, kMaxParameterValueBytes);
+  }
+  value.value = std::move(*checked);
+  return value;
+}
+
+}  // namespace zorv::command

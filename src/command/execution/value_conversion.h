@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "command/execution/parameter_value.h"
+#include "command/metadata.h"
+#include "usererr/usererr.h"
+
+namespace zorv::command {
+
+// The most bytes a value may have when it does not come from a file.
+inline constexpr size_t kMaxParameterValueBytes = 8192;
+
+// Turns one word (typed or answered at a prompt) into the parameter's value:
+// the empty check, the argument mode (file content byte for byte), the type
+// check with its normalising, and the length limit. `identifier` names the
+// parameter in messages. The value is fixed and given by the call.
+usererr::Result<ParameterValue> convertWordToValue(const std::string& word,
+                                                   const Parameter& parameter,
+                                                   std::string_view identifier);
+
+}  // namespace zorv::command
