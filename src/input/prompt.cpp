@@ -2,6 +2,7 @@
 
 #include "input/console.h"
 #include "input/input.h"
+#include "printer/printer.h"
 
 namespace zorv::input {
 
@@ -72,14 +73,15 @@ void SetPromptStyle(TextStyler style) { promptStyle() = std::move(style); }
 void SetStyledOutput(TextWriter writer) { styledOutput() = std::move(writer); }
 
 std::string stylePrompt(std::string_view text) {
-  return promptStyle() ? promptStyle()(text) : std::string(text);
+  if (promptStyle()) return promptStyle()(text);
+  return printer::Simple(std::string(text)).Prompt().String();
 }
 
 void writeStyledOutput(std::string_view text) {
   if (styledOutput()) {
     styledOutput()(text);
   } else {
-    WriteAll(StdOutFd(), text);
+    printer::Fprint(printer::Stdout(), text);
   }
 }
 

@@ -19,6 +19,24 @@ Execution::Execution(std::string action, std::string qualifiedType, bool isClien
   }
 }
 
+Execution::Execution(const Execution& other)
+    : action_(other.action_),
+      qualifiedType_(other.qualifiedType_),
+      commandDefinition_(other.commandDefinition_),
+      isClientCommand_(other.isClientCommand_),
+      parameterNamesByKey_(other.parameterNamesByKey_),
+      usedParameterKeyByName_(other.usedParameterKeyByName_),
+      readOrder_(other.readOrder_),
+      possiblePositionalParameterArgument_(other.possiblePositionalParameterArgument_),
+      constraintViolationHints_(other.constraintViolationHints_),
+      parameterValues_(std::make_shared<ParameterValues>(*other.parameterValues_)),
+      subdomain_(other.subdomain_) {}
+
+Execution& Execution::operator=(const Execution& other) {
+  if (this != &other) *this = Execution(other);
+  return *this;
+}
+
 usererr::Result<ParameterValueAccessor> Execution::ReadParameterValues(
     lexer::Lexer& lexer, const ExecutionServices& services) {
   if (services.configuration == nullptr) {

@@ -42,6 +42,11 @@ class Execution {
   // NewCommandExecution.
   Execution(std::string action, std::string qualifiedType, bool isClientCommand,
             command::Definition definition);
+  // A copy has its own values; accessors keep seeing those of the original.
+  Execution(const Execution& other);
+  Execution& operator=(const Execution& other);
+  Execution(Execution&&) = default;
+  Execution& operator=(Execution&&) = default;
 
   const std::string& Action() const { return action_; }
   const std::string& QualifiedType() const { return qualifiedType_; }
