@@ -12,12 +12,6 @@ namespace {
 constexpr std::string_view kTypeBoolean = "boolean";
 constexpr std::string_view kBooleanPromptDefault = "no";
 
-bool isConfidential(const Parameter& parameter) {
-  return std::ranges::any_of(parameter.Keys, [](const std::string& key) {
-    return ConfidentialParameterKeys().contains(key);
-  });
-}
-
 }  // namespace
 
 usererr::MaybeError Execution::promptMissingParametersWithPlaceholdersFilledBy(
@@ -45,7 +39,8 @@ usererr::Result<ParameterValue> Execution::prompt(const Parameter& parameter,
                                                           : parameter.Keys.front();
   input::Prompt question;
   // Confidential values are read without echo.
-  question.Reader = isConfidential(parameter) ? input::PasswordReader : input::ClearTextInputReader;
+  question.Reader =
+      isConfidentialParameter(parameter) ? input::PasswordReader : input::ClearTextInputReader;
   question.PromptPrefix = text;
   question.DefaultValue = parameter.Type == kTypeBoolean ? std::string(kBooleanPromptDefault) : "";
   question.MissingValueMessage = localize::Sprintf(localize::CommandErrorMissingValue, identifier);

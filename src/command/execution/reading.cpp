@@ -13,13 +13,6 @@ constexpr size_t kShownWordCutBytes = 8;
 constexpr std::string_view kHiddenWord = "-***";
 constexpr std::string_view kCutMark = "...";
 
-bool isConfidential(const Parameter& parameter) {
-  for (const std::string& key : parameter.Keys) {
-    if (ConfidentialParameterKeys().contains(key)) return true;
-  }
-  return false;
-}
-
 // The part of a word that the lexer hands out as the key.
 std::string_view keyPart(std::string_view word) { return word.substr(0, word.find('=')); }
 
@@ -112,8 +105,9 @@ usererr::Error Execution::missingValueError(lexer::Lexer& lexer, const std::stri
   const std::optional<std::string> next = lexer.PeekFirst();
   if (next && !parameterNamesByKey_.contains(std::string(keyPart(*next)))) {
     // The next word may be a value that begins with a dash.
-    std::string shown =
-        isConfidential(commandDefinition_.Parameters.at(name)) ? std::string(kHiddenWord) : *next;
+    std::string shown = isConfidentialParameter(commandDefinition_.Parameters.at(name))
+                            ? std::string(kHiddenWord)
+                            : *next;
     if (shown.size() > kShownWordMaxBytes) {
       shown = shown.substr(0, kShownWordCutBytes) + std::string(kCutMark);
     }

@@ -97,6 +97,13 @@ std::optional<std::string> checkType(std::string value, const std::string& type)
 
 }  // namespace
 
+bool isConfidentialParameter(const Parameter& parameter) {
+  for (const std::string& key : parameter.Keys) {
+    if (ConfidentialParameterKeys().contains(key)) return true;
+  }
+  return false;
+}
+
 usererr::Result<ParameterValue> convertWordToValue(const std::string& word,
                                                    const Parameter& parameter,
                                                    std::string_view identifier) {

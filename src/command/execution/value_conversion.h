@@ -20,4 +20,8 @@ usererr::Result<ParameterValue> convertWordToValue(const std::string& word,
                                                    const Parameter& parameter,
                                                    std::string_view identifier);
 
+// Whether one of the parameter's keys is confidential: its values are
+// never echoed, neither in messages nor while typed at a prompt.
+bool isConfidentialParameter(const Parameter& parameter);
+
 }  // namespace zorv::command
