@@ -87,6 +87,7 @@ TEST_F(InfoPages, InfoOptionPutsTheClientInformationBetweenUsageAndDocumentation
                 "<Info></Info>\n"
                 "<Info>You are currently not logged in.</Info>\n" +
                 documentationAndTips(kLoginTip));
+  EXPECT_FALSE(server_.Sent().empty()) << "--info refreshes the catalogue";
 }
 
 TEST_F(InfoPages, VersionIsTheProductLine) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "command/cache/cache.h"
 #include "file/storage.h"
 #include "interactive/target_info.h"
-#include "json/json.h"
 #include "localize/localize.h"
 #include "logger/logger.h"
 
@@ -27,19 +27,8 @@ std::string labelled(const std::string& label, const std::string& value) {
   return label + std::string(width < kLabelWidth ? kLabelWidth - width : 0, ' ') + value;
 }
 
-// The server version stored with the cached catalogue; empty when there is
-// no readable cache.
-std::string cachedServerVersion() {
-  auto text = file::CliFilesStorage().ReadMetadataCache();
-  if (!text) return "";
-  auto document = json::Parse(*text);
-  if (!document || !document->IsObject()) return "";
-  const json::Value* version = document->FindIgnoreCase("ServerVersion");
-  return version != nullptr && version->IsString() ? version->AsString() : "";
-}
-
 std::string serverVersionText() {
-  std::string version = cachedServerVersion();
+  std::string version = command::cache::GetCachedMetadataServerVersion();
   return version.empty() ? std::string(kUnknownServerVersion) : version;
 }
 
@@ -86,8 +75,9 @@ std::vector<std::string> BuildClientInformation() {
 }
 
 std::vector<std::string> BuildClientInformationRefreshingMetadata() {
-  // TODO: refresh the cached catalogue first once the catalogue cache offers
-  // it, tracing HelpClientInfoRefreshMetadataFailed on failure.
+  if (command::cache::RefreshMetadata(configuration::GetReader().ServerURL())) {
+    logger::Log(localize::HelpClientInfoRefreshMetadataFailed);
+  }
   return BuildClientInformation();
 }
 
