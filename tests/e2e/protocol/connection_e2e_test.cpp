@@ -25,7 +25,12 @@ TEST(ConnectionTest, RequestsReuseTheConnectionAndTheCertificateCheckOpensANewOn
   EXPECT_FALSE(check.Error);
   EXPECT_FALSE(check.Certificate);
   EXPECT_EQ(server.Connections(), 2);
-  EXPECT_EQ(server.Requests().size(), 4u);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  // Fields with empty values go out as empty fields, not left out.
+  EXPECT_NE(requests[1].find("\r\nIf-None-Match:\r\n"), std::string::npos) << requests[1];
+  EXPECT_NE(requests[2].find("\r\nX-TAZU-Subdomain:\r\n"), std::string::npos) << requests[2];
+  EXPECT_EQ(requests[3].rfind("HEAD / HTTP/1.1\r\n", 0), 0u) << requests[3];
 }
 
 }  // namespace
