@@ -37,7 +37,7 @@ const std::map<std::string, command::ObjectType>& ClientMetadata::GetObjectTypes
   return group == Groups.end() ? none : group->second.ObjectTypes;
 }
 
-const std::map<std::string, command::Definition>* ClientMetadata::listCommands(
+const std::map<std::string, command::Command>* ClientMetadata::listCommands(
     std::string_view objectTypeName) const {
   const auto& objectTypes = GetObjectTypes();
   auto objectType = objectTypes.find(std::string(objectTypeName));
@@ -49,7 +49,10 @@ const command::Definition* ClientMetadata::findClientCommand(
   const auto* commands = listCommands(objectTypeName);
   if (commands == nullptr) return nullptr;
   auto command = commands->find(std::string(actionName));
-  return command == commands->end() ? nullptr : &command->second;
+  if (command == commands->end()) return nullptr;
+  // The registry holds decoded definitions only.
+  auto definition = command->second.Get();
+  return definition ? *definition : nullptr;
 }
 
 ClientMetadata GetClientCommands() {
@@ -66,7 +69,8 @@ ClientMetadata GetClientCommands() {
     definition->WaitConfiguration = {};
     // A missing object type files the command under the empty name.
     command::ObjectType& objectType = group.ObjectTypes[topLevelText(*document, "objecttype")];
-    objectType.Commands[topLevelText(*document, "action")] = std::move(*definition);
+    objectType.Commands[topLevelText(*document, "action")] =
+        command::Command(std::move(*definition));
   }
   return registry;
 }

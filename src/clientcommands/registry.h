@@ -23,7 +23,7 @@ struct ClientMetadata {
   const std::map<std::string, command::ObjectType>& GetObjectTypes() const;
   // The commands of an object type by action; null when there is no such
   // object type.
-  const std::map<std::string, command::Definition>* listCommands(
+  const std::map<std::string, command::Command>* listCommands(
       std::string_view objectTypeName) const;
   // The definition of an action under an object type ("" for the commands
   // without one); null when there is none.
