@@ -1,0 +1,81 @@
+#include "command/command.h"
+
+#include <optional>
+
+#include "command/decode.h"
+
+namespace zorv::command {
+
+struct Command::State {
+  CommandSummary summary;          // while not decoded
+  std::optional<PaddedText> text;  // while not decoded
+  std::optional<Definition> definition;
+  std::optional<usererr::Error> error;
+};
+
+Command::Command() : Command(Definition{}) {}
+
+Command::Command(Definition definition) : state_(std::make_shared<State>()) {
+  state_->definition = std::move(definition);
+}
+
+Command Command::Undecoded(PaddedText text, CommandSummary summary) {
+  auto state = std::make_shared<State>();
+  state->summary = std::move(summary);
+  state->text = std::move(text);
+  return Command(std::move(state));
+}
+
+bool Command::Hidden() const {
+  const auto& d = state_->definition;
+  return d ? d->Help.Hidden : state_->summary.Hidden;
+}
+
+bool Command::Experimental() const {
+  const auto& d = state_->definition;
+  return d ? d->Help.Experimental : state_->summary.Experimental;
+}
+
+const std::string& Command::Summary() const {
+  const auto& d = state_->definition;
+  return d ? d->Help.Summary : state_->summary.Summary;
+}
+
+int Command::Index() const {
+  const auto& d = state_->definition;
+  return d ? d->Index : state_->summary.Index;
+}
+
+usererr::Result<const Definition*> Command::Get() const {
+  State& s = *state_;
+  if (s.definition) return &*s.definition;
+  if (s.error) return *s.error;
+  auto decoded = DecodeDefinition(*s.text);
+  if (!decoded.ok()) {
+    s.error = decoded.error();
+    return decoded.error();
+  }
+  s.definition = std::move(*decoded);
+  s.text.reset();
+  return &*s.definition;
+}
+
+Definition& Command::Edit() {
+  if (state_.use_count() > 1) state_ = std::make_shared<State>(*state_);
+  if (!Get().ok()) {
+    state_->definition.emplace();
+    state_->error.reset();
+    state_->text.reset();
+  }
+  return *state_->definition;
+}
+
+bool Command::operator==(const Command& other) const {
+  if (state_ == other.state_) return true;
+  auto mine = Get();
+  auto theirs = other.Get();
+  if (mine.ok() && theirs.ok()) return **mine == **theirs;
+  return !mine.ok() && !theirs.ok() && state_->text->Text() == other.state_->text->Text();
+}
+
+}  // namespace zorv::command

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "command/metadata.h"
+#include "command/padded_text.h"
+#include "usererr/usererr.h"
+
+// Reading catalogue documents. Object keys match the record fields without
+// regard to letter case and unknown keys are ignored. A key that is left out
+// keeps the field's initial value; an explicit null clears lists,
+// dictionaries and optional values and keeps texts, numbers, flags and
+// records as they are. Of the kinds named in a condition node the first in
+// the order ParameterSet, ParameterEquals, OneOf, Not, And, Or, AtMostOneOf
+// is kept.
+//
+// Invalid JSON and values of the wrong type give the user error "Could not
+// unmarshal metadata json" whose cause names the place (a JSON pointer) and
+// the reason.
+//
+// These decoders check the whole text and decode every definition at once
+// (see load.h for reading a catalogue lazily). A string is parsed in place
+// when it has at least 64 bytes of spare capacity behind its end, otherwise
+// it is copied once.
+namespace zorv::command {
+
+usererr::Result<Metadata> DecodeMetadata(const std::string& json);
+
+// One command definition on its own (the client's built-in commands).
+usererr::Result<Definition> DecodeDefinition(const std::string& json);
+usererr::Result<Definition> DecodeDefinition(const PaddedText& json);
+
+}  // namespace zorv::command

@@ -1,0 +1,254 @@
+#include "command/decode.h"
+
+#include <gtest/gtest.h>
+
+#include "command/load.h"
+
+namespace zorv::command {
+namespace {
+
+// A catalogue with one command accounts/subaccount list whose definition is
+// the given JSON object.
+std::string catalogueWith(const std::string& definition) {
+  return R"({"groups":{"accounts":{"objectTypes":{"subaccount":{"actions":{"list":)" + definition +
+         "}}}}}}";
+}
+
+// Decodes the definition eagerly and lazily; both must agree.
+Definition definitionOf(const std::string& definition) {
+  const std::string text = catalogueWith(definition);
+  auto eager = DecodeMetadata(text);
+  EXPECT_TRUE(eager.ok()) << (eager.ok() ? "" : eager.error().Cause()->Message());
+  auto lazy = LoadMetadata(PaddedText(text));
+  EXPECT_TRUE(lazy.ok()) << (lazy.ok() ? "" : lazy.error().Cause()->Message());
+  if (!eager.ok() || !lazy.ok()) return {};
+  EXPECT_EQ(*eager, *lazy);
+  auto found = lazy->FindCommand("list", "accounts/subaccount");
+  EXPECT_TRUE(found.found);
+  return found.found ? *found.definition : Definition{};
+}
+
+TEST(DecodeTest, KeysIgnoreLetterCaseAndUnknownKeysAreIgnored) {
+  const std::string text = R"({
+    "ETAG": "e1", "serverversion": "2.0", "unknown": {"deep": [1, {"x": null}]},
+    "Groups": {"accounts": {
+      "SUMMARY": "Accounts", "aliases": ["acc"], "extra": true,
+      "objecttypes": {"subaccount": {"Aliases": ["sa"], "ACTIONS": {"list": {
+        "INDEX": 3, "help": {"Summary": "List them", "HIDDEN": true, "more": 1},
+        "parameterPriorities": ["b"], "ParameterPriorities": ["a", "b"],
+        "parameters": {"a": {"KEYS": ["--a"], "help": {"valuesymbol": "ID"}}}
+      }}}}}}})";
+  auto m = DecodeMetadata(text);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m->ETag, "e1");
+  EXPECT_EQ(m->ServerVersion, "2.0");
+  const Group& group = m->Groups.at("accounts");
+  EXPECT_EQ(group.Summary, "Accounts");
+  EXPECT_EQ(group.Aliases, std::vector<std::string>{"acc"});
+  const ObjectType& type = group.ObjectTypes.at("subaccount");
+  EXPECT_EQ(type.Aliases, std::vector<std::string>{"sa"});
+  const Definition& d = **type.Commands.at("list").Get();
+  EXPECT_EQ(d.Index, 3);
+  EXPECT_EQ(d.Help.Summary, "List them");
+  EXPECT_TRUE(d.Help.Hidden);
+  EXPECT_EQ(d.ParameterPriorities, (std::vector<std::string>{"a", "b"}));  // the last one wins
+  EXPECT_EQ(d.Parameters.at("a").Keys, std::vector<std::string>{"--a"});
+  EXPECT_EQ(d.Parameters.at("a").Help.ValueSymbol, "ID");
+
+  auto lazy = LoadMetadata(PaddedText(text));
+  ASSERT_TRUE(lazy.ok());
+  EXPECT_EQ(*lazy, *m);
+}
+
+TEST(DecodeTest, ParameterDefaultsApplyOnlyToMissingKeys) {
+  const Definition d = definitionOf(R"({"parameters": {
+    "missing": {},
+    "nulls": {"keys": null, "type": null, "argumentMode": null, "optionality": null,
+              "defaultValue": null, "keyOnlyValue": null, "prompt": null, "help": null,
+              "index": null, "positional": null},
+    "given": {"keys": ["--given", "-g"], "type": "boolean", "argumentMode": "file",
+              "optionality": "optional", "defaultValue": "", "keyOnlyValue": "true",
+              "prompt": {"message": "Value for {given}"}, "contextValue": "{subaccount}",
+              "useForAuthorization": true, "positional": true, "index": 2,
+              "help": {"hidden": true, "description": ["one", "two"]}}}})");
+  const Parameter& missing = d.Parameters.at("missing");
+  EXPECT_EQ(missing, Parameter{});
+  EXPECT_EQ(missing.Keys, (std::vector<std::string>{"--", "-"}));
+  EXPECT_EQ(missing.Type, "string");
+  EXPECT_EQ(missing.ArgumentMode, "direct");
+  EXPECT_EQ(missing.Optionality, "mandatory");
+
+  Parameter cleared;
+  cleared.Keys.clear();  // an explicit null clears a list, texts keep their defaults
+  EXPECT_EQ(d.Parameters.at("nulls"), cleared);
+
+  const Parameter& given = d.Parameters.at("given");
+  EXPECT_EQ(given.Keys, (std::vector<std::string>{"--given", "-g"}));
+  EXPECT_EQ(given.Type, "boolean");
+  EXPECT_EQ(given.ArgumentMode, "file");
+  EXPECT_EQ(given.Optionality, "optional");
+  EXPECT_EQ(given.DefaultValue, "");
+  EXPECT_EQ(given.KeyOnlyValue, "true");
+  ASSERT_TRUE(given.Prompt.has_value());
+  EXPECT_EQ(given.Prompt->Message, "Value for {given}");
+  EXPECT_EQ(given.ContextValue, "{subaccount}");
+  EXPECT_TRUE(given.UseForAuthorization);
+  EXPECT_TRUE(given.Positional);
+  EXPECT_EQ(given.Index, 2);
+  EXPECT_TRUE(given.Help.Hidden);
+  EXPECT_EQ(given.Help.Description, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(DecodeTest, ConditionNodeKeepsTheFirstKindInKeyOrder) {
+  const struct {
+    const char* node;
+    Condition expected;
+  } cases[] = {
+      {R"({"atMostOneOf": {"subConditions": [{"parameterSet": {"name": "c"}}]},
+           "or": {"lhs": {"parameterSet": {"name": "a"}}},
+           "parameterSet": {"name": "x"}})",
+       MakeParameterSet("x")},
+      {R"({"parameterSet": null, "Not": {"subCondition": {"parameterEquals":
+           {"name": "a", "value": "1"}}}, "and": {}})",
+       MakeNot(MakeParameterEquals("a", "1"))},
+      {R"({"OR": {"LHS": {"parameterSet": {"name": "a"}}, "rhs": null}})",
+       Condition{OrCondition{std::make_shared<const Condition>(MakeParameterSet("a")), nullptr}}},
+      {R"({"oneOf": {"subConditions": [{"parameterSet": {"name": "a"}}, {}]}})",
+       MakeOneOf({MakeParameterSet("a"), Condition{}})},
+      {R"({"unknown": 1})", Condition{}},
+  };
+  for (const auto& c : cases) {
+    const Definition d = definitionOf(std::string(R"({"valueConstraints": [{"condition": )") +
+                                      c.node + R"(, "ifViolatedPrint": "m"}]})");
+    ASSERT_EQ(d.ValueConstraints.size(), 1u) << c.node;
+    EXPECT_EQ(d.ValueConstraints[0].Condition, c.expected) << c.node;
+    EXPECT_EQ(d.ValueConstraints[0].IfViolatedPrint, "m");
+  }
+}
+
+TEST(DecodeTest, NullClearsListsAndDictionariesAndKeepsRecords) {
+  const Definition d = definitionOf(R"({"parameters": null, "optionalityConstraints": null,
+    "help": null, "compatibility": {"mode": "compatible", "message": null},
+    "responseMappings": [{"case": null, "response": [{"statusCodes": [200, null],
+      "category": null, "renderings": [null, {"format": "table", "columns": null}]}]}]})");
+  EXPECT_TRUE(d.Parameters.empty());
+  EXPECT_TRUE(d.OptionalityConstraints.empty());
+  EXPECT_EQ(d.Help, Help{});
+  EXPECT_EQ(d.Compatibility.Mode, "compatible");
+  ASSERT_EQ(d.ResponseMappings.size(), 1u);
+  const ResponseMappingEntry& entry = d.ResponseMappings[0].Response.at(0);
+  EXPECT_EQ(entry.StatusCodes, (std::vector<int>{200, 0}));
+  ASSERT_EQ(entry.Renderings.size(), 2u);
+  EXPECT_EQ(entry.Renderings[0], Rendering{});
+  EXPECT_EQ(entry.Renderings[1].Format, "table");
+}
+
+TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
+  const std::string list = "/groups/accounts/objectTypes/subaccount/actions/list";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string deepCondition = "{}";
+  for (int i = 0; i < 2000; ++i)
+    deepCondition = R"({"not": {"subCondition": )" + deepCondition + "}}";
+  const struct {
+    std::string text;
+    std::string cause;  // part of the reason, "" for any
+  } cases[] = {
+      {"", ""},
+      {"{", ""},
+      {"null", ""},
+      {"[]", ""},
+      {"\"text\"", ""},
+      {"{} {}", ""},
+      {"{\"groups\": {}}}", ""},
+      {R"({"groups": {"a": {"summary": "\xff"}}})", ""},
+      {R"({"groups": []})", "/groups: "},
+      {R"({"groups": {"a/b": {"aliases": "acc"}}})", "/groups/a~1b/aliases: "},
+      {catalogueWith(R"({"index": "1"})"), list + "/index: "},
+      {catalogueWith(R"({"index": 1.5})"), ""},
+      {catalogueWith(R"({"index": 4294967296})"), ""},
+      {catalogueWith(R"({"help": {"hidden": "yes"}})"), list + "/help/hidden: "},
+      {catalogueWith(R"({"parameters": {"p": {"keys": [1]}}})"), list + "/parameters/p/keys/0: "},
+      {catalogueWith(R"({"responseMappings": [{"response": [{"statusCodes": ["200"]}]}]})"),
+       list + "/responseMappings/0/response/0/statusCodes/0: "},
+      {catalogueWith(R"({"valueConstraints": [{"condition": {"not": {"subCondition": 1}}}]})"), ""},
+      {catalogueWith(R"({"x": tru})"), ""},
+      {catalogueWith(R"({"x": 01})"), ""},
+      {catalogueWith(R"({"x": "\q"})"), ""},
+      {catalogueWith(R"({"a": 1 "b": 2})"), ""},
+      {catalogueWith("{\"x\": \"\x01\"}"), ""},
+      {catalogueWith(deep), ""},
+      {catalogueWith(R"({"valueConstraints": [{"condition": )" + deepCondition + "}]}"), ""},
+      {catalogueWith("7"), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.text.substr(0, 80);
+    auto eager = DecodeMetadata(c.text);
+    ASSERT_FALSE(eager.ok()) << shown;
+    EXPECT_EQ(eager.error().Message(), "Could not unmarshal metadata json") << shown;
+    EXPECT_EQ(eager.error().ExitCode(), 1);
+    ASSERT_NE(eager.error().Cause(), nullptr);
+    EXPECT_EQ(eager.error().Cause()->Message().find(c.cause), 0u)
+        << shown << ": " << eager.error().Cause()->Message();
+
+    // Reading lazily finds the fault at once or when the definition is used.
+    auto lazy = LoadMetadata(PaddedText(c.text));
+    if (!lazy.ok()) {
+      EXPECT_EQ(lazy.error().Message(), "Could not unmarshal metadata json") << shown;
+      continue;
+    }
+    auto found = lazy->FindCommand("list", "accounts/subaccount");
+    EXPECT_FALSE(found.found) << shown;
+    ASSERT_TRUE(found.error.has_value()) << shown;
+    EXPECT_EQ(found.error->Message(), "Could not unmarshal metadata json");
+  }
+}
+
+TEST(DecodeTest, DefinitionOnItsOwn) {
+  auto d = DecodeDefinition(std::string(R"({"Index": 4, "help": {"summary": "Log in"},
+    "ParameterPriorities": ["user"], "parameters": {"user": {"keys": ["--user", "-u"]}}})"));
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ(d->Index, 4);
+  EXPECT_EQ(d->Help.Summary, "Log in");
+  EXPECT_EQ(d->ParameterPriorities, std::vector<std::string>{"user"});
+  EXPECT_EQ(d->Parameters.at("user").Keys, (std::vector<std::string>{"--user", "-u"}));
+  EXPECT_FALSE(DecodeDefinition(std::string("[]")).ok());
+}
+
+TEST(LoadTest, SummariesAreAtHandAndDefinitionsDecodeOnUse) {
+  const std::string text = R"({"groups": {"g": {"objectTypes": {"o": {"actions": {
+    "good": {"index": 2, "help": {"summary": "S", "hidden": true, "experimental": true}},
+    "bad": {"index": 5, "help": {"summary": "B"}, "parameters": {"p": {"type": 7}}}}}}}}})";
+  auto m = LoadMetadata(PaddedText(text));
+  ASSERT_TRUE(m.ok());
+  const auto& commands = m->Groups.at("g").ObjectTypes.at("o").Commands;
+  const Command& good = commands.at("good");
+  EXPECT_TRUE(good.Hidden());
+  EXPECT_TRUE(good.Experimental());
+  EXPECT_EQ(good.Summary(), "S");
+  EXPECT_EQ(good.Index(), 2);
+  const Command& bad = commands.at("bad");
+  EXPECT_EQ(bad.Summary(), "B");
+  EXPECT_EQ(bad.Index(), 5);
+
+  auto definition = good.Get();
+  ASSERT_TRUE(definition.ok());
+  EXPECT_EQ((*definition)->Help.Summary, "S");
+  EXPECT_EQ(*good.Get(), *definition);  // decoded once
+  auto broken = bad.Get();
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().Cause()->Message().find("/parameters/p/type: "), 0u);
+
+  // A command keeps the text it decodes from.
+  Command kept;
+  {
+    auto other = LoadMetadata(PaddedText(text));
+    ASSERT_TRUE(other.ok());
+    kept = other->Groups.at("g").ObjectTypes.at("o").Commands.at("good");
+  }
+  auto later = kept.Get();
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ((*later)->Index, 2);
+}
+
+}  // namespace
+}  // namespace zorv::command

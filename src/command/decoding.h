@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "usererr/usererr.h"
+
+// Helpers shared by the catalogue decoders.
+namespace zorv::command {
+
+// Compares a document key with a field name that consists of ASCII letters
+// only, ignoring letter case.
+inline bool KeyIs(std::string_view key, std::string_view name) {
+  if (key.size() != name.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if ((key[i] | 0x20) != (name[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+// A JSON pointer token (RFC 6901) for a member name.
+std::string PointerToken(std::string_view name);
+
+// "Could not unmarshal metadata json" with the place and the reason as
+// cause; `path` lists the pointer tokens innermost first.
+usererr::Error DecodingError(const std::vector<std::string>& path, std::string_view reason);
+
+}  // namespace zorv::command

@@ -1,0 +1,30 @@
+#include "command/definition.h"
+
+#include <algorithm>
+
+#include "usererr/usererr.h"
+
+namespace zorv::command {
+
+const ResponseMappingEntry& ResponseMappingCase::EntryFor(int resultCode) const {
+  for (const auto& entry : Response) {
+    const auto& codes = entry.StatusCodes;
+    if (std::find(codes.begin(), codes.end(), resultCode) != codes.end()) return entry;
+  }
+  static const ResponseMappingEntry kUnlisted{
+      .StatusCodes = {}, .Category = "error", .Renderings = {}};
+  return kUnlisted;
+}
+
+const ResponseMappingCase& Definition::ResponseMappingCaseFor(const ConditionHolds& holds) const {
+  for (const auto& mappingCase : ResponseMappings) {
+    if (mappingCase.Case.empty() || holds(mappingCase.Case.front())) return mappingCase;
+  }
+  usererr::InternalError("missing default response mapping case");
+}
+
+bool IsUserInputRequired(const Parameter& parameter) {
+  return parameter.Optionality == "mandatory" && !parameter.DefaultValue.has_value();
+}
+
+}  // namespace zorv::command

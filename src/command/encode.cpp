@@ -1,0 +1,307 @@
+#include "command/encode.h"
+
+#include "json/json.h"
+#include "localize/localize.h"
+
+namespace zorv::command {
+namespace {
+
+class Encoder {
+ public:
+  std::string Text() const { return w_.str(); }
+  // The error of a definition that could not be decoded for writing.
+  const usererr::MaybeError& Failure() const { return failure_; }
+
+  void write(const std::string& s) { w_.String(s); }
+  void write(bool b) { w_.Bool(b); }
+  void write(int n) { w_.Number(static_cast<int64_t>(n)); }
+
+  template <typename T>
+  void write(const std::optional<T>& v) {
+    if (v) {
+      write(*v);
+    } else {
+      w_.Null();
+    }
+  }
+
+  template <typename T>
+  void write(const std::vector<T>& list) {
+    if (list.empty()) {
+      w_.Null();
+      return;
+    }
+    w_.BeginArray();
+    for (const auto& item : list) write(item);
+    w_.EndArray();
+  }
+
+  template <typename T>
+  void write(const std::map<std::string, T>& dictionary) {
+    if (dictionary.empty()) {
+      w_.Null();
+      return;
+    }
+    w_.BeginObject();
+    for (const auto& [name, item] : dictionary) {
+      w_.Key(name);
+      write(item);
+    }
+    w_.EndObject();
+  }
+
+  void write(const ConditionRef& c) {
+    if (c) {
+      write(*c);
+    } else {
+      w_.Null();
+    }
+  }
+
+  void write(const Condition& c) {
+    w_.BeginObject();
+    w_.Key("ParameterSet");
+    if (const auto* p = c.ParameterSet()) {
+      w_.BeginObject();
+      field("Name", p->Name);
+      w_.EndObject();
+    } else {
+      w_.Null();
+    }
+    w_.Key("ParameterEquals");
+    if (const auto* p = c.ParameterEquals()) {
+      w_.BeginObject();
+      field("Name", p->Name);
+      field("Value", p->Value);
+      w_.EndObject();
+    } else {
+      w_.Null();
+    }
+    subConditions("OneOf", c.OneOf());
+    w_.Key("Not");
+    if (const auto* p = c.Not()) {
+      w_.BeginObject();
+      field("SubCondition", p->SubCondition);
+      w_.EndObject();
+    } else {
+      w_.Null();
+    }
+    sides("And", c.And());
+    sides("Or", c.Or());
+    subConditions("AtMostOneOf", c.AtMostOneOf());
+    w_.EndObject();
+  }
+
+  void write(const ParameterPrompt& p) {
+    w_.BeginObject();
+    field("Message", p.Message);
+    w_.EndObject();
+  }
+
+  void write(const ParameterHelp& h) {
+    w_.BeginObject();
+    field("Hidden", h.Hidden);
+    field("ValueSymbol", h.ValueSymbol);
+    field("Description", h.Description);
+    w_.EndObject();
+  }
+
+  void write(const Parameter& p) {
+    w_.BeginObject();
+    field("Positional", p.Positional);
+    field("Keys", p.Keys);
+    field("ArgumentMode", p.ArgumentMode);
+    field("Type", p.Type);
+    field("UseForAuthorization", p.UseForAuthorization);
+    field("ContextValue", p.ContextValue);
+    field("DefaultValue", p.DefaultValue);
+    field("KeyOnlyValue", p.KeyOnlyValue);
+    field("Optionality", p.Optionality);
+    field("Prompt", p.Prompt);
+    field("Help", p.Help);
+    field("Index", p.Index);
+    w_.EndObject();
+  }
+
+  void write(const Constraint& c) {
+    w_.BeginObject();
+    field("Condition", c.Condition);
+    field("IfViolatedPrint", c.IfViolatedPrint);
+    w_.EndObject();
+  }
+
+  void write(const LabelAndQuery& l) {
+    w_.BeginObject();
+    field("Label", l.Label);
+    field("Query", l.Query);
+    w_.EndObject();
+  }
+
+  void write(const Rendering& r) {
+    w_.BeginObject();
+    field("Format", r.Format);
+    field("Text", r.Text);
+    field("Rows", r.Rows);
+    field("Columns", r.Columns);
+    field("Properties", r.Properties);
+    field("HideNullValues", r.HideNullValues);
+    w_.EndObject();
+  }
+
+  void write(const ResponseMappingEntry& e) {
+    w_.BeginObject();
+    field("StatusCodes", e.StatusCodes);
+    field("Category", e.Category);
+    field("Renderings", e.Renderings);
+    w_.EndObject();
+  }
+
+  void write(const ResponseMappingCase& c) {
+    w_.BeginObject();
+    field("Case", c.Case);
+    field("Response", c.Response);
+    w_.EndObject();
+  }
+
+  void write(const WaitConfiguration& c) {
+    w_.BeginObject();
+    field("Command", c.Command);
+    field("SuccessStatusCodes", c.SuccessStatusCodes);
+    field("ErrorStatusCodes", c.ErrorStatusCodes);
+    field("OkBooleanQuery", c.OkBooleanQuery);
+    field("ErrorBooleanQuery", c.ErrorBooleanQuery);
+    w_.EndObject();
+  }
+
+  void write(const DescriptionAndLink& d) {
+    w_.BeginObject();
+    field("Description", d.Description);
+    field("Link", d.Link);
+    w_.EndObject();
+  }
+
+  void write(const Help& h) {
+    w_.BeginObject();
+    field("Description", h.Description);
+    field("Examples", h.Examples);
+    field("Experimental", h.Experimental);
+    field("FurtherDocumentation", h.FurtherDocumentation);
+    field("Hidden", h.Hidden);
+    field("SeeAlso", h.SeeAlso);
+    field("Summary", h.Summary);
+    field("Tips", h.Tips);
+    field("Warning", h.Warning);
+    w_.EndObject();
+  }
+
+  void write(const Compatibility& c) {
+    w_.BeginObject();
+    field("Mode", c.Mode);
+    field("Message", c.Message);
+    w_.EndObject();
+  }
+
+  void write(const Definition& d) {
+    w_.BeginObject();
+    field("Parameters", d.Parameters);
+    field("OptionalityConstraints", d.OptionalityConstraints);
+    field("ValueConstraints", d.ValueConstraints);
+    field("ParameterPriorities", d.ParameterPriorities);
+    field("ResponseMappings", d.ResponseMappings);
+    field("Compatibility", d.Compatibility);
+    field("Help", d.Help);
+    field("Index", d.Index);
+    field("WaitConfiguration", d.WaitConfiguration);
+    w_.EndObject();
+  }
+
+  void write(const Command& c) {
+    auto definition = c.Get();
+    if (!definition.ok()) {
+      if (!failure_) failure_ = definition.error();
+      w_.Null();
+      return;
+    }
+    write(**definition);
+  }
+
+  void write(const ObjectType& o) {
+    w_.BeginObject();
+    field("actions", o.Commands);
+    field("Aliases", o.Aliases);
+    w_.EndObject();
+  }
+
+  void write(const Group& g) {
+    w_.BeginObject();
+    field("ObjectTypes", g.ObjectTypes);
+    field("Aliases", g.Aliases);
+    field("Summary", g.Summary);
+    w_.EndObject();
+  }
+
+  void write(const Metadata& m) {
+    w_.BeginObject();
+    field("ETag", m.ETag);
+    field("ServerVersion", m.ServerVersion);
+    field("Groups", m.Groups);
+    w_.EndObject();
+  }
+
+ private:
+  template <typename T>
+  void field(std::string_view key, const T& value) {
+    w_.Key(key);
+    write(value);
+  }
+
+  template <typename Multiple>
+  void subConditions(std::string_view key, const Multiple* c) {
+    w_.Key(key);
+    if (!c) {
+      w_.Null();
+      return;
+    }
+    w_.BeginObject();
+    field("SubConditions", c->SubConditions);
+    w_.EndObject();
+  }
+
+  template <typename Binary>
+  void sides(std::string_view key, const Binary* c) {
+    w_.Key(key);
+    if (!c) {
+      w_.Null();
+      return;
+    }
+    w_.BeginObject();
+    field("LHS", c->LHS);
+    field("RHS", c->RHS);
+    w_.EndObject();
+  }
+
+  json::Writer w_;
+  usererr::MaybeError failure_;
+};
+
+}  // namespace
+
+usererr::Result<std::string> EncodeMetadata(const Metadata& metadata) {
+  Encoder e;
+  e.write(metadata);
+  if (e.Failure()) {
+    return usererr::NewErrorBuilder()
+        .OutputLine(localize::ProtocolErrorMarshalCommandMetadata)
+        .Cause(*e.Failure())
+        .Error();
+  }
+  return e.Text();
+}
+
+std::string EncodeDefinition(const Definition& definition) {
+  Encoder e;
+  e.write(definition);
+  return e.Text();
+}
+
+}  // namespace zorv::command

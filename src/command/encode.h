@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "command/metadata.h"
+#include "usererr/usererr.h"
+
+// The stored form of catalogue documents: compact JSON with every field of
+// every record present, keys spelled and ordered as the records declare them
+// (an object type's commands under "actions"), dictionary members in
+// ascending order of their names, absent values and empty lists and
+// dictionaries as null, and every condition node with all seven kinds, those
+// not held as null. Reading the text back gives the same tree.
+namespace zorv::command {
+
+// Decodes definitions not yet decoded; one that does not decode gives the
+// user error "Could not marshal command metadata" with the decoding error
+// as cause.
+usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
+std::string EncodeDefinition(const Definition& definition);
+
+}  // namespace zorv::command
