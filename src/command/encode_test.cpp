@@ -1,0 +1,136 @@
+#include "command/encode.h"
+
+#include <gtest/gtest.h>
+
+#include "command/decode.h"
+#include "command/load.h"
+
+namespace zorv::command {
+namespace {
+
+TEST(EncodeTest, StoredFormByteForByte) {
+  Definition list;
+  Parameter id;
+  id.Keys = {"--id"};
+  id.DefaultValue = "x";
+  id.Prompt = ParameterPrompt{"Id?"};
+  list.Parameters["id"] = id;
+  list.OptionalityConstraints = {{MakeParameterSet("id"), "need"}};
+  Rendering text;
+  text.Format = "text";
+  text.Text = "<ok>";
+  list.ResponseMappings = {{{}, {{{200}, "", {text}}}}};
+  list.Help.Summary = "List";
+  list.Index = 1;
+  Metadata m;
+  m.ETag = "e";
+  m.ServerVersion = "1.2";
+  m.Groups["accounts"].Summary = "S";
+  m.Groups["accounts"].ObjectTypes["subaccount"].Aliases = {"sa"};
+  m.Groups["accounts"].ObjectTypes["subaccount"].Commands["list"] = list;
+
+  auto encoded = EncodeMetadata(m);
+  ASSERT_TRUE(encoded.ok());
+  EXPECT_EQ(
+      *encoded,
+      R"({"ETag":"e","ServerVersion":"1.2","Groups":{"accounts":{"ObjectTypes":{"subaccount":)"
+      R"({"actions":{"list":{"Parameters":{"id":{"Positional":false,"Keys":["--id"],)"
+      R"("ArgumentMode":"direct","Type":"string","UseForAuthorization":false,"ContextValue":"",)"
+      R"("DefaultValue":"x","KeyOnlyValue":null,"Optionality":"mandatory",)"
+      R"("Prompt":{"Message":"Id?"},"Help":{"Hidden":false,"ValueSymbol":"","Description":null},)"
+      R"("Index":0}},"OptionalityConstraints":[{"Condition":{"ParameterSet":{"Name":"id"},)"
+      R"("ParameterEquals":null,"OneOf":null,"Not":null,"And":null,"Or":null,"AtMostOneOf":null},)"
+      R"("IfViolatedPrint":"need"}],"ValueConstraints":null,"ParameterPriorities":null,)"
+      R"("ResponseMappings":[{"Case":null,"Response":[{"StatusCodes":[200],"Category":"",)"
+      R"("Renderings":[{"Format":"text","Text":"\u003cok\u003e","Rows":"","Columns":null,)"
+      R"("Properties":null,"HideNullValues":false}]}]}],"Compatibility":{"Mode":"","Message":""},)"
+      R"("Help":{"Description":null,"Examples":null,"Experimental":false,)"
+      R"("FurtherDocumentation":null,"Hidden":false,"SeeAlso":null,"Summary":"List","Tips":null,)"
+      R"("Warning":""},"Index":1,"WaitConfiguration":{"Command":"","SuccessStatusCodes":null,)"
+      R"("ErrorStatusCodes":null,"OkBooleanQuery":"","ErrorBooleanQuery":""}}},"Aliases":["sa"]}},)"
+      R"("Aliases":null,"Summary":"S"}}})");
+}
+
+// Every record, every condition kind, empty and absent values.
+constexpr const char* kRichCatalogue = R"({"etag": "W/\"7\"", "serverVersion": "3.1",
+  "groups": {"": {"objectTypes": {"": {"actions": {"help": {}}}}},
+   "accounts": {"aliases": ["acc", "a"], "summary": "Accounts",
+    "objectTypes": {"subaccount": {"aliases": ["sa"], "actions": {
+     "create": {"index": 2,
+      "parameters": {
+       "name": {"positional": true, "keys": null, "help": {"valueSymbol": "NAME",
+                "description": ["The name", "Unicode \u00e9 \ud83d\ude00 and \"quotes\""]}},
+       "region": {"keys": ["--region", "-r"], "contextValue": "{setting.region}",
+                  "defaultValue": "eu", "keyOnlyValue": "", "optionality": "optional",
+                  "type": "json", "argumentMode": "filePreferred", "useForAuthorization": true,
+                  "prompt": {"message": "Region for {name}?"}, "index": 1,
+                  "help": {"hidden": true}}},
+      "optionalityConstraints": [
+       {"condition": {"oneOf": {"subConditions": [{"parameterSet": {"name": "name"}},
+         {"and": {"lhs": {"parameterEquals": {"name": "region", "value": "eu"}},
+                  "rhs": {"not": {"subCondition": {"parameterSet": {"name": "x"}}}}}}]}},
+        "ifViolatedPrint": "Give {&name}"}],
+      "valueConstraints": [{"condition": {"atMostOneOf": {"subConditions": [
+         {"or": {"lhs": {"parameterSet": {"name": "a"}}, "rhs": null}}, {}]}}}],
+      "parameterPriorities": ["region", "name"],
+      "responseMappings": [
+       {"case": [{"parameterSet": {"name": "region"}}, {"parameterSet": {"name": "name"}}],
+        "response": [{"statusCodes": [201, 202], "category": "",
+         "renderings": [{"format": "object", "hideNullValues": true,
+                         "properties": [{"label": "ID", "query": ".id"}]}]}]},
+       {"case": [], "response": [
+        {"statusCodes": [200], "renderings": [{"format": "table", "rows": ".value[]",
+          "columns": [{"label": "Name", "query": ".name"}, {"label": "", "query": ""}]}]},
+        {"statusCodes": [400, 409], "category": "error", "renderings": []},
+        {"statusCodes": [500], "category": "failed", "renderings": [{"format": "raw"}]}]}],
+      "compatibility": {"mode": "compatible", "message": "Use the new one"},
+      "help": {"description": ["Creates"], "examples": ["zorv create accounts/subaccount x"],
+               "experimental": true, "furtherDocumentation": [{"description": "Docs",
+               "link": "https://example.org/<a>&b"}], "hidden": false,
+               "seeAlso": ["list accounts/subaccount"], "summary": "Create one",
+               "tips": ["Tip"], "warning": "Careful"},
+      "waitConfiguration": {"command": "get accounts/subaccount {.id}",
+        "successStatusCodes": [200], "errorStatusCodes": [404, 500],
+        "okBooleanQuery": ".state == \"OK\"", "errorBooleanQuery": ".state == \"FAILED\""}},
+     "list": {"index": -1, "help": {"summary": "List"}}}}}}}})";
+
+TEST(EncodeTest, StoredFormReadsBackAsTheSameTree) {
+  auto m = DecodeMetadata(kRichCatalogue);
+  ASSERT_TRUE(m.ok()) << m.error().Cause()->Message();
+  auto stored = EncodeMetadata(*m);
+  ASSERT_TRUE(stored.ok());
+
+  auto eager = DecodeMetadata(*stored);
+  ASSERT_TRUE(eager.ok());
+  EXPECT_EQ(*eager, *m);
+  auto lazy = LoadMetadata(PaddedText(*stored));
+  ASSERT_TRUE(lazy.ok());
+  // Writing what was read lazily, before any definition was decoded.
+  auto again = EncodeMetadata(*lazy);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, *stored);
+  EXPECT_EQ(*lazy, *m);
+
+  const Definition& create =
+      **m->Groups.at("accounts").ObjectTypes.at("subaccount").Commands.at("create").Get();
+  EXPECT_EQ(create.Parameters.at("name").Help.Description.at(1),
+            "Unicode \xc3\xa9 \xf0\x9f\x98\x80 and \"quotes\"");
+  EXPECT_EQ(create.ValueConstraints.at(0).Condition.AtMostOneOf()->SubConditions.at(1),
+            Condition{});
+  EXPECT_EQ(create.ResponseMappings.at(0).Case.size(), 2u);
+}
+
+TEST(EncodeTest, DefinitionThatDoesNotDecodeCannotBeStored) {
+  auto m = LoadMetadata(
+      PaddedText(std::string(R"({"groups": {"g": {"objectTypes": {"o": {"actions": {"a":
+      {"parameters": {"p": {"keys": "--p"}}}}}}}}})")));
+  ASSERT_TRUE(m.ok());
+  auto stored = EncodeMetadata(*m);
+  ASSERT_FALSE(stored.ok());
+  EXPECT_EQ(stored.error().Message(), "Could not marshal command metadata");
+  ASSERT_NE(stored.error().Cause(), nullptr);
+  EXPECT_EQ(stored.error().Cause()->Message(), "Could not unmarshal metadata json");
+}
+
+}  // namespace
+}  // namespace zorv::command
