@@ -1,6 +1,12 @@
 #include "app/dispatch.h"
 
-#include "client/client.h"
+#include "app/server_command.h"
+#include "app/services.h"
+#include "clientcommands/clientcommands.h"
+#include "configuration/configuration.h"
+#include "help/command_run_pages.h"
+#include "help/info_pages.h"
+#include "interactive/client_info.h"
 #include "localize/localize.h"
 #include "logger/logger.h"
 #include "options/options.h"
@@ -13,27 +19,71 @@ result::RunResult notAvailable() {
   return result::Error(usererr::NewFailure(localize::AppErrorNotImplemented)).Build();
 }
 
+bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
+
+// Help pages beyond the info page come with their own change; until then an
+// explicit help request says plainly that it is not available.
 result::RunResult showHelp(const std::vector<std::string>& words) {
   (void)words;
   logger::Log(localize::LogShowingHelp);
-  return notAvailable();
+  if (options::RunOptions.Help || options::RunOptions.HelpAll) return notAvailable();
+  return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
+}
+
+// The client command of the action word alone, or of the action word with
+// the next word as object type (which is then consumed).
+std::optional<command::Execution> getClientCommand(const std::string& action,
+                                                   command::lexer::Lexer& lex) {
+  if (auto exec = clientcommands::GetClientCommandExecution(action)) return exec;
+  const std::optional<std::string> next = lex.PeekFirst();
+  if (!next) return std::nullopt;
+  auto exec = clientcommands::GetClientCommandExecutionWithObjectType(action, *next);
+  if (exec && lex.FirstMayBeValue()) lex.PopValue();
+  return exec;
+}
+
+result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
+  logger::Log(localize::LogCommandPreparingExecution);
+  const configuration::Reader& config = configuration::GetReader();
+  if (exec.Action() == "target" && config.SessionID().empty()) {
+    return help::BuildNotLoggedInError();
+  }
+  if (!options::RunOptions.Config.empty() && exec.QualifiedType() == "autocomplete") {
+    if (exec.Action() == "enable") {
+      return result::Error(usererr::NewFailure(
+                               localize::CommandErrorEnableAutocompleteDoesNotSupportConfigOption))
+          .Build();
+    }
+    if (exec.Action() == "disable") {
+      return result::Error(usererr::NewFailure(
+                               localize::CommandErrorDisableAutocompleteDoesNotSupportConfigOption))
+          .Build();
+    }
+  }
+  command::ExecutionServices services;
+  services.configuration = &config;
+  auto values = exec.ReadParameterValues(lex, services);
+  if (!values.ok()) return help::BuildInvalidParameterHelp(values.error().Message(), exec);
+  return clientcommands::RunClientCommand(exec.Action(), exec.QualifiedType(), *values);
 }
 
 }  // namespace
 
-void logClientInformation() {}
+void logClientInformation() {
+  if (!logger::IsEnabled()) return;
+  for (const std::string& line : interactive::BuildClientInformation()) logger::LogS(line);
+}
 
 result::RunResult doRun(command::lexer::Lexer& lex) {
-  if (options::RunOptions.Version) {
-    return result::Ok(client::ProductAndVersion()).HideExitCodeRendering().Build();
-  }
+  if (options::RunOptions.Version) return help::BuildVersionInfo();
   options::ApplyHelpActionWord(lex);
   if (options::RunOptions.Help) return showHelp(lex.RetrieveCommandLine());
 
   std::optional<std::string> action;
   if (lex.FirstMayBeValue()) action = lex.PopValue();
   if (!options::RunOptions.HelpAll && action) {
-    return notAvailable();
+    if (auto exec = getClientCommand(*action, lex)) return runClientCommand(lex, *exec);
+    return runServerCommand(*action, lex);
   }
   return showHelp({});
 }

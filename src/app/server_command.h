@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "command/lexer/lexer.h"
+#include "result/result.h"
+
+namespace zorv::app {
+
+// Finds the server command of the action word and the qualified type that
+// follows it in the catalogue of the configured server and runs it.
+result::RunResult runServerCommand(const std::string& action, command::lexer::Lexer& lex);
+
+}  // namespace zorv::app

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "command/definition.h"
+#include "command/execution/execution.h"
+#include "configuration/configuration.h"
+#include "protocol/commands.h"
+
+namespace zorv::app {
+
+// The server connection data of this run from the configuration.
+protocol::ServerContext serverContext(const configuration::Reader& config);
+
+// What parameter preparation needs: the configuration and the server's help
+// for the call context.
+command::ExecutionServices executionServices(const configuration::Reader& config);
+
+// Whether a response-mapping condition holds for the call's values.
+command::ConditionHolds conditionHolds(const command::ParameterValueAccessor& values,
+                                       const command::Definition& definition);
+
+}  // namespace zorv::app
