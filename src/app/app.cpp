@@ -15,6 +15,7 @@
 #include "logger/logger.h"
 #include "options/options.h"
 #include "printer/stream.h"
+#include "protocol/protocol.h"
 #include "theme/theme.h"
 
 namespace zorv::app {
@@ -40,6 +41,9 @@ std::string getUserDefinedConfigLocation() {
 void wireDependenciesForTesting() {
   if (const char* server = std::getenv("ZORV_DEFAULTSERVER")) {
     configuration::SetDefaultServerURL(server);
+  }
+  if (const char* seconds = std::getenv("ZORV_MAX_RETRY_DURATION_SECONDS")) {
+    protocol::SetMaxRetryDurationSeconds(seconds);
   }
 }
 
