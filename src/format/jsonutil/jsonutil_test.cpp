@@ -1,0 +1,238 @@
+#include "format/jsonutil/jsonutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "format/testing/trace_capture.h"
+
+namespace zorv::format::jsonutil {
+namespace {
+
+using testing::TraceCapture;
+
+Value decode(std::string_view body) {
+  auto v = ParseJSON(body);
+  EXPECT_TRUE(v.ok()) << body;
+  return v.ok() ? std::move(v).value() : Value();
+}
+
+TEST(GetValueFromJSONTest, ScalarTextForms) {
+  const Value body = decode(R"({"i":42,"f":1.5,"n6":123456,"m":1000000,"m7":1234567,
+      "small":0.00001,"b":999999,"h":0.5,"neg":-2.5e-7,"z":-0,"big":12345678901234567890,
+      "huge":1e400,"t":true,"no":false,"s":"caf\u00e9 \"q\"\n","nul":null,"ms":1700000000000})");
+  struct Case {
+    std::string_view query;
+    std::string_view text;
+  } cases[] = {
+      {".i", "42"},
+      {".f", "1.5"},
+      {".n6", "123456"},
+      {".m", "1e+06"},
+      {".m7", "1.234567e+06"},
+      {".small", "1e-05"},
+      {".b", "999999"},
+      {".h", "0.5"},
+      {".neg", "-2.5e-07"},
+      {".z", "-0"},
+      {".big", "1.2345678901234567e+19"},
+      {".huge", "+Inf"},
+      {".ms", "1.7e+12"},
+      {".t", "true"},
+      {".no", "false"},
+      {".s", "caf\xc3\xa9 \"q\"\n"},
+      {".nul", "<null>"},
+      {".missing", "<null>"},
+      {".i + 1", "43"},
+      {"[.i, .f] | add", "43.5"},
+  };
+  TraceCapture trace;
+  for (const auto& c : cases) {
+    const auto got = GetValueFromJSON(body, c.query);
+    EXPECT_EQ(got.text, c.text) << c.query;
+    EXPECT_TRUE(got.result.has_value()) << c.query;
+  }
+  EXPECT_TRUE(trace.Lines().empty());
+}
+
+TEST(GetValueFromJSONTest, ResultKindsAndTheirTraceLines) {
+  const Value body = decode(R"({"items":[{"n":1},{"n":2},{"n":3}],"o":{"a":1},"num":5})");
+  struct Case {
+    std::string_view query;
+    std::string_view text;
+    bool hasResult;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {".items[]", "<null>", false, {}},
+      {".items[] | select(.n > 5)", "<null>", false, {}},
+      {".o",
+       "<complex value>",
+       true,
+       {"Query '.o' resolves to a JSON object which is not supported for rendering"}},
+      {".items",
+       "<complex value>",
+       true,
+       {"Query '.items' resolves to a JSON array which is not supported for rendering"}},
+      {".num.x",
+       "<null>",
+       true,
+       {"Query '.num.x' failed with Cannot index number with string \"x\""}},
+      {"error({\"code\":7})",
+       "<null>",
+       true,
+       {"Query 'error({\"code\":7})' failed with {\"code\":7}"}},
+      {"\"[1,\" | fromjson",
+       "<null>",
+       true,
+       {"Query '\"[1,\" | fromjson' failed with Unfinished JSON term at EOF at line 1, column 3"}},
+      {".items[", "<null>", false, {"Query '.items[' could not be parsed"}},
+      {"input", "<null>", true, {"Query 'input' failed with break"}},
+  };
+  for (const auto& c : cases) {
+    TraceCapture trace;
+    const auto got = GetValueFromJSON(body, c.query);
+    EXPECT_EQ(got.text, c.text) << c.query;
+    EXPECT_EQ(got.result.has_value(), c.hasResult) << c.query;
+    EXPECT_EQ(trace.Lines(), c.trace) << c.query;
+  }
+}
+
+TEST(GetValuesFromJSONTest, AllResultsInOrderOrFailureWhenQueryDoesNotParse) {
+  const Value body = decode(R"({"items":[{"n":"a"},{"n":2},{"n":null},{"n":[1]}]})");
+  TraceCapture trace;
+  auto texts = GetValuesFromJSON(body, ".items[] | .n");
+  ASSERT_TRUE(texts.ok());
+  EXPECT_EQ(*texts, (std::vector<std::string>{"a", "2", "<null>", "<complex value>"}));
+  // An error ends the results: what came before it is kept.
+  texts = GetValuesFromJSON(body, ".items[] | .n | if . == 2 then error(\"two\") else . end");
+  ASSERT_TRUE(texts.ok());
+  EXPECT_EQ(*texts, (std::vector<std::string>{"a", "<null>"}));
+  texts = GetValuesFromJSON(body, ".items[] | .n | empty");
+  ASSERT_TRUE(texts.ok());
+  EXPECT_TRUE(texts->empty());
+  EXPECT_FALSE(GetValuesFromJSON(body, ".items[] |").ok());
+  EXPECT_EQ(trace.Lines().back(), "Query '.items[] |' could not be parsed");
+}
+
+TEST(DecodeJSONTest, StrictDecodingWithTraceOnFailure) {
+  for (std::string_view bad : {"", "nan", "01", "+1", ".5", "1.", "infinity", "{\"a\":1,}",
+                               "plain text", "{\"a\":1} {}"}) {
+    TraceCapture trace;
+    const auto v = DecodeJSON(bad);
+    ASSERT_FALSE(v.ok()) << bad;
+    ASSERT_EQ(trace.Lines().size(), 1u) << bad;
+    EXPECT_EQ(trace.Lines()[0], "Rendering failed due to invalid JSON: " + v.error().Message());
+  }
+  const std::string deep =
+      std::string(kMaxDecodeDepth + 1, '[') + std::string(kMaxDecodeDepth + 1, ']');
+  EXPECT_FALSE(ParseJSON(deep).ok());
+  const Value dup = decode(R"({"k":1,"k":2})");
+  EXPECT_EQ(GetValueFromJSON(dup, ".k").text, "2");
+  // Invalid UTF-8 is kept as the replacement character, as the engine holds texts.
+  EXPECT_EQ(GetValueFromJSON(decode("[\"a\xff\"]"), ".[0]").text, "a\xef\xbf\xbd");
+}
+
+TEST(QuerySetTest, QueriesOfOneSetShareOneCompiledProgram) {
+  const Value body = decode(R"({"a":"x","b":[3,1,2]})");
+  const std::vector<std::string> queries = {".a | ascii_upcase", ".b | sort | .[0]", ".b | length",
+                                            ".a"};
+  const size_t before = CompiledProgramCount();
+  QuerySet set(queries);
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < set.Size(); ++i) texts.push_back(GetValueFromJSON(body, set, i).text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"X", "1", "3", "x"}));
+  EXPECT_EQ(CompiledProgramCount(), before + 1);
+  QuerySet again(queries);
+  EXPECT_EQ(GetValueFromJSON(body, again, 1).text, "1");
+  EXPECT_EQ(CompiledProgramCount(), before + 1);
+  // Member paths alone compile nothing.
+  QuerySet members({".a", ".b[]", ". | .b"});
+  for (size_t i = 0; i < members.Size(); ++i) (void)GetValuesFromJSON(body, members, i);
+  EXPECT_EQ(CompiledProgramCount(), before + 1);
+}
+
+TEST(QuerySetTest, AQueryThatDoesNotParseLeavesTheOthersWorking) {
+  const Value body = decode(R"({"a":"x"})");
+  QuerySet set({".a | ascii_upcase", "1 +", ".a) , (.a", "\"open", ".a # note"});
+  TraceCapture trace;
+  EXPECT_EQ(GetValueFromJSON(body, set, 0).text, "X");
+  EXPECT_EQ(GetValueFromJSON(body, set, 1).text, "<null>");
+  EXPECT_EQ(GetValueFromJSON(body, set, 2).text, "<null>");
+  EXPECT_EQ(GetValueFromJSON(body, set, 3).text, "<null>");
+  EXPECT_EQ(GetValueFromJSON(body, set, 4).text, "x");
+  EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Query '1 +' could not be parsed",
+                                                     "Query '.a) , (.a' could not be parsed",
+                                                     "Query '\"open' could not be parsed"}));
+}
+
+TEST(QuerySetTest, KnownEngineFaultsNeitherHangNorEndTheProcess) {
+  const Value body = decode(R"({"s":"abc","l":[1,2,3]})");
+  struct Case {
+    std::string_view query;
+    std::string_view text;
+  } cases[] = {
+      {".s | gsub(\"\"; \"x\")", "xaxbxc"},
+      {".s | gsub(\"^\"; \"-\")", "-a-b-c"},
+      {".s | gsub(\"b*\"; \"x\")", "xaxxc"},
+      {".s | gsub(\"b\"; \"x\")", "axc"},
+      {".s | sub(\"\"; \"x\")", "xabc"},
+      {".s | gsub(\"(?<c>[ac])\"; \"<\\(.c)>\")", "<a>b<c>"},
+      {".s | indices(\"\") | length", "0"},
+      {".s | index(\"\")", "<null>"},
+      {".s | rindex(\"c\")", "2"},
+      {".l | indices(2) | .[0]", "1"},
+      {"[range(nan)] | length", "0"},
+      {"[range(0; nan)] | length", "0"},
+      {"[range(1; 4)] | add", "6"},
+      {".l | del(.[nan]) | length", "3"},
+      {".l | del(.[0]) | length", "2"},
+      {".l | (.[1] |= . * 10) | .[1]", "20"},
+      {"1e20 | todate", "<null>"},
+      {"nan | todate", "<null>"},
+      {"1700000000 | todate", "2023-11-14T22:13:20Z"},
+      {"1700000000 | strftime(\"%Y\")", "2023"},
+      {"$ENV | length", "0"},
+      {"env | length", "0"},
+      {".l | .[nan:] | length", "<null>"},
+      {".l | length", "3"},
+  };
+  TraceCapture trace;
+  QuerySet set([&] {
+    std::vector<std::string> q;
+    for (const auto& c : cases) q.emplace_back(c.query);
+    return q;
+  }());
+  for (size_t i = 0; i < set.Size(); ++i) {
+    EXPECT_EQ(GetValueFromJSON(body, set, i).text, cases[i].text) << cases[i].query;
+  }
+  const std::vector<std::string> expectedTrace = {
+      "Query '1e20 | todate' failed with errror converting number of seconds since epoch to "
+      "datetime",
+      "Query 'nan | todate' failed with errror converting number of seconds since epoch to "
+      "datetime",
+      "Query '.l | .[nan:] | length' failed with Aborted"};
+  EXPECT_EQ(trace.Lines(), expectedTrace);
+}
+
+TEST(QuerySetTest, SelfContainedQueries) {
+  struct Case {
+    std::string_view query;
+    bool selfContained;
+  } cases[] = {
+      {".a", true},
+      {"[.a, {b: .c}] | map(.)", true},
+      {"\"x)\\\"y\"", true},
+      {"\"n: \\(.a | \"(\" + .b)\"", true},
+      {".a # closing ) in a comment\n| .b", true},
+      {".a)", false},
+      {"(.a", false},
+      {"\"open", false},
+      {"\"\\(.a\"", false},
+      {"[.a}", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSelfContained(c.query), c.selfContained) << c.query;
+}
+
+}  // namespace
+}  // namespace zorv::format::jsonutil

@@ -1,0 +1,240 @@
+#include "format/jsonutil/program.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace zorv::format::jsonutil {
+namespace {
+
+// Put in front of every query. The engine's own definitions of these
+// filters hang or abort the process on some inputs; the ones here give the
+// same results elsewhere:
+// - strftime, strflocaltime, todate on a number out of the range of dates
+//   abort; here the number goes through gmtime/localtime first, which
+//   reports the range error;
+// - range with a NaN bound never ends; here it yields nothing;
+// - deleting paths with a NaN index never ends; such paths name nothing, so
+//   they are left out;
+// - indices, index, rindex of an empty text never end; here there is no
+//   occurrence;
+// - sub and gsub with a global pattern that matches the empty text at the
+//   start repeat forever; here one character is kept and the search goes on.
+// env and $ENV are empty: queries see the response only.
+constexpr std::string_view kPrelude = R"jq(def env: {};
+def _zorv_strftime($f): strftime($f);
+def _zorv_strflocaltime($f): strflocaltime($f);
+def strftime($f): if type == "number" then gmtime | _zorv_strftime($f) else _zorv_strftime($f) end;
+def strflocaltime($f): if type == "number" then localtime | _zorv_strflocaltime($f) else _zorv_strflocaltime($f) end;
+def todateiso8601: strftime("%Y-%m-%dT%H:%M:%SZ");
+def todate: todateiso8601;
+def _zorv_range($from; $upto): range($from; $upto);
+def range($from; $upto): if (($from | type) == "number" and ($from | isnan)) or (($upto | type) == "number" and ($upto | isnan)) then empty else _zorv_range($from; $upto) end;
+def range($x): range(0; $x);
+def _zorv_delpaths($ps): delpaths($ps);
+def delpaths($ps): if ($ps | type) == "array" then _zorv_delpaths([$ps[] | select((type == "array" and any(.[]; type == "number" and isnan)) | not)]) else _zorv_delpaths($ps) end;
+def del(f): delpaths([path(f)]);
+def _modify(paths; update): reduce path(paths) as $p (.; label $out | (setpath($p; getpath($p) | update) | ., break $out), delpaths([$p]));
+def indices($i): if type == "array" and ($i|type) == "array" then .[$i] elif type == "array" then .[[$i]] elif type == "string" and ($i|type) == "string" then (if $i == "" then [] else _strindices($i) end) else .[$i] end;
+def index($i): indices($i) | .[0];
+def rindex($i): indices($i) | .[-1:][0];
+def sub($re; s; flags):
+  def subg: [explode[] | select(. != 103)] | implode;
+  def sub1(fla; gs):
+    def mysub:
+      . as $in
+      | [match($re; fla)]
+      | if length == 0 then $in
+        else .[0] as $edit
+        | ($edit | .offset + .length) as $len
+        | reduce ( $edit | .captures | .[] | select(.name != null) | { (.name) : .string } ) as $pair ({}; . + $pair)
+        | if $len == 0 and gs then $in[0:0] + s + $in[0:1] + ($in[1:] | if length > 0 then mysub else . end)
+          else $in[0:$edit.offset] + s + ($in[$len:] | if length > 0 and gs then mysub else . end)
+          end
+        end;
+    mysub;
+  (flags | index("g")) as $gs | (flags | if $gs then subg else . end) as $fla | sub1($fla; $gs);
+def sub($re; s): sub($re; s; "");
+def gsub($re; s; flags): sub($re; s; flags + "g");
+def gsub($re; s): sub($re; s; "g");
+{} as $ENV | .[0] as $__zorv_query | .[1] | )jq";
+
+// Where a guarded call to the engine jumps back to when the engine aborts.
+sigjmp_buf* activeJump = nullptr;
+
+extern "C" void onEngineAbort(int) {
+  if (activeJump != nullptr) siglongjmp(*activeJump, SIGABRT);
+}
+extern "C" void onEngineOutOfMemory(void*) {
+  if (activeJump != nullptr) siglongjmp(*activeJump, ENOMEM);
+}
+
+extern "C" void discardMessage(void*, jv message) { jv_free(message); }
+extern "C" jv noInput(jq_state*, void*) { return jv_invalid(); }
+
+// libjq reports failed internal checks with abort() and failed allocations
+// through its out-of-memory handler followed by abort(). While a guard is
+// active both jump back to the guarded call instead of ending the process;
+// the engine state is then unusable and is given up (leaked), never reused.
+class Guard {
+ public:
+  Guard() {
+    struct sigaction action {};
+    action.sa_handler = onEngineAbort;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, &previous_);
+    jv_nomem_handler(onEngineOutOfMemory, nullptr);
+  }
+  ~Guard() {
+    activeJump = nullptr;
+    sigaction(SIGABRT, &previous_, nullptr);
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+std::string abortReason(int reason) {
+  return reason == SIGABRT ? std::string(strsignal(SIGABRT)) : std::string(std::strerror(ENOMEM));
+}
+
+// Error messages of the engine as text; JSON parse errors of fromjson end
+// with the whole text that failed, which is left out.
+std::string errorText(jv message) {
+  std::string text;
+  if (jv_get_kind(message) == JV_KIND_STRING) {
+    text = std::string(StringBytes(message));
+    jv_free(message);
+  } else {
+    const jv dumped = jv_dump_string(message, 0);
+    text = std::string(StringBytes(dumped));
+    jv_free(dumped);
+  }
+  const size_t parsing = text.find(" (while parsing '");
+  if (parsing != std::string::npos) text.resize(parsing);
+  return text;
+}
+
+// Pulls results until the end. No object with a destructor is alive while
+// jq_next runs, so a guard jump out of it skips nothing that needs cleaning.
+void collect(jq_state* jq, size_t maxResults, std::vector<QueryResult>& out) {
+  size_t count = 0;
+  while (maxResults == 0 || count < maxResults) {
+    const jv r = jq_next(jq);
+    if (jv_is_valid(r)) {
+      out.push_back({false, Value::Adopt(r), {}});
+    } else if (jv_invalid_has_msg(jv_copy(r))) {
+      // An error ends the iteration: asking for more would fail an internal
+      // check of the engine.
+      out.push_back({true, Value(), errorText(jv_invalid_get_msg(r))});
+      return;
+    } else {
+      jv_free(r);
+      return;
+    }
+    ++count;
+  }
+}
+
+// Compiles with the guard; nullptr when the text does not compile.
+jq_state* compileGuarded(const std::string& text) {
+  jq_state* jq = jq_init();
+  if (jq == nullptr) return nullptr;
+  jq_set_error_cb(jq, discardMessage, nullptr);
+  jq_set_input_cb(jq, noInput, nullptr);
+  Guard guard;
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 1) != 0) return nullptr;  // aborted: the state is given up
+  activeJump = &jump;
+  const int ok = jq_compile(jq, text.c_str());
+  activeJump = nullptr;
+  if (!ok) {
+    jq_teardown(&jq);
+    return nullptr;
+  }
+  return jq;
+}
+
+struct Cache {
+  std::unordered_map<std::string, std::shared_ptr<Program>> programs;
+  size_t compiled = 0;
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+}  // namespace
+
+std::string ProgramText(std::span<const std::string* const> queries) {
+  std::string text(kPrelude);
+  for (size_t i = 0; i < queries.size(); ++i) {
+    text += i == 0 ? "if" : " elif";
+    text += " $__zorv_query == " + std::to_string(i) + " then (\n";
+    text += *queries[i];
+    text += "\n)";
+  }
+  text += queries.empty() ? "empty" : " else empty end";
+  return text;
+}
+
+std::string SingleProgramText(const std::string& query) {
+  // No parentheses around the query: an unbalanced text cannot close them
+  // and so fails to compile, exactly as it would alone.
+  return std::string(kPrelude) + "\n" + query;
+}
+
+std::shared_ptr<Program> Program::ForText(const std::string& text) {
+  Cache& c = cache();
+  const auto found = c.programs.find(text);
+  if (found != c.programs.end()) return found->second;
+  ++c.compiled;
+  jq_state* jq = compileGuarded(text);
+  auto program = jq == nullptr ? nullptr : std::make_shared<Program>(jq, text);
+  c.programs.emplace(text, program);
+  return program;
+}
+
+Program::~Program() {
+  if (!broken_) jq_teardown(&jq_);
+}
+
+bool Program::Run(int branch, const Value& input, size_t maxResults,
+                  std::vector<QueryResult>& out) {
+  jv pair = jv_array_append(jv_array_append(jv_array(), jv_number(branch)), input.Copy());
+  int reason = 0;
+  {
+    Guard guard;
+    sigjmp_buf jump;
+    switch (sigsetjmp(jump, 1)) {
+      case 0:
+        activeJump = &jump;
+        jq_start(jq_, pair, 0);
+        collect(jq_, maxResults, out);
+        break;
+      case SIGABRT:
+        reason = SIGABRT;
+        break;
+      default:
+        reason = ENOMEM;
+        break;
+    }
+  }
+  if (reason == 0) return true;
+  broken_ = true;
+  out.push_back({true, Value(), abortReason(reason)});
+  const std::string key = text_;  // the caller holds the program, so erasing keeps it alive
+  cache().programs.erase(key);
+  return false;
+}
+
+size_t CompiledProgramCount() { return cache().compiled; }
+
+}  // namespace zorv::format::jsonutil

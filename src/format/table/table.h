@@ -1,0 +1,40 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "usererr/usererr.h"
+
+namespace zorv::format::table {
+
+// One column of a table: its header text and a query relative to one row.
+struct Column {
+  std::string_view Label;
+  std::string_view Query;
+};
+
+// The table of a body: one line of column labels, then one line per row,
+// where the i-th row holds the i-th result of each column's query (rows
+// query, "|", column query), an empty line and the "%v entries"
+// footer. Fails when the body is not JSON or a query does not parse.
+usererr::Result<std::string> WriteOutputAsTable(std::string_view body, std::string_view rows,
+                                                std::span<const Column> columns);
+
+// A cell as shown: backspaces removed; form feed, line feed, carriage return
+// and tab turned into blanks; more than 100 bytes cut to the first 97 bytes
+// and "...".
+std::string NormalizeCell(std::string_view text);
+
+// The number of code points, each byte of an invalid UTF-8 sequence counted
+// as one.
+size_t CharacterCount(std::string_view text);
+
+// Lays out lines of cells with elastic tab stops: each column as wide as its
+// widest cell plus one blank, at least 10 characters; every cell is padded
+// with blanks to its column's width, and every line ends with a line break.
+// Lines may have fewer cells than others.
+std::string LayOutCells(const std::vector<std::vector<std::string>>& lines);
+
+}  // namespace zorv::format::table
