@@ -1,0 +1,36 @@
+// The cache's connection to the files, the server and the environment.
+#include <cstdlib>
+
+#include "command/cache/cache.h"
+#include "command/cache/mapped_file.h"
+#include "file/file_error.h"
+#include "file/storage.h"
+
+namespace zorv::command::cache {
+
+Backend DefaultBackend() {
+  Backend backend;
+  backend.fetch = [](const std::string& serverURL, const std::string& etag) {
+    return protocol::FetchCommandMetadata(serverURL, etag);
+  };
+  backend.readCache = []() -> usererr::Result<PaddedText> {
+    const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
+    PaddedText text;
+    if (const std::error_code ec = MapFile(path, text)) {
+      return file::newReadFileError(file::kDescriptionCommandsCache, path, ec);
+    }
+    return text;
+  };
+  backend.writeCache = [](std::string_view bytes) {
+    file::CliFilesStorage().WriteMetadataCache(bytes);
+  };
+  backend.cacheRoot = [] { return file::GetRootDirectoryOfCliCacheFiles(); };
+  backend.maxCacheFileAgeHours = []() -> std::optional<std::string> {
+    const char* value = std::getenv("ZORV_MAX_CACHE_FILE_AGE_HOURS");
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  return backend;
+}
+
+}  // namespace zorv::command::cache

@@ -1,0 +1,111 @@
+#include "command/cache/cache.h"
+
+#include "command/cache/tidy.h"
+#include "command/decode.h"
+#include "command/encode.h"
+#include "command/load.h"
+#include "localize/localize.h"
+#include "logger/logger.h"
+
+namespace zorv::command::cache {
+
+usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverURL) {
+  // A cache that cannot be read or decoded is replaced by a download; a
+  // partly readable one is not trusted in part.
+  Metadata cached;
+  if (auto text = backend_.readCache(); text.ok()) {
+    if (auto loaded = LoadMetadata(*text); loaded.ok()) cached = std::move(*loaded);
+  }
+  return checkAndUpdateCacheIfNeeded(serverURL, std::move(cached));
+}
+
+usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {
+  auto result = checkAndUpdateCacheIfNeeded(serverURL, Metadata{});
+  if (auto root = backend_.cacheRoot(); root.ok()) {
+    TidyCache(*root, MaxCacheFileAgeSeconds(backend_.maxCacheFileAgeHours()));
+  }
+  if (!result.ok()) return result.error();
+  return std::nullopt;
+}
+
+usererr::Result<Metadata> MetadataCache::GetCachedMetadata() {
+  auto text = backend_.readCache();
+  if (!text.ok()) return text.error();
+  return LoadMetadata(*text);
+}
+
+usererr::Result<Metadata> MetadataCache::GetMetadataCachePreferred(const std::string& serverURL) {
+  auto cached = GetCachedMetadata();
+  if (cached.ok()) {
+    logger::Log(localize::LogCacheUsedDirectly);
+    return cached;
+  }
+  return GetMetadata(serverURL);
+}
+
+std::string MetadataCache::GetCachedMetadataServerVersion() {
+  auto cached = GetCachedMetadata();
+  return cached.ok() ? cached->ServerVersion : std::string();
+}
+
+usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
+                                                                     Metadata cached) {
+  protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
+  if (answer.Error) return *answer.Error;
+  if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
+    if (cached.ServerVersion != answer.ServerVersion) {
+      cached.ServerVersion = answer.ServerVersion;
+      if (storeMetadata(cached)) logger::Log(localize::LogServerVersionUpdateFailed);
+    }
+    return cached;
+  }
+  auto fresh = DecodeMetadata(answer.Metadata);
+  if (!fresh.ok()) return fresh.error();
+  fresh->ETag = answer.Etag;
+  fresh->ServerVersion = answer.ServerVersion;
+  if (auto error = storeMetadata(*fresh)) return *error;
+  return fresh;
+}
+
+usererr::MaybeError MetadataCache::storeMetadata(const Metadata& metadata) {
+  auto text = EncodeMetadata(metadata);
+  if (!text.ok()) return text.error();
+  backend_.writeCache(*text);
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<Backend>& testBackend() {
+  static std::optional<Backend> backend;
+  return backend;
+}
+
+MetadataCache cacheOfThisRun() {
+  if (testBackend()) return MetadataCache(*testBackend());
+  return MetadataCache(DefaultBackend());
+}
+
+}  // namespace
+
+void SetBackendForTest(std::optional<Backend> backend) { testBackend() = std::move(backend); }
+
+usererr::Result<Metadata> GetMetadata(const std::string& serverURL) {
+  return cacheOfThisRun().GetMetadata(serverURL);
+}
+
+usererr::MaybeError RefreshMetadata(const std::string& serverURL) {
+  return cacheOfThisRun().RefreshMetadata(serverURL);
+}
+
+usererr::Result<Metadata> GetCachedMetadata() { return cacheOfThisRun().GetCachedMetadata(); }
+
+usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL) {
+  return cacheOfThisRun().GetMetadataCachePreferred(serverURL);
+}
+
+std::string GetCachedMetadataServerVersion() {
+  return cacheOfThisRun().GetCachedMetadataServerVersion();
+}
+
+}  // namespace zorv::command::cache

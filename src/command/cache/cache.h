@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "command/metadata.h"
+#include "command/padded_text.h"
+#include "protocol/metadata.h"
+#include "usererr/usererr.h"
+
+// The command catalogue kept in the commands cache file of the current
+// configuration, together with the entity tag and server version it was
+// delivered with. Before a command runs the server is asked with the cached
+// entity tag and confirms the copy (304) or sends a new one; completion uses
+// the copy without asking. Storing never fails a run: a cache that cannot be
+// written costs a later download.
+namespace zorv::command::cache {
+
+// What the cache needs from the rest of the program.
+struct Backend {
+  // The conditional download.
+  std::function<protocol::CommandMetadataResponse(const std::string& serverURL,
+                                                  const std::string& etag)>
+      fetch;
+  // The commands cache file, or its file error.
+  std::function<usererr::Result<PaddedText>()> readCache;
+  // Replaces the commands cache file; failures are only traced.
+  std::function<void(std::string_view bytes)> writeCache;
+  // The folder below which every configuration's cache folder lies.
+  std::function<usererr::Result<std::string>()> cacheRoot;
+  // The value of ZORV_MAX_CACHE_FILE_AGE_HOURS, if set.
+  std::function<std::optional<std::string>()> maxCacheFileAgeHours;
+};
+
+// The real files, server and environment of this run.
+Backend DefaultBackend();
+
+class MetadataCache {
+ public:
+  explicit MetadataCache(Backend backend) : backend_(std::move(backend)) {}
+
+  // The current catalogue: the cached copy when the server confirms it (a
+  // changed server version is stored), else the server's new one, stored.
+  // A cache file that is missing or does not decode counts as empty.
+  usererr::Result<Metadata> GetMetadata(const std::string& serverURL);
+  // Downloads and stores the catalogue unconditionally, then tidies the
+  // cache root (also after a failed download).
+  usererr::MaybeError RefreshMetadata(const std::string& serverURL);
+  // The cached catalogue without asking the server; the file or decoding
+  // error otherwise.
+  usererr::Result<Metadata> GetCachedMetadata();
+  // The cached catalogue if it can be read, else GetMetadata.
+  usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
+  // The server version stored with the cached catalogue; empty when there
+  // is none.
+  std::string GetCachedMetadataServerVersion();
+
+ private:
+  usererr::Result<Metadata> checkAndUpdateCacheIfNeeded(const std::string& serverURL,
+                                                        Metadata cached);
+  usererr::MaybeError storeMetadata(const Metadata& metadata);
+
+  Backend backend_;
+};
+
+// The operations above with the backend of this run.
+usererr::Result<Metadata> GetMetadata(const std::string& serverURL);
+usererr::MaybeError RefreshMetadata(const std::string& serverURL);
+usererr::Result<Metadata> GetCachedMetadata();
+usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
+std::string GetCachedMetadataServerVersion();
+
+// Replaces the backend of the functions above (for tests of other
+// packages); nothing restores DefaultBackend().
+void SetBackendForTest(std::optional<Backend> backend);
+
+}  // namespace zorv::command::cache

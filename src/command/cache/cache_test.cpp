@@ -1,0 +1,221 @@
+#include "command/cache/cache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "command/encode.h"
+#include "file/temp_home_for_test.h"
+#include "file/trace_capture_for_test.h"
+
+namespace zorv::command::cache {
+namespace {
+
+constexpr const char* kServer = "https://cli.example.org";
+constexpr const char* kBody = R"({"ETag": "from body", "serverVersion": "from body",
+  "groups": {"accounts": {"objectTypes": {"subaccount": {"actions": {
+    "list": {"help": {"summary": "List"}}}}}}}})";
+
+// The cache file, the server and the environment, in memory.
+struct World {
+  std::optional<std::string> file;  // the commands cache file; none: missing
+  int writes = 0;
+  std::vector<std::string> sentTags;
+  protocol::CommandMetadataResponse answer;
+  std::optional<std::string> root;  // the cache root; none: cannot be named
+  std::optional<std::string> maxAgeHours;
+
+  MetadataCache cache() {
+    Backend b;
+    b.fetch = [this](const std::string& url, const std::string& etag) {
+      EXPECT_EQ(url, kServer);
+      sentTags.push_back(etag);
+      return answer;
+    };
+    b.readCache = [this]() -> usererr::Result<PaddedText> {
+      if (!file) return usererr::Error::Technical("no such file");
+      return PaddedText(*file);
+    };
+    b.writeCache = [this](std::string_view bytes) {
+      file = std::string(bytes);
+      ++writes;
+    };
+    b.cacheRoot = [this]() -> usererr::Result<std::string> {
+      if (!root) return usererr::Error::Technical("no cache folder");
+      return *root;
+    };
+    b.maxCacheFileAgeHours = [this] { return maxAgeHours; };
+    return MetadataCache(std::move(b));
+  }
+};
+
+protocol::CommandMetadataResponse delivered(std::string body, std::string etag,
+                                            std::string serverVersion) {
+  return {std::move(body), std::move(etag), std::move(serverVersion), std::nullopt};
+}
+
+protocol::CommandMetadataResponse confirmed(std::string etag, std::string serverVersion) {
+  return delivered("", std::move(etag), std::move(serverVersion));
+}
+
+// The stored form of the body as delivered with the given tag and version.
+std::string storedForm(const std::string& etag, const std::string& serverVersion) {
+  World w;
+  w.answer = delivered(kBody, etag, serverVersion);
+  EXPECT_TRUE(w.cache().GetMetadata(kServer).ok());
+  return w.file.value_or("");
+}
+
+TEST(MetadataCacheTest, DownloadIsStoredWithTheTagAndVersionOfTheAnswer) {
+  World w;
+  w.answer = delivered(kBody, "t1", "1.0");
+  auto m = w.cache().GetMetadata(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
+  EXPECT_EQ(m->ETag, "t1");
+  EXPECT_EQ(m->ServerVersion, "1.0");
+  EXPECT_TRUE(m->FindCommand("list", "accounts/subaccount").found);
+  EXPECT_EQ(w.writes, 1);
+  EXPECT_EQ(w.file, *EncodeMetadata(*m));
+  EXPECT_EQ(w.file->rfind(R"({"ETag":"t1","ServerVersion":"1.0","Groups":{"accounts")", 0), 0u);
+}
+
+TEST(MetadataCacheTest, ConfirmedCopyIsUsedAndNotRewritten) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.0");
+  auto m = w.cache().GetMetadata(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(w.sentTags, std::vector<std::string>{"t1"});
+  EXPECT_EQ(w.writes, 0);
+  EXPECT_EQ(m->ETag, "t1");
+  EXPECT_EQ(m->FindCommand("list", "accounts/subaccount").definition->Help.Summary, "List");
+}
+
+TEST(MetadataCacheTest, ConfirmedCopyWithNewServerVersionIsRewrittenWithIt) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.1");
+  auto m = w.cache().GetMetadata(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m->ServerVersion, "1.1");
+  EXPECT_EQ(w.writes, 1);
+  EXPECT_EQ(w.file, storedForm("t1", "1.1"));
+}
+
+TEST(MetadataCacheTest, NewTagBringsTheNewDocument) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = delivered(R"({"groups": {}})", "t2", "1.0");
+  auto m = w.cache().GetMetadata(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(w.sentTags, std::vector<std::string>{"t1"});
+  EXPECT_TRUE(m->Groups.empty());
+  EXPECT_EQ(w.file, R"({"ETag":"t2","ServerVersion":"1.0","Groups":null})");
+}
+
+TEST(MetadataCacheTest, UnusableCacheFileIsReplacedByADownload) {
+  for (std::optional<std::string> file :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("{\"ETag\":\"t1\",\"Groups\":"),
+        std::optional<std::string>(R"({"ETag":"t1","ServerVersion":"1.0","Groups":[]})"),
+        std::optional<std::string>(R"({"ETag":"t1","Groups":{"g":{"Summary":7}}})")}) {
+    World w;
+    w.file = file;
+    w.answer = delivered(kBody, "t1", "1.0");
+    auto m = w.cache().GetMetadata(kServer);
+    ASSERT_TRUE(m.ok()) << file.value_or("(missing)");
+    EXPECT_EQ(w.sentTags, std::vector<std::string>{""}) << file.value_or("(missing)");
+    EXPECT_EQ(w.file, storedForm("t1", "1.0")) << file.value_or("(missing)");
+  }
+}
+
+TEST(MetadataCacheTest, FailedDownloadLeavesTheCacheAlone) {
+  const std::string stored = storedForm("t1", "1.0");
+  World w;
+  w.file = stored;
+  w.answer = confirmed("", "");
+  w.answer.Error = usererr::NewErrorS("Error loading commands from server");
+  auto m = w.cache().GetMetadata(kServer);
+  ASSERT_FALSE(m.ok());
+  EXPECT_EQ(m.error().Message(), "Error loading commands from server");
+
+  w.answer = delivered(R"({"groups": {"accounts": []}})", "t2", "1.0");
+  m = w.cache().GetMetadata(kServer);
+  ASSERT_FALSE(m.ok());
+  EXPECT_EQ(m.error().Message(), "Could not unmarshal metadata json");
+  EXPECT_EQ(m.error().ExitCode(), 1);
+  EXPECT_NE(m.error().Cause(), nullptr);
+  EXPECT_EQ(w.writes, 0);
+  EXPECT_EQ(w.file, stored);
+}
+
+TEST(MetadataCacheTest, CachePreferredAsksTheServerOnlyWithoutUsableCache) {
+  file::testing::TraceCapture trace;
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = delivered(kBody, "t2", "2.0");
+  auto m = w.cache().GetMetadataCachePreferred(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m->ETag, "t1");
+  EXPECT_TRUE(w.sentTags.empty());
+  EXPECT_TRUE(trace.Contains("Command cache is used without checking for update"));
+
+  w.file = "not json";
+  m = w.cache().GetMetadataCachePreferred(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m->ETag, "t2");
+  EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
+}
+
+TEST(MetadataCacheTest, CachedCopyAndItsServerVersion) {
+  World w;
+  EXPECT_EQ(w.cache().GetCachedMetadataServerVersion(), "");
+  auto missing = w.cache().GetCachedMetadata();
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Message(), "no such file");
+
+  w.file = "[]";
+  EXPECT_EQ(w.cache().GetCachedMetadataServerVersion(), "");
+  EXPECT_EQ(w.cache().GetCachedMetadata().error().Message(), "Could not unmarshal metadata json");
+
+  w.file = storedForm("t1", "1.0");
+  EXPECT_EQ(w.cache().GetCachedMetadataServerVersion(), "1.0");
+  EXPECT_TRUE(w.sentTags.empty());
+}
+
+TEST(MetadataCacheTest, RefreshDownloadsUnconditionallyAndTidies) {
+  file::testing::TempHome home;
+  const std::string old = home.path("cache/Ostrel/zorv/0123/session");
+  file::testing::WriteFile(old, "s");
+  const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.root = home.path("cache/Ostrel/zorv");
+  w.maxAgeHours = "1";
+  w.answer = delivered(kBody, "t1", "1.0");
+  EXPECT_FALSE(w.cache().RefreshMetadata(kServer).has_value());
+  EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
+  EXPECT_EQ(w.writes, 1);
+  EXPECT_FALSE(file::testing::Exists(old));
+
+  // A failed download is reported, and the cache root is tidied all the same.
+  file::testing::WriteFile(old, "s");
+  ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+  w.answer.Error = usererr::NewErrorS("Unexpected response code 404");
+  auto error = w.cache().RefreshMetadata(kServer);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Message(), "Unexpected response code 404");
+  EXPECT_FALSE(file::testing::Exists(old));
+
+  w.root.reset();  // a cache root that cannot be named is left alone
+  w.answer.Error.reset();
+  EXPECT_FALSE(w.cache().RefreshMetadata(kServer).has_value());
+}
+
+}  // namespace
+}  // namespace zorv::command::cache

@@ -1,0 +1,69 @@
+#include "command/cache/mapped_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "command/cache/cache.h"
+#include "file/storage.h"
+#include "file/temp_home_for_test.h"
+
+namespace zorv::command::cache {
+namespace {
+
+TEST(MapFileTest, ContentWithReadablePaddingBehindIt) {
+  file::testing::TempHome home;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  for (size_t size : {size_t{1}, size_t{100}, page, 3 * page - 1}) {
+    std::string content(size, 'x');
+    content.front() = '{';
+    file::testing::WriteFile(home.path("f.json"), content);
+    PaddedText text;
+    ASSERT_FALSE(MapFile(home.path("f.json"), text)) << size;
+    EXPECT_EQ(text.Text(), content);
+    ASSERT_GE(text.Readable(), size + PaddedText::kPadding);
+    const char* end = text.Text().data() + size;
+    for (size_t i = 0; i < PaddedText::kPadding; ++i) EXPECT_EQ(end[i], 0) << size;
+  }
+}
+
+TEST(MapFileTest, FilesThatCannotBeMapped) {
+  file::testing::TempHome home;
+  PaddedText text;
+  EXPECT_EQ(MapFile(home.path("missing"), text), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(MapFile(home.path("home"), text), std::errc::is_a_directory);
+  file::testing::WriteFile(home.path("empty"), "");
+  EXPECT_FALSE(MapFile(home.path("empty"), text));
+  EXPECT_EQ(text.Text(), "");
+}
+
+TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
+  file::testing::TempHome home;
+  ASSERT_FALSE(file::SetFileStorageLocations("").has_value());
+  const Backend backend = DefaultBackend();
+  auto missing = backend.readCache();
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().Message().find("Could not read commands cache."), std::string::npos)
+      << missing.error().Message();
+
+  backend.writeCache(R"({"ETag":"t"})");
+  const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
+  EXPECT_EQ(file::testing::Mode(path), 0600u);
+  auto text = backend.readCache();
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->Text(), R"({"ETag":"t"})");
+
+  // A mapped copy stays as it was when the file is replaced.
+  backend.writeCache(R"({"ETag":"u"})");
+  EXPECT_EQ(text->Text(), R"({"ETag":"t"})");
+  EXPECT_EQ(backend.readCache()->Text(), R"({"ETag":"u"})");
+
+  auto root = backend.cacheRoot();
+  ASSERT_TRUE(root.ok());
+  EXPECT_EQ(path.rfind(*root, 0), 0u);
+  file::ResetFileStorageLocationsForTest();
+}
+
+}  // namespace
+}  // namespace zorv::command::cache
