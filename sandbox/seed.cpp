@@ -324,7 +324,9 @@ Expected<SeedData> LoadSeed(const std::string& path) {
   std::string error;
   const std::string text = readFile(path, error);
   if (!error.empty()) return Expected<SeedData>::Fail(error);
-  auto seed = ParseSeed(text, std::filesystem::absolute(path).parent_path().string());
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  auto seed = ParseSeed(text, (ec ? std::filesystem::path(path) : absolute).parent_path().string());
   if (!seed.ok()) return Expected<SeedData>::Fail(path + ": " + seed.error());
   return seed;
 }
