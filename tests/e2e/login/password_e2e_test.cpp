@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "login_e2e.h"
+
+namespace zorv::e2e::login {
+namespace {
+
+using PasswordLoginE2E = LoginE2E;
+
+TEST_F(PasswordLoginE2E, GivenCredentialsLogInAndTheSessionGoesToTheCacheFile) {
+  const RunOutput r = zorv(aliceLogin({"--subdomain", kDemoSubdomain}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Connecting to CLI server at " + sandbox_.URL() +
+                       "...\n"
+                       "Server certificate subject: CN=localhost,O=zorv sandbox\n"
+                       "Server certificate fingerprint: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Authentication successful\n\n"
+                       "Current target:\n"
+                       " Ostrel Demo (global account, subdomain: ostrel-demo)\n\n"
+                       "We stored your configuration file at: " +
+                       home_.ConfigFile() + "\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("'zorv target --set-favorites'"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Do you trust"), std::string::npos);
+
+  const json::Value cfg = config();
+  EXPECT_EQ(Member(cfg, "ServerURL"), json::Value(sandbox_.URL()));
+  EXPECT_EQ(Member(cfg, "UserName"), json::Value("alice"));
+  EXPECT_EQ(Member(Member(cfg, "Authentication"), "Mail"), json::Value("alice@example.com"));
+  EXPECT_EQ(Member(Member(cfg, "TargetHierarchy").Items().at(0), "ID"), json::Value(kDemoGUID));
+  // Without a Secret Service the session is kept in the cache folder only.
+  ASSERT_NE(sessionFile(), "");
+  const std::string session = ReadFile(sessionFile());
+  EXPECT_FALSE(session.empty());
+  EXPECT_EQ(ReadFile(home_.ConfigFile()).find(session), std::string::npos);
+  EXPECT_EQ(ReadFile(home_.ConfigFile()).find(kAlicePassword), std::string::npos);
+  EXPECT_EQ(r.out.find(session), std::string::npos);
+  EXPECT_EQ(r.err.find(session), std::string::npos);
+
+  // The stored session works for the next command.
+  const RunOutput logout = zorv({"logout"});
+  EXPECT_EQ(logout.exitCode, 0) << logout.err;
+  EXPECT_NE(logout.out.find("alice@example.com"), std::string::npos) << logout.out;
+}
+
+TEST_F(PasswordLoginE2E, PromptedPasswordIsNeverEchoedAndMayBeTypedThreeTimes) {
+  struct Case {
+    std::vector<std::string> passwords;
+    int exitCode;
+    std::string ending;
+  } cases[] = {
+      {{"nope-1", "nope-2", kAlicePassword}, 0, "Authentication successful"},
+      {{"nope-1", "nope-2", "nope-3"}, 2, "Login failed. Check your credentials."},
+      {{"nope-1", ""}, 3, "You did not provide a password."},
+  };
+  int before = 0;
+  for (const Case& c : cases) {
+    auto session = pty({"login", "--url", sandbox_.URL(), "--subdomain", kDemoSubdomain});
+    ASSERT_TRUE(session->Expect("User")) << session->Output();
+    ASSERT_TRUE(session->Expect("> ")) << session->Output();
+    session->Send(std::string(kAlice) + "\r");
+    for (size_t i = 0; i < c.passwords.size(); ++i) {
+      ASSERT_TRUE(ExpectCount(*session, "Password> ", i + 1)) << session->Output();
+      session->Send(c.passwords[i] + "\r");
+      if (i + 1 < c.passwords.size()) {
+        ASSERT_TRUE(ExpectCount(*session,
+                                "Wrong password? Try again or press ENTER to cancel login.", i + 1))
+            << session->Output();
+      }
+    }
+    EXPECT_EQ(session->Wait(), c.exitCode) << session->Output();
+    EXPECT_NE(session->Output().find(c.ending), std::string::npos) << session->Output();
+    for (const std::string& typed : c.passwords) {
+      if (!typed.empty()) {
+        EXPECT_EQ(session->Output().find(typed), std::string::npos) << typed;
+      }
+    }
+    const int sent = requests("POST", "/login/");
+    EXPECT_EQ(sent - before, c.passwords.back().empty() ? 1 : 3);
+    before = sent;
+  }
+}
+
+TEST_F(PasswordLoginE2E, EveryQuestionCanBeCancelled) {
+  struct Step {
+    std::string expect;
+    std::string send;
+  };
+  struct Case {
+    std::string label;
+    std::vector<std::string> args;
+    std::vector<Step> steps;
+    int exitCode;
+  };
+  const std::string url = sandbox_.URL();
+  const Case cases[] = {
+      {"server URL",
+       {"login"},
+       {{"CLI server URL [" + std::string(kBuiltInDefaultServer) + "]> ", "\x03"}},
+       3},
+      {"trust",
+       {"login"},
+       {{"CLI server URL", url + "\r"}, {"Do you trust this server? [no]> ", "\x03"}},
+       3},
+      {"trust answered with ENTER",
+       {"login"},
+       {{"CLI server URL", url + "\r"}, {"Do you trust this server? [no]> ", "\r"}},
+       3},
+      {"user", {"login", "--url", url}, {{"User> ", "\x03"}}, 3},
+      {"password", {"login", "--url", url, "--user", kAlice}, {{"Password> ", "\r"}}, 3},
+      {"password interrupted",
+       {"login", "--url", url, "--user", kAlice},
+       {{"Password> ", "\x03"}},
+       130},
+      {"global account", aliceLogin(), {{"Choose option> ", "\x03"}}, 3},
+  };
+  for (const Case& c : cases) {
+    auto session = pty(c.args);
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(session->Expect(step.expect)) << c.label << ":\n" << session->Output();
+      session->Send(step.send);
+    }
+    EXPECT_EQ(session->Wait(), c.exitCode) << c.label << ":\n" << session->Output();
+    expectLoggedOut(c.label);
+  }
+}
+
+TEST_F(PasswordLoginE2E, ClosedInputEndsEveryQuestion) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> args;
+    std::string input;  // what was typed before the input ended
+    std::string error;
+  };
+  const std::string url = sandbox_.URL();
+  const Case cases[] = {
+      {"server URL", {"login"}, "", "Reading input failed: EOF"},
+      {"trust", {"login"}, url + "\n", "Reading input failed: EOF"},
+      {"user", {"login", "--url", url}, "", "Reading input failed: EOF"},
+      {"password",
+       {"login", "--url", url, "--user", kAlice},
+       "",
+       "Sorry. Interactive password input is not supported in the current shell. Try 'zorv login "
+       "--sso' or use a different shell."},
+      {"global account", aliceLogin(), "", "Reading input failed: EOF"},
+  };
+  for (const Case& c : cases) {
+    const RunOutput r = zorv(c.args, c.input);
+    EXPECT_EQ(r.exitCode, 1) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.label << ": " << r.err;
+    expectLoggedOut(c.label);
+  }
+}
+
+TEST_F(PasswordLoginE2E, InvalidSingleSignOnModeAndMissingIdentityProviderForAJwt) {
+  RunOutput r = zorv({"login", "--sso", "maybe"});
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_NE(r.err.find("'maybe' is not a valid value. Use '--sso', or '--sso MODE' with "
+                       "'browser', 'manual', or 'none' as MODE."),
+            std::string::npos)
+      << r.err;
+  r = zorv({"login", "--url", sandbox_.URL(), "--jwt", kCarolJwt});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(requests("GET", "/login/"), 0);
+}
+
+}  // namespace
+}  // namespace zorv::e2e::login
