@@ -13,7 +13,21 @@ struct Command::State {
   std::optional<usererr::Error> error;
 };
 
-Command::Command() : Command(Definition{}) {}
+namespace {
+
+// Every empty command shares one state until it is edited.
+const std::shared_ptr<Command::State>& emptyState() {
+  static const auto state = [] {
+    auto s = std::make_shared<Command::State>();
+    s->definition.emplace();
+    return s;
+  }();
+  return state;
+}
+
+}  // namespace
+
+Command::Command() : state_(emptyState()) {}
 
 Command::Command(Definition definition) : state_(std::make_shared<State>()) {
   state_->definition = std::move(definition);

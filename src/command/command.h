@@ -53,8 +53,9 @@ class Command {
   // the same text only.
   bool operator==(const Command& other) const;
 
- private:
   struct State;
+
+ private:
   explicit Command(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 };
