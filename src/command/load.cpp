@@ -24,8 +24,8 @@ class Loader {
 
   const std::vector<std::string>& Path() const { return path_; }
 
-  error_code metadata(od::value v, Metadata& out) {
-    return record(v, [&](std::string_view key, od::value value) -> error_code {
+  error_code metadata(od::object& root, Metadata& out) {
+    return members(root, [&](std::string_view key, od::value value) -> error_code {
       if (KeyIs(key, "ETag")) return text(value, out.ETag);
       if (KeyIs(key, "ServerVersion")) return text(value, out.ServerVersion);
       if (KeyIs(key, "Groups")) {
@@ -169,6 +169,11 @@ class Loader {
     if (isNull) return SUCCESS;
     od::object object;
     ZORV_TRY(v.get_object().get(object));
+    return members(object, field);
+  }
+
+  template <typename Field>
+  error_code members(od::object& object, Field&& field) {
     for (auto member : object) {
       std::string_view key;
       ZORV_TRY(member.unescaped_key().get(key));
@@ -200,9 +205,8 @@ usererr::Result<Metadata> LoadMetadata(const PaddedText& text) {
       parser.iterate(text.Text().data(), text.Text().size(), text.Readable()).get(document);
   if (!code) {
     Loader loader(document, text);
-    od::value root;
-    code = document.get_value().get(root);
-    if (code == simdjson::SCALAR_DOCUMENT_AS_VALUE) code = simdjson::INCORRECT_TYPE;
+    od::object root;
+    code = document.get_object().get(root);
     if (!code) code = loader.metadata(root, metadata);
     path = loader.Path();
   }
