@@ -8,7 +8,6 @@ extern "C" {
 }
 
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +41,20 @@ std::vector<CommandDef> commands() {
       for (const auto& [action, def] : o.Find("actions")->Members()) {
         out.push_back({action + " " + group + "/" + object, group + "/" + object, action, &def});
       }
+    }
+  }
+  return out;
+}
+
+// The texts inside brace groups that hold no further braces.
+std::vector<std::string> braceGroups(const std::string& text) {
+  std::vector<std::string> out;
+  size_t open = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') open = i;
+    if (text[i] == '}' && open != std::string::npos) {
+      out.push_back(text.substr(open + 1, i - open - 1));
+      open = std::string::npos;
     }
   }
   return out;
@@ -94,11 +107,8 @@ std::vector<std::string> problemsOf(const CommandDef& cmd, const std::set<std::s
   auto known = [&](const std::string& n) {
     if (params.Find(n) == nullptr) problem("unknown parameter " + n);
   };
-  static const std::regex placeholder("\\{&?([A-Za-z]+)\\}");
   auto checkText = [&](const std::string& text) {
-    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) {
-      known((*it)[1].str());
-    }
+    for (const auto& group : braceGroups(text)) known(group.substr(group[0] == '&' ? 1 : 0));
   };
   for (const char* list : {"optionalityConstraints", "valueConstraints"}) {
     for (const auto& c : member(*cmd.def, list).Items()) {
@@ -148,10 +158,8 @@ void collectQueries(const json::Value& rendering, std::vector<std::string>& out)
       out.push_back(rows.empty() ? q : rows + " | " + q);
     }
   }
-  static const std::regex body("\\{RESPONSE\\.BODY([^{}]+)\\}");
-  const std::string text = member(rendering, "text").AsString();
-  for (std::sregex_iterator it(text.begin(), text.end(), body), end; it != end; ++it) {
-    out.push_back((*it)[1].str());
+  for (const auto& group : braceGroups(member(rendering, "text").AsString())) {
+    if (group.rfind("RESPONSE.BODY", 0) == 0 && group.size() > 13) out.push_back(group.substr(13));
   }
 }
 

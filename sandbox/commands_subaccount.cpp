@@ -1,5 +1,4 @@
 // Commands on subaccounts; their creation finishes some seconds after the answer.
-#include <regex>
 
 #include "commands.h"
 #include "random.h"
@@ -80,11 +79,19 @@ BackendAnswer getSubaccount(State& state, const CommandCall& call) {
   return JsonAnswer(200, NodeJson(state.accounts, *sa, {}));
 }
 
+// Lower-case letters, digits and inner hyphens, 1 to 63 characters.
+bool validSubdomain(const std::string& s) {
+  if (s.empty() || s.size() > 63 || s.front() == '-' || s.back() == '-') return false;
+  for (char c : s) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  }
+  return true;
+}
+
 std::optional<BackendAnswer> checkNewSubaccount(State& state, const CommandCall& call,
                                                 const Node& sa) {
-  static const std::regex subdomain("[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?");
   if (sa.displayName.empty()) return ErrorAnswer(400, call, "The display name is missing.");
-  if (!std::regex_match(sa.subdomain, subdomain)) {
+  if (!validSubdomain(sa.subdomain)) {
     return ErrorAnswer(400, call,
                        "The subdomain '" + sa.subdomain +
                            "' is not valid: use lower-case letters, digits and "

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace zorv::sandbox {
 
@@ -26,27 +27,28 @@ int portOf(const sockaddr_storage& a) {
   return -1;
 }
 
-// Whether the socket `fd` is the connection between the two ports.
+// Whether the socket `fd` is a connection from the local port (to the remote
+// port, unless that is -1).
 bool isConnection(int fd, int localPort, int remotePort) {
   sockaddr_storage local{}, remote{};
   socklen_t localLen = sizeof local, remoteLen = sizeof remote;
   if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0) return false;
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0) return false;
-  return portOf(local) == localPort && portOf(remote) == remotePort;
+  return portOf(local) == localPort && (remotePort < 0 || portOf(remote) == remotePort);
 }
 
-int findConnection(int localPort, int remotePort) {
+// The open connections of the process from the local port (to the remote port).
+std::vector<int> findConnections(int localPort, int remotePort) {
+  std::vector<int> found;
   DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  int found = -1;
+  if (dir == nullptr) return found;
   const int own = dirfd(dir);
   while (dirent* e = readdir(dir)) {
     char* end = nullptr;
     const long fd = std::strtol(e->d_name, &end, 10);
     if (end == e->d_name || *end != '\0' || fd == own) continue;
     if (isConnection(static_cast<int>(fd), localPort, remotePort)) {
-      found = static_cast<int>(fd);
-      break;
+      found.push_back(static_cast<int>(fd));
     }
   }
   closedir(dir);
@@ -156,10 +158,16 @@ std::string_view QueryOf(std::string_view target) {
 }
 
 void DropConnection(const httplib::Request& request) {
-  int fd = -1;
-  if (request.ssl != nullptr) fd = SSL_get_fd(request.ssl);
-  if (fd < 0) fd = findConnection(request.local_port, request.remote_port);
+  int fd = request.ssl != nullptr ? SSL_get_fd(request.ssl) : -1;
+  if (fd < 0) {
+    const auto found = findConnections(request.local_port, request.remote_port);
+    if (!found.empty()) fd = found.front();
+  }
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+void DropConnectionsOnPort(int port) {
+  for (int fd : findConnections(port, -1)) shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace zorv::sandbox

@@ -35,4 +35,7 @@ std::string_view QueryOf(std::string_view target);
 // write and closes the socket itself.
 void DropConnection(const httplib::Request& request);
 
+// Cuts every TCP connection of this process whose local port is `port`.
+void DropConnectionsOnPort(int port);
+
 }  // namespace zorv::sandbox

@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "http_util.h"
 #include "service.h"
 
@@ -29,9 +27,29 @@ void serveRoot(const httplib::Request& req, httplib::Response& res) {
 
 }  // namespace
 
+// "v-1", or "v", dot-separated numbers and an optional "-" or "+" suffix.
 bool ValidVersionSegment(std::string_view segment) {
-  static const std::regex version("v(-1|[0-9]+(\\.[0-9]+)*([-+][0-9A-Za-z.+-]*)?)");
-  return std::regex_match(segment.begin(), segment.end(), version);
+  if (segment == "v-1") return true;
+  if (segment.size() < 2 || segment[0] != 'v') return false;
+  bool digitBefore = false;
+  for (size_t i = 1; i < segment.size(); ++i) {
+    const char c = segment[i];
+    if (c >= '0' && c <= '9') {
+      digitBefore = true;
+    } else if (c == '.' && digitBefore && i + 1 < segment.size()) {
+      digitBefore = false;
+    } else if ((c == '-' || c == '+') && digitBefore) {
+      for (char t : segment.substr(i + 1)) {
+        const bool ok = (t >= '0' && t <= '9') || (t >= 'a' && t <= 'z') ||
+                        (t >= 'A' && t <= 'Z') || t == '.' || t == '-' || t == '+';
+        if (!ok) return false;
+      }
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return digitBefore;
 }
 
 std::optional<Route> ParseRoute(std::string_view path) {

@@ -11,6 +11,7 @@
 #include "journal.h"
 #include "seed.h"
 #include "server.h"
+#include "service.h"
 
 namespace zorv::sandbox {
 namespace {
@@ -187,6 +188,32 @@ TEST(Seed, TheShippedSeedLoads) {
   ASSERT_TRUE(seed.ok()) << seed.error();
   EXPECT_EQ(seed.value().users.size(), 4u);
   EXPECT_GT(seed.value().nodes.size(), 10u);
+}
+
+TEST(Route, TheSecondSegmentMustBeAVersion) {
+  const struct {
+    const char* path;
+    bool route;
+  } cases[] = {
+      {"/login/v1.0.0", true},
+      {"/login/v-1/browser", true},
+      {"/command/v2.116.3/a/b", true},
+      {"/client/v1.0.0-rc.1+build/target", true},
+      {"/login/v-2", false},
+      {"/login/vDEV", false},
+      {"/login/v", false},
+      {"/login/1.0.0", false},
+      {"/login/v1.", false},
+      {"/login/v1..0", false},
+      {"/login", false},
+      {"/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRoute(c.path).has_value(), c.route) << c.path;
+  const auto r = ParseRoute("/login/v1.0.0/browser/ID/idp/corp");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->area, "login");
+  EXPECT_EQ(r->version, "v1.0.0");
+  EXPECT_EQ(r->rest, (std::vector<std::string>{"browser", "ID", "idp", "corp"}));
 }
 
 TEST(GlobMatch, StarMatchesAnyRun) {

@@ -126,8 +126,10 @@ class TreeReader {
     n.createdDate = f.Int("createdDate", kDefaultCreatedDate);
     n.modifiedDate = f.Int("modifiedDate", n.createdDate);
     n.roleCollections = DefaultRoleCollections(kind);
-    n.trusts.push_back(DefaultTrust(n.createdDate));
-    for (const auto& t : f.List("trusts").Items()) n.trusts.push_back(trust(t, f.where()));
+    if (kind != NodeKind::Directory) {  // directories have no trusts of their own
+      n.trusts.push_back(DefaultTrust(n.createdDate));
+      for (const auto& t : f.List("trusts").Items()) n.trusts.push_back(trust(t, f.where()));
+    }
     if (!seen_.insert(n.guid).second && error_.empty()) {
       error_ = f.where() + " repeats the GUID " + n.guid;
     }
@@ -154,11 +156,13 @@ class TreeReader {
     const json::Value subs = f.List("subaccounts");
     seed_.nodes.push_back(std::move(n));
     size_t i = 0;
-    for (const auto& d : dirs.Items())
+    for (const auto& d : dirs.Items()) {
       directory(d, where + ", directory " + std::to_string(++i), guid, ga);
+    }
     i = 0;
-    for (const auto& s : subs.Items())
+    for (const auto& s : subs.Items()) {
       subaccount(s, where + ", subaccount " + std::to_string(++i), guid, ga);
+    }
   }
 
   void directory(const json::Value& v, const std::string& where, const std::string& parent,
@@ -169,6 +173,8 @@ class TreeReader {
     n.globalAccount = ga;
     n.features = f.Texts("features");
     if (n.features.empty()) n.features.push_back("DEFAULT");
+    // Only a directory that manages its own authorizations has role collections.
+    if (!n.HasFeature("AUTHORIZATIONS")) n.roleCollections.clear();
     n.childHierarchyMissing = f.Bool("childHierarchyMissing");
     n.customProperties = f.Raw("customProperties", json::Value::MakeArray());
     children(f, n);
@@ -325,8 +331,10 @@ Expected<SeedData> LoadSeed(const std::string& path) {
   const std::string text = readFile(path, error);
   if (!error.empty()) return Expected<SeedData>::Fail(error);
   std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
-  auto seed = ParseSeed(text, (ec ? std::filesystem::path(path) : absolute).parent_path().string());
+  std::filesystem::path base = std::filesystem::absolute(path, ec).parent_path();
+  if (ec || base.empty()) base = std::filesystem::path(path).parent_path();
+  if (base.empty()) base = ".";  // an empty folder would mean the shipped files
+  auto seed = ParseSeed(text, base.string());
   if (!seed.ok()) return Expected<SeedData>::Fail(path + ": " + seed.error());
   return seed;
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -39,6 +40,10 @@ std::string loggableTarget(const httplib::Request& req) {
   for (size_t i = 2; i < route->rest.size(); ++i) out += "/" + route->rest[i];
   return out;
 }
+
+// Whether the request this worker thread serves was counted as active; the
+// HTTP library logs a request on the same thread once its answer is written.
+thread_local bool tCounted = false;
 
 Expected<std::string> prepareStateDir(const std::string& given, bool& owned) {
   owned = given.empty();
@@ -90,6 +95,8 @@ class Server::Impl {
   std::shared_ptr<Certificate> cert_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
+  std::atomic<bool> finished_{false};
+  std::atomic<int> active_{0};  // requests whose answer is not written yet
   std::string stateDir_;
   bool ownsStateDir_ = false;
   bool stopped_ = false;
@@ -137,6 +144,10 @@ Expected<bool> Server::Impl::Start() {
   };
   http_->Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
   http_->Patch(".*", handler).Options(".*", handler);
+  http_->set_logger([this](const httplib::Request&, const httplib::Response&) {
+    if (tCounted) --active_;
+    tCounted = false;
+  });
   http_->set_exception_handler([](const httplib::Request&, httplib::Response& res,
                                   std::exception_ptr) { res.status = 500; });
   port = options_.port == 0
@@ -145,7 +156,10 @@ Expected<bool> Server::Impl::Start() {
   if (port <= 0) {
     return Expected<bool>::Fail("cannot listen on 127.0.0.1:" + std::to_string(options_.port));
   }
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  thread_ = std::thread([this] {
+    http_->listen_after_bind();
+    finished_ = true;
+  });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!http_->is_running() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -163,7 +177,16 @@ void Server::Impl::Stop() {
   }
   state_.changed.notify_all();
   if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) {
+    // Idle keep-alive connections hold their workers until they time out:
+    // once every answer being prepared is written, they are cut.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!finished_ && active_ > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!finished_) DropConnectionsOnPort(port);
+    thread_.join();
+  }
   std::error_code ec;
   if (ownsStateDir_) std::filesystem::remove_all(stateDir_, ec);
 }
@@ -178,6 +201,8 @@ void Server::Impl::log(const httplib::Request& req, const std::string& outcome) 
 }
 
 void Server::Impl::serve(const httplib::Request& req, httplib::Response& res) {
+  if (!tCounted) ++active_;  // else the last request of this thread was never logged
+  tCounted = true;
   if (std::string_view(req.path).substr(0, kControlPrefix.size()) == kControlPrefix) {
     if (options_.testControls) {
       HandleControls(services_, req, res);
@@ -200,6 +225,8 @@ void Server::Impl::serveContract(const httplib::Request& req, httplib::Response&
   if (fault && fault->delayMs > 0) sleepFor(fault->delayMs);
   if (fault && fault->drop) {
     DropConnection(req);
+    --active_;  // nothing will be written
+    tCounted = false;
     journal_.Answered(sequence, 0, fault->id);
     return log(req, "dropped");
   }
