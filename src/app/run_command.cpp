@@ -1,0 +1,116 @@
+#include "app/run_command.h"
+
+#include "app/services.h"
+#include "format/format.h"
+#include "help/command_run_pages.h"
+#include "localize/localize.h"
+#include "logger/logger.h"
+#include "options/options.h"
+#include "protocol/commands.h"
+#include "usererr/usererr.h"
+
+namespace zorv::app {
+namespace {
+
+std::string joinInts(const std::vector<int>& v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i > 0) out += " ";
+    out += std::to_string(v[i]);
+  }
+  return out;
+}
+
+std::string labelsForTrace(const std::vector<command::LabelAndQuery>& list) {
+  std::string out = "[";
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out += " ";
+    out += "{" + list[i].Label + " " + list[i].Query + "}";
+  }
+  return out + "]";
+}
+
+struct Prepared {
+  protocol::CommandExecutionRequest request;
+  command::ParameterValueAccessor values;
+};
+
+// Reads the parameter values; a finished result for a parameter problem.
+std::variant<Prepared, result::RunResult> createCommandExecutionRequest(
+    command::lexer::Lexer& lex, command::Execution& execution,
+    const configuration::Reader& config) {
+  auto values = execution.ReadParameterValues(lex, executionServices(config));
+  if (!values.ok()) {
+    if (values.error().ExitCode() == 3) return result::Error(values.error()).Build();
+    return help::BuildInvalidParameterHelp(values.error().Message(), execution);
+  }
+  Prepared p{{execution.Action(), execution.QualifiedType(), values->ToMap()}, *values};
+  return p;
+}
+
+}  // namespace
+
+std::string mappingEntryForTrace(const command::ResponseMappingEntry& entry) {
+  std::string out = "{[" + joinInts(entry.StatusCodes) + "] " + entry.Category + " [";
+  for (size_t i = 0; i < entry.Renderings.size(); ++i) {
+    const auto& r = entry.Renderings[i];
+    if (i > 0) out += " ";
+    out += "{" + r.Format + " " + r.Text + " " + r.Rows + " " + labelsForTrace(r.Columns) + " " +
+           labelsForTrace(r.Properties) + " " + (r.HideNullValues ? "true" : "false") + "}";
+  }
+  return out + "]}";
+}
+
+result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& execution,
+                             const configuration::Reader& config) {
+  const command::Definition& definition = execution.Definition();
+  const command::Compatibility& compatibility = definition.Compatibility;
+  if (compatibility.Mode == "discontinued" || compatibility.Mode == "not-supported") {
+    return result::Error(usererr::NewFailureS(compatibility.Message)).Build();
+  }
+
+  auto prepared = createCommandExecutionRequest(lex, execution, config);
+  if (auto* done = std::get_if<result::RunResult>(&prepared)) return *done;
+  Prepared& call = std::get<Prepared>(prepared);
+
+  if (config.SessionID().empty()) return help::BuildNotLoggedInError();
+
+  // Waiting for asynchronous commands comes with its own change; until then
+  // a command with a wait configuration is sent and answered without waiting.
+  const protocol::CommandExecutionResponse response =
+      protocol::PostCommand(serverContext(config), execution.Subdomain(), call.request);
+  if (response.Error) {
+    return result::Error(*response.Error).WithServerMessage(response.ServerMessage.value).Build();
+  }
+
+  logger::Logf(localize::LogResponseMappingGetForResultCode, response.Status);
+  const command::ResponseMappingCase& mappingCase =
+      definition.ResponseMappingCaseFor(conditionHolds(call.values, definition));
+  const command::ResponseMappingEntry& entry = mappingCase.EntryFor(response.Status);
+  logger::Logf(localize::LogResponseMediaType, response.MediaType);
+  logger::Logf(localize::LogResponseMappingShow, mappingEntryForTrace(entry));
+
+  if (entry.Category == "error") {
+    auto b = usererr::NewErrorBuilder().ShowCorrelationID();
+    if (!response.Body.empty()) {
+      b.OutputLineS(format::CutoffAndAddHint(response.Body)).OutputLineS("");
+    }
+    b.OutputLineS(response.Message);
+    return result::Error(b.Error()).Build();
+  }
+
+  const std::string rendered = format::NewFormatter(entry, call.values)->Format(response.Body);
+
+  if (entry.Category == "failed") {
+    return result::Error(usererr::NewFailureS(rendered))
+        .WithServerMessage(response.ServerMessage.value)
+        .Build();
+  }
+  const std::string compatible = compatibility.Mode == "compatible" ? compatibility.Message : "";
+  return result::Ok(rendered)
+      .WithErrorText(compatible)
+      .WithServerMessage(response.ServerMessage.value)
+      .Build();
+}
+
+}  // namespace zorv::app

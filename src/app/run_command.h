@@ -1,0 +1,19 @@
+#pragma once
+
+#include "command/execution/execution.h"
+#include "command/lexer/lexer.h"
+#include "configuration/configuration.h"
+#include "result/result.h"
+
+namespace zorv::app {
+
+// Runs one server command whose definition was found: compatibility check,
+// parameter preparation, the request, the response mapping and the rendering.
+result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& execution,
+                             const configuration::Reader& config);
+
+// The trace form of a response mapping entry, in the style of a printed
+// record: {[200 201] success [{table  . [{ID .id}] [] false}]}.
+std::string mappingEntryForTrace(const command::ResponseMappingEntry& entry);
+
+}  // namespace zorv::app
