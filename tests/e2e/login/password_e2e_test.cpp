@@ -155,6 +155,19 @@ TEST_F(PasswordLoginE2E, ClosedInputEndsEveryQuestion) {
   }
 }
 
+// A closed standard input descriptor must not be taken over by a file or
+// socket that the program opens later: the question then reads nothing.
+TEST_F(PasswordLoginE2E, ClosedStandardInputDescriptorGivesNoAnswers) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"login"}, aliceLogin()}) {
+    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" <&-", ZorvBinary()};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const RunOutput r = RunProgram("/bin/sh", shell, env());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Reading input failed: EOF"), std::string::npos) << r.err;
+    expectLoggedOut(args.back());
+  }
+}
+
 TEST_F(PasswordLoginE2E, InvalidSingleSignOnModeAndMissingIdentityProviderForAJwt) {
   RunOutput r = zorv({"login", "--sso", "maybe"});
   EXPECT_EQ(r.exitCode, 3) << r.err;
