@@ -129,8 +129,8 @@ TEST(Sandbox, JournalReportsBodiesThatAreNoTextInBase64) {
   EXPECT_EQ(entry.Find("status")->AsNumber(), 401);
 }
 
-// A seed of its own with an inline catalogue: commands without a handler
-// answer with what they received.
+// A seed file of its own with a catalogue file beside it: commands without a
+// handler answer with what they received.
 TEST(Sandbox, CustomSeedCommandsWithoutHandlerEchoTheirParameters) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("zorv-sandbox-test-" + std::to_string(::getpid()));
@@ -139,8 +139,10 @@ TEST(Sandbox, CustomSeedCommandsWithoutHandlerEchoTheirParameters) {
   std::ofstream(seedFile) << R"({
     "users": [{"userName": "u", "password": "p", "globalAccounts": ["ga"]}],
     "globalAccounts": [{"subdomain": "ga", "displayName": "GA"}],
-    "catalogue": {"groups": {"demo": {"objectTypes": {"thing": {"actions": {"run": {}}}}}}}
+    "catalogue": "demo-catalogue.json"
   })";
+  std::ofstream((dir / "demo-catalogue.json").string())
+      << R"({"groups": {"demo": {"objectTypes": {"thing": {"actions": {"run": {}}}}}}})";
   Options options;
   options.seedFile = seedFile;
   auto server = start(options);

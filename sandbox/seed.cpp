@@ -274,9 +274,10 @@ std::string readCatalogue(const json::Value* ref, const std::string& baseDir, Se
     seed.catalogueText = json::Write(*ref);
   } else if (!ref->IsString()) {
     return "\"catalogue\" must be a file name or a catalogue document";
-  } else if (baseDir.empty()) {
-    if (ref->AsString() != "catalogue.json") return "unknown shipped catalogue " + ref->AsString();
+  } else if (baseDir.empty() && ref->AsString() == "catalogue.json") {
     seed.catalogueText = std::string(ShippedCatalogue());
+  } else if (baseDir.empty() && std::filesystem::path(ref->AsString()).is_relative()) {
+    return "the catalogue " + ref->AsString() + " is no shipped file and no absolute path";
   } else {
     std::filesystem::path p(ref->AsString());
     if (p.is_relative()) p = std::filesystem::path(baseDir) / p;

@@ -45,8 +45,9 @@ struct SeedData {
 // folder. An empty path reads the seed shipped with the sandbox.
 Expected<SeedData> LoadSeed(const std::string& path);
 
-// Reads seed text. `baseDir` is the folder of relative catalogue paths; empty
-// means that catalogue names refer to the shipped files.
+// Reads seed text. `baseDir` is the folder of relative catalogue paths; when
+// it is empty, "catalogue.json" is the shipped catalogue and other paths must
+// be absolute.
 Expected<SeedData> ParseSeed(std::string_view text, const std::string& baseDir);
 
 // The files shipped in sandbox/seed/, compiled into the program.

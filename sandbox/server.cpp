@@ -266,7 +266,8 @@ void Server::Impl::serveContract(const httplib::Request& req, httplib::Response&
 }
 
 Expected<std::unique_ptr<Server>> Server::Start(Options options) {
-  auto seed = LoadSeed(options.seedFile);
+  auto seed =
+      options.seedText.empty() ? LoadSeed(options.seedFile) : ParseSeed(options.seedText, "");
   if (!seed.ok()) return Expected<std::unique_ptr<Server>>::Fail(seed.error());
   auto impl = std::make_unique<Impl>(std::move(options), std::move(seed).value());
   auto started = impl->Start();

@@ -18,6 +18,9 @@ struct Options {
   bool tls = false;
   // The seed file; empty uses the seed shipped with the sandbox.
   std::string seedFile;
+  // The seed itself, instead of a file. Its "catalogue" is inline, absent (the
+  // shipped one), "catalogue.json" (the shipped one) or an absolute path.
+  std::string seedText;
   // Folder for the files the sandbox writes (the CA file "ca.pem"); empty
   // makes a temporary folder that is removed when the server stops.
   std::string stateDir;
