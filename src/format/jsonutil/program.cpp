@@ -128,11 +128,11 @@ void collect(jq_state* jq, size_t maxResults, std::vector<QueryResult>& out) {
   while (maxResults == 0 || count < maxResults) {
     const jv r = jq_next(jq);
     if (jv_is_valid(r)) {
-      out.push_back({false, Value::Adopt(r), {}});
+      out.emplace_back(Value::Adopt(r));
     } else if (jv_invalid_has_msg(jv_copy(r))) {
       // An error ends the iteration: asking for more would fail an internal
       // check of the engine.
-      out.push_back({true, Value(), errorText(jv_invalid_get_msg(r))});
+      out.push_back(QueryResult::Error(errorText(jv_invalid_get_msg(r))));
       return;
     } else {
       jv_free(r);
@@ -229,7 +229,7 @@ bool Program::Run(int branch, const Value& input, size_t maxResults,
   }
   if (reason == 0) return true;
   broken_ = true;
-  out.push_back({true, Value(), abortReason(reason)});
+  out.push_back(QueryResult::Error(abortReason(reason)));
   const std::string key = text_;  // the caller holds the program, so erasing keeps it alive
   cache().programs.erase(key);
   return false;

@@ -83,7 +83,13 @@ std::shared_ptr<Program> QuerySet::programFor(size_t i, int& branch) {
 
 bool QuerySet::Run(size_t i, const Value& input, size_t maxResults,
                    std::vector<QueryResult>& results) {
-  if (simple_[i] && simple_[i]->Evaluate(input, maxResults, results)) return true;
+  if (simple_[i]) {
+    if (!jv_identical(memoInput_.Copy(), input.Copy())) {
+      memo_.clear();
+      memoInput_ = input;
+    }
+    if (simple_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
+  }
   int branch = 0;
   const std::shared_ptr<Program> program = programFor(i, branch);
   if (program == nullptr) return false;

@@ -43,6 +43,9 @@ class QuerySet {
 
   std::vector<std::string> queries_;
   std::vector<std::optional<SimplePath>> simple_;
+  // Shared parts of simple paths, for the input they were evaluated on.
+  SimplePath::Memo memo_;
+  Value memoInput_;
   std::vector<int> combinedBranch_;  // -1: compiled on its own
   std::string combinedText_;
   std::shared_ptr<Program> combined_;

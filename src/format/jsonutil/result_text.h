@@ -14,6 +14,15 @@ inline constexpr std::string_view kComplexValueText = "<complex value>";
 
 // One result of a query: a value, or an error of the query engine.
 struct QueryResult {
+  QueryResult() = default;
+  explicit QueryResult(Value v) : value(std::move(v)) {}
+  static QueryResult Error(std::string message) {
+    QueryResult r;
+    r.failed = true;
+    r.error = std::move(message);
+    return r;
+  }
+
   bool failed = false;
   Value value;        // when not failed
   std::string error;  // the engine's message when failed

@@ -1,7 +1,6 @@
 #include "format/jsonutil/simple_path.h"
 
 #include <algorithm>
-#include <string>
 
 namespace zorv::format::jsonutil {
 namespace {
@@ -13,12 +12,14 @@ bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 // Applies one step to each value; false when a value is of a kind the step
 // is an error for.
 bool apply(const std::vector<Value>& in, bool iterate, const Value& name, std::vector<Value>& out) {
+  if (!iterate) out.reserve(in.size());
   for (const Value& v : in) {
     const jv j = v.Borrow();
     const jv_kind kind = jv_get_kind(j);
     if (iterate) {
       if (kind == JV_KIND_ARRAY) {
         const int n = jv_array_length(jv_copy(j));
+        out.reserve(out.size() + static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) out.push_back(Value::Adopt(jv_array_get(jv_copy(j), i)));
       } else if (kind == JV_KIND_OBJECT) {
         for (int it = jv_object_iter(j); jv_object_iter_valid(j, it);
@@ -44,6 +45,7 @@ bool apply(const std::vector<Value>& in, bool iterate, const Value& name, std::v
 
 std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
   SimplePath path;
+  std::string prefix;
   size_t i = 0;
   const auto skipSpace = [&] {
     while (i < q.size() && isSpace(q[i])) ++i;
@@ -56,14 +58,16 @@ std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
     bool bareDot = true;
     while (i < q.size()) {
       if (q[i] == '[' && i + 1 < q.size() && q[i + 1] == ']') {
-        path.steps_.push_back({true, Value()});
+        path.steps_.push_back({true, Value(), {}});
+        prefix += "[]";
         i += 2;
       } else if (isIdentStart(q[i]) && q[i - 1] == '.') {
         const size_t start = i;
         while (i < q.size() && isIdentChar(q[i])) ++i;
         const std::string name(q.substr(start, i - start));
         path.steps_.push_back(
-            {false, Value::Adopt(jv_string_sized(name.data(), static_cast<int>(name.size())))});
+            {false, Value::Adopt(jv_string_sized(name.data(), static_cast<int>(name.size()))), {}});
+        prefix += "." + name;
       } else if (q[i] == '.' && !bareDot && i + 1 < q.size() && isIdentStart(q[i + 1])) {
         ++i;
         continue;
@@ -75,22 +79,36 @@ std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
     skipSpace();
     if (i == q.size()) return path;
     if (q[i] != '|') return std::nullopt;
+    if (!path.steps_.empty()) path.steps_.back().prefix = prefix;
     ++i;
     skipSpace();
   }
 }
 
-bool SimplePath::Evaluate(const Value& input, size_t maxResults,
-                          std::vector<QueryResult>& out) const {
-  std::vector<Value> current{input};
-  std::vector<Value> next;
-  for (const Step& step : steps_) {
-    next.clear();
-    if (!apply(current, step.iterate, step.name, next)) return false;
-    current.swap(next);
+bool SimplePath::Evaluate(const Value& input, size_t maxResults, std::vector<QueryResult>& out,
+                          Memo* memo) const {
+  std::shared_ptr<const std::vector<Value>> current;
+  size_t first = 0;
+  if (memo != nullptr) {
+    for (size_t s = steps_.size(); s-- > 0;) {
+      if (steps_[s].prefix.empty()) continue;
+      const auto found = memo->find(steps_[s].prefix);
+      if (found == memo->end()) continue;
+      current = found->second;
+      first = s + 1;
+      break;
+    }
   }
-  const size_t n = maxResults == 0 ? current.size() : std::min(maxResults, current.size());
-  for (size_t k = 0; k < n; ++k) out.push_back({false, std::move(current[k]), {}});
+  if (current == nullptr) current = std::make_shared<const std::vector<Value>>(1, input);
+  for (size_t s = first; s < steps_.size(); ++s) {
+    auto next = std::make_shared<std::vector<Value>>();
+    if (!apply(*current, steps_[s].iterate, steps_[s].name, *next)) return false;
+    current = std::move(next);
+    if (memo != nullptr && !steps_[s].prefix.empty()) memo->emplace(steps_[s].prefix, current);
+  }
+  const size_t n = maxResults == 0 ? current->size() : std::min(maxResults, current->size());
+  out.reserve(out.size() + n);
+  for (size_t k = 0; k < n; ++k) out.emplace_back((*current)[k]);
   return true;
 }
 

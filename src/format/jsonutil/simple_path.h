@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,17 +20,24 @@ namespace zorv::format::jsonutil {
 // report an error is left to the engine, so results never differ from it.
 class SimplePath {
  public:
+  // Results of the part of a path before a pipe, by that part (".items[]"),
+  // for one input: queries that share the part (the columns of a table)
+  // evaluate it once.
+  using Memo = std::map<std::string, std::shared_ptr<const std::vector<Value>>, std::less<>>;
+
   static std::optional<SimplePath> Parse(std::string_view query);
 
   // Appends the results in the engine's order, at most `maxResults` (0: no
   // limit). Returns false, leaving `out` unchanged, when the query has to go
-  // to the engine.
-  bool Evaluate(const Value& input, size_t maxResults, std::vector<QueryResult>& out) const;
+  // to the engine. `memo` (optional) must belong to this input.
+  bool Evaluate(const Value& input, size_t maxResults, std::vector<QueryResult>& out,
+                Memo* memo = nullptr) const;
 
  private:
   struct Step {
     bool iterate = false;  // "[]"; otherwise a member name
     Value name;            // a jv string
+    std::string prefix;    // the steps up to here, when a pipe follows this step
   };
   std::vector<Step> steps_;
 };
