@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,7 +11,26 @@
 #include "correlationid/correlationid.h"
 #include "file/file.h"
 
+namespace {
+
+// A closed standard stream would be taken over by the next file or socket
+// the program opens, so that prompts read from it or output lands in it.
+void reopenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  reopenClosedStandardStreams();
   zorv::correlationid::CorrelationID();
   std::vector<std::string> args(argv + 1, argv + argc);
   const zorv::result::RunResult r = zorv::app::Run(args);
