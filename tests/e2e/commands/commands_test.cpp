@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "harness.h"
+#include "json/json.h"
+
+namespace zorv::e2e {
+namespace {
+
+constexpr char kTrialSubaccount[] = "545097af-f930-4e0c-88b8-e3c87cc8307a";
+constexpr char kEngineering[] = "ccba25f3-025f-4c69-a06b-78adad0a57c4";
+constexpr char kPartnerSubaccount[] = "46936e82-8a4b-4b5e-a268-2b3e46234ca3";
+
+// One sandbox for the suite; every test gets a fresh home, is logged in as
+// alice with the global account ostrel-demo targeted, and starts from the
+// sandbox's seed state.
+class CommandsE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sandbox_ = std::make_unique<Sandbox>(); }
+  static void TearDownTestSuite() { sandbox_.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_->Started()) << sandbox_->Banner();
+    ASSERT_EQ(control("POST", "/__sandbox/reset").status, 204);
+    const RunOutput login = zorv({"login", "--url", sandbox_->URL(), "--user", "alice",
+                                  "--password", "Sandbox-Alice-1", "--subdomain", "ostrel-demo"});
+    ASSERT_EQ(login.exitCode, 0) << login.out << login.err;
+    ASSERT_EQ(control("DELETE", "/__sandbox/journal").status, 204);
+  }
+
+  static HttpResponse control(const std::string& method, const std::string& path,
+                              const std::string& body = "") {
+    return HttpRequest(method, sandbox_->URL() + path, body,
+                       {{"Content-Type", "application/json"}});
+  }
+
+  RunOutput zorv(const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {},
+                 const std::optional<std::string>& input = std::nullopt) {
+    return RunZorv(home_, args, env, input);
+  }
+
+  // The command requests the sandbox received since the journal was cleared.
+  static std::vector<json::Value> commandRequests() {
+    auto journal = json::Parse(control("GET", "/__sandbox/journal").body);
+    std::vector<json::Value> out;
+    if (!journal.ok()) return out;
+    for (const auto& r : journal->Members()["requests"].Items()) {
+      const json::Value* path = r.Find("path");
+      if (path && path->AsString().rfind("/command/", 0) == 0) out.push_back(r);
+    }
+    return out;
+  }
+
+  static std::unique_ptr<Sandbox> sandbox_;
+  TempHome home_;
+};
+
+std::unique_ptr<Sandbox> CommandsE2E::sandbox_;
+
+TEST_F(CommandsE2E, RenderingsInTextFormat) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> inOutput;
+  } cases[] = {
+      // table
+      {{"list", "accounts/subaccount"},
+       {"Subaccount ID", "Trial Playground", kTrialSubaccount, "\n5 entries"}},
+      // object listing, through the aliases of group and object type
+      {{"get", "account/ga"}, {"Display name: Ostrel Demo", "Subdomain: ostrel-demo"}},
+      // text with response placeholders, then a table (the hierarchy case)
+      {{"get", "accounts/global-account", "--show-hierarchy"}, {"Ostrel Demo", "Engineering"}},
+      // a positional value and an object with nested values
+      {{"get", "accounts/directory", kEngineering}, {"Engineering"}},
+  };
+  for (const auto& c : cases) {
+    const RunOutput r = zorv(c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.args[0] << " " << c.args[1] << "\n" << r.err;
+    for (const auto& text : c.inOutput) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << "missing " << text << " in\n" << r.out;
+    }
+    EXPECT_NE(r.err.find("OK"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CommandsE2E, JsonFormatPrintsTheBodyAndNothingOnTheErrorStream) {
+  const RunOutput r = zorv({"--format", "json", "list", "accounts/subaccount"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
+  auto body = json::Parse(r.out);
+  ASSERT_TRUE(body.ok()) << r.out;
+  // The format travels to the server with the command.
+  const auto requests = commandRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  const json::Value* headers = requests[0].Find("headers");
+  ASSERT_NE(headers, nullptr);
+  ASSERT_NE(headers->Find("x-tazu-format"), nullptr) << json::Write(*headers);
+  EXPECT_EQ(headers->Find("x-tazu-format")->AsString(), "json");
+  // A failing run with --format json still reports on the error stream.
+  const RunOutput f = zorv(
+      {"--format", "json", "get", "accounts/subaccount", "00000000-0000-4000-8000-000000000000"});
+  EXPECT_EQ(f.exitCode, 1);
+  EXPECT_NE(f.err.find("ERROR"), std::string::npos) << f.err;
+}
+
+TEST_F(CommandsE2E, RequestCarriesSessionSubdomainAndParameterValues) {
+  const RunOutput r = zorv({"list", "accounts/subaccount", "--directory", kEngineering});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const auto requests = commandRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Find("path")->AsString(), "/command/v1.0.0/accounts/subaccount?list");
+  const json::Value& headers = *requests[0].Find("headers");
+  EXPECT_EQ(headers.Find("x-tazu-subdomain")->AsString(), "ostrel-demo");
+  EXPECT_NE(headers.Find("x-tazu-sessionid"), nullptr);
+  auto body = json::Parse(requests[0].Find("body")->AsString());
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ(body->Members()["paramValues"].Members()["directory"].AsString(), kEngineering);
+  EXPECT_EQ(body->Members()["paramValues"].Members()["globalAccount"].AsString(), "ostrel-demo");
+  // Only the subaccounts of the directory's subtree.
+  EXPECT_NE(r.out.find("Development"), std::string::npos);
+  EXPECT_EQ(r.out.find("Trial Playground"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandsE2E, NodeOfAnotherGlobalAccountIsCalledInItsGlobalAccount) {
+  // The typed subaccount lies in another global account of the user: the
+  // client asks the server for its global account and calls it there.
+  const RunOutput r = zorv({"get", "accounts/subaccount", kPartnerSubaccount});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Partner Sandbox"), std::string::npos) << r.out;
+  const auto requests = commandRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().Find("headers")->Find("x-tazu-subdomain")->AsString(),
+            "ostrel-partner-lab");
+}
+
+TEST_F(CommandsE2E, ErrorAndFailedCategories) {
+  // error: the body, the backend message and the correlation ID; exit code 1
+  const RunOutput e = zorv({"get", "accounts/subaccount", "00000000-0000-4000-8000-000000000000"});
+  EXPECT_EQ(e.exitCode, 1);
+  EXPECT_NE(e.err.find("(Correlation ID: "), std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("\"error\""), std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("ERROR"), std::string::npos);
+  // failed: the rendered body; exit code 2
+  const RunOutput f = zorv({"create", "accounts/directory", "--display-name", "Again",
+                            "--subdomain", "engineering-7f3a"});
+  const RunOutput g = zorv({"create", "accounts/directory", "--display-name", "Again",
+                            "--subdomain", "engineering-7f3a"});
+  EXPECT_EQ(g.exitCode, 2) << f.err << g.err;
+  EXPECT_NE(g.err.find("FAILED"), std::string::npos) << g.err;
+}
+
+TEST_F(CommandsE2E, CompatibilityModes) {
+  // compatible: runs, the message on the error stream above the status
+  const RunOutput c =
+      zorv({"move", "accounts/subaccount", kTrialSubaccount, "--to-directory", kEngineering});
+  EXPECT_EQ(c.exitCode, 0) << c.err;
+  EXPECT_EQ(c.err.find("This zorv version moves subaccounts in an older way"), 0u) << c.err;
+  // not-supported and discontinued: nothing is sent, exit code 2
+  ASSERT_EQ(control("DELETE", "/__sandbox/journal").status, 204);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"subscribe", "accounts/subaccount", kTrialSubaccount},
+        {"list", "accounts/data-center"}}) {
+    const RunOutput r = zorv(args);
+    EXPECT_EQ(r.exitCode, 2) << args[0] << r.err;
+    EXPECT_NE(r.err.find("FAILED"), std::string::npos);
+  }
+  EXPECT_TRUE(commandRequests().empty());
+}
+
+TEST_F(CommandsE2E, ExperimentalCommandNeedsTheSetting) {
+  const RunOutput off = zorv({"export", "accounts/global-account"});
+  EXPECT_EQ(off.exitCode, 2) << off.err;
+  EXPECT_TRUE(commandRequests().empty());
+  ASSERT_EQ(zorv({"set", "config", "--commands.experimental", "true"}).exitCode, 0);
+  const RunOutput on = zorv({"export", "accounts/global-account"});
+  EXPECT_EQ(on.exitCode, 0) << on.err;
+  EXPECT_FALSE(on.out.empty());
+}
+
+TEST_F(CommandsE2E, UnknownCommandsAndBadParameters) {
+  const RunOutput unknown = zorv({"list", "accounts/nothing"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("list accounts/nothing"), std::string::npos) << unknown.err;
+
+  const RunOutput badKey = zorv({"list", "accounts/subaccount", "--no-such-key", "x"});
+  EXPECT_EQ(badKey.exitCode, 1);
+  EXPECT_NE(badKey.err.find("Usage: zorv [OPTIONS] list accounts/subaccount"), std::string::npos)
+      << badKey.err;
+
+  // Optionality constraint violated: exit code 1 with the definition's text.
+  const RunOutput missing = zorv({"create", "accounts/directory"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("Provide a display name with '--display-name'."), std::string::npos)
+      << missing.err;
+
+  // JSON parameter that is a scalar.
+  const RunOutput scalar =
+      zorv({"create", "accounts/directory", "--display-name", "X", "--custom-properties", "42"});
+  EXPECT_EQ(scalar.exitCode, 1) << scalar.err;
+  EXPECT_TRUE(commandRequests().empty());
+}
+
+TEST_F(CommandsE2E, ValueConstraintAndBooleanPrompt) {
+  // Declined by value: exit code 3 with value and key placeholders filled.
+  const RunOutput declined =
+      zorv({"delete", "accounts/directory", kEngineering, "--confirm", "false"});
+  EXPECT_EQ(declined.exitCode, 3) << declined.err;
+  EXPECT_NE(declined.err.find("Directory '" + std::string(kEngineering) +
+                              "' was not deleted. To delete without a question, add '--confirm'."),
+            std::string::npos)
+      << declined.err;
+  EXPECT_NE(declined.err.find("CANCELED"), std::string::npos);
+  EXPECT_TRUE(commandRequests().empty());
+
+  // Asked on the terminal and answered no.
+  PtySession no(ZorvBinary(), {"delete", "accounts/directory", kEngineering}, home_.Env());
+  ASSERT_TRUE(no.Expect("?")) << no.Output();
+  no.Send("n\r");
+  EXPECT_EQ(no.Wait(), 3) << no.Output();
+  EXPECT_TRUE(commandRequests().empty());
+}
+
+TEST_F(CommandsE2E, FileArguments) {
+  const std::string props = home_.Path() + "/props.json";
+  WriteFile(props, "[{\"key\": \"team\", \"value\": \"blue\"}]");
+  const RunOutput r = zorv(
+      {"create", "accounts/directory", "--display-name", "Blue", "--custom-properties", props});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto requests = commandRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  auto body = json::Parse(requests[0].Find("body")->AsString());
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ(body->Members()["paramValues"].Members()["customProperties"].AsString(),
+            "[{\"key\": \"team\", \"value\": \"blue\"}]");
+
+  // A binary file goes as file name and Base64 content.
+  const std::string metadata = SourceDir() + "/sandbox/seed/corp-idp.xml";
+  ASSERT_EQ(control("DELETE", "/__sandbox/journal").status, 204);
+  const RunOutput t = zorv({"create", "security/trust", "--idp-metadata", metadata, "--name",
+                            "corp", "--subaccount", kTrialSubaccount});
+  EXPECT_EQ(t.exitCode, 0) << t.err;
+  requests = commandRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  body = json::Parse(requests[0].Find("body")->AsString());
+  ASSERT_TRUE(body.ok());
+  auto file = json::Parse(body->Members()["paramValues"].Members()["idpMetadata"].AsString());
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file->Members()["filename"].AsString(), "corp-idp.xml");
+  EXPECT_FALSE(file->Members()["value"].AsString().empty());
+
+  // A folder or a missing file where a file is needed.
+  for (const std::string& path : {home_.Path(), home_.Path() + "/missing.xml"}) {
+    const RunOutput bad = zorv(
+        {"create", "security/trust", "--idp-metadata", path, "--subaccount", kTrialSubaccount});
+    EXPECT_EQ(bad.exitCode, 1) << path << bad.err;
+  }
+}
+
+TEST_F(CommandsE2E, NotLoggedInIsToldAfterPrompting) {
+  ASSERT_EQ(zorv({"logout"}).exitCode, 0);
+  ASSERT_EQ(control("DELETE", "/__sandbox/journal").status, 204);
+  const RunOutput r = zorv({"list", "accounts/subaccount", "--global-account", "ostrel-demo"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("You are currently not logged in."), std::string::npos) << r.err;
+  EXPECT_TRUE(commandRequests().empty());
+}
+
+TEST_F(CommandsE2E, ServerMessageAndExpiredSession) {
+  ASSERT_EQ(control("POST", "/__sandbox/faults",
+                    R"({"path": "/command/*", "serverMessage": "Maintenance tonight.<br>Sorry."})")
+                .status,
+            201);
+  const RunOutput r = zorv({"list", "accounts/subaccount"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("Maintenance tonight.\nSorry.\n"), std::string::npos) << r.err;
+
+  ASSERT_EQ(control("DELETE", "/__sandbox/sessions").status, 204);
+  const RunOutput expired = zorv({"list", "accounts/subaccount"});
+  EXPECT_NE(expired.exitCode, 0);
+  EXPECT_NE(expired.err.find("ERROR"), std::string::npos) << expired.err;
+}
+
+}  // namespace
+}  // namespace zorv::e2e
