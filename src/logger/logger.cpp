@@ -52,7 +52,7 @@ std::string Header(int64_t micros, std::string_view file, unsigned line) {
   return out;
 }
 
-void Write(std::string_view message, const std::source_location& l) {
+void Write(std::string_view message, const SourceLocation& l) {
   if (!enabled) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::string line = Header(std::chrono::duration_cast<std::chrono::microseconds>(now).count(),
@@ -72,7 +72,7 @@ void Log(EntryAt entry) {
   Write(localize::Sprintf(entry.entry), entry.location);
 }
 
-void LogS(std::string_view text, std::source_location l) {
+void LogS(std::string_view text, SourceLocation l) {
   if (!enabled) return;
   Write(text, l);
 }
