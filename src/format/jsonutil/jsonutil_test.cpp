@@ -136,12 +136,12 @@ TEST(DecodeJSONTest, StrictDecodingWithTraceOnFailure) {
 TEST(QuerySetTest, QueriesOfOneSetShareOneCompiledProgram) {
   const Value body = decode(R"({"a":"x","b":[3,1,2]})");
   const std::vector<std::string> queries = {".a | ascii_upcase", ".b | sort | .[0]", ".b | length",
-                                            ".a"};
+                                            ".a", "# the body itself"};
   const size_t before = CompiledProgramCount();
   QuerySet set(queries);
   std::vector<std::string> texts;
   for (size_t i = 0; i < set.Size(); ++i) texts.push_back(GetValueFromJSON(body, set, i).text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"X", "1", "3", "x"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"X", "1", "3", "x", "<complex value>"}));
   EXPECT_EQ(CompiledProgramCount(), before + 1);
   QuerySet again(queries);
   EXPECT_EQ(GetValueFromJSON(body, again, 1).text, "1");

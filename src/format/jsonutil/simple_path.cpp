@@ -50,7 +50,12 @@ std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
   const auto skipSpace = [&] {
     while (i < q.size() && isSpace(q[i])) ++i;
   };
-  skipSpace();
+  // A text of nothing but blanks and comments is the identity, as the engine
+  // reads it.
+  for (skipSpace(); i < q.size() && q[i] == '#'; skipSpace()) {
+    while (i < q.size() && q[i] != '\n') ++i;
+  }
+  if (i == q.size()) return path;
   while (true) {
     // One term: "." with an optional name, then names and iterations.
     if (i >= q.size() || q[i] != '.') return std::nullopt;

@@ -14,7 +14,8 @@
 namespace zorv::format::jsonutil {
 
 // A query made only of member names, iterations and pipes, such as
-// ".items[]", ".a.b", "." or ".items[] | .name". Such queries are answered
+// ".items[]", ".a.b", "." or ".items[] | .name" (or an empty text, which is
+// the identity too). Such queries are answered
 // without the query engine (whose compilation is costly) as long as they
 // meet only objects, arrays and null; anything for which the engine would
 // report an error is left to the engine, so results never differ from it.
@@ -26,6 +27,9 @@ class SimplePath {
   using Memo = std::map<std::string, std::shared_ptr<const std::vector<Value>>, std::less<>>;
 
   static std::optional<SimplePath> Parse(std::string_view query);
+
+  // "." and the empty query: the input itself, never left to the engine.
+  bool IsIdentity() const { return steps_.empty(); }
 
   // Appends the results in the engine's order, at most `maxResults` (0: no
   // limit). Returns false, leaving `out` unchanged, when the query has to go
