@@ -38,30 +38,27 @@ std::vector<RoleCollection> DefaultRoleCollections(NodeKind kind) {
     case NodeKind::GlobalAccount:
       return {
           collection("Global Account Administrator", "Administrative access to the global account",
-                     {{"cis-central!b14", "Global_Account_Admin", "Global Account Admin"},
-                      {"uas!b10418", "Usage_Reporting_Viewer", "Usage Reporting Viewer"}}),
+                     {{"accounts", "Global Account Admin"}, {"usage", "Usage Report Viewer"}}),
           collection("Global Account Viewer", "Read-only access to the global account",
-                     {{"cis-central!b14", "Global_Account_Viewer", "Global Account Viewer"}}),
-          collection("Global Account Usage Reporting Viewer", "Access to usage reports",
-                     {{"uas!b10418", "Usage_Reporting_Viewer", "Usage Reporting Viewer"}}),
+                     {{"accounts", "Global Account Viewer"}}),
+          collection("Usage Report Viewer", "Access to usage reports",
+                     {{"usage", "Usage Report Viewer"}}),
       };
     case NodeKind::Directory:
       return {
           collection("Directory Administrator", "Administrative access to the directory",
-                     {{"cis-central!b14", "Directory_Admin", "Directory Admin"}}),
+                     {{"accounts", "Directory Admin"}}),
           collection("Directory Viewer", "Read-only access to the directory",
-                     {{"cis-central!b14", "Directory_Viewer", "Directory Viewer"}}),
+                     {{"accounts", "Directory Viewer"}}),
       };
     case NodeKind::Subaccount:
       return {
           collection("Subaccount Administrator", "Administrative access to the subaccount",
-                     {{"cis-local!b2", "Subaccount_Admin", "Subaccount Admin"},
-                      {"xsuaa!t1", "User_and_Role_Administrator", "User and Role Administrator"}}),
+                     {{"accounts", "Subaccount Admin"}, {"identity", "User Administrator"}}),
           collection("Subaccount Viewer", "Read-only access to the subaccount",
-                     {{"cis-local!b2", "Subaccount_Viewer", "Subaccount Viewer"}}),
-          collection("Destination Administrator", "Manage destinations and certificates",
-                     {{"destination-xsappname!b62", "Destination_Administrator",
-                       "Destination Administrator"}}),
+                     {{"accounts", "Subaccount Viewer"}}),
+          collection("Service Administrator", "Manage the services of the subaccount",
+                     {{"services", "Service Admin"}, {"services", "Service Viewer"}}),
       };
   }
   return {};
@@ -69,7 +66,7 @@ std::vector<RoleCollection> DefaultRoleCollections(NodeKind kind) {
 
 Trust DefaultTrust(int64_t createdDate) {
   Trust t;
-  t.originKey = "sandbox.default";
+  t.origin = "sandbox.default";
   t.name = "Sandbox ID Service";
   t.description = "The identity provider of the sandbox";
   t.protocol = "OpenID Connect";

@@ -18,8 +18,7 @@ enum class NodeKind { GlobalAccount, Directory, Subaccount };
 const char* EntityType(NodeKind kind);
 
 struct RoleReference {
-  std::string appId;
-  std::string roleTemplate;
+  std::string service;
   std::string name;
 };
 
@@ -32,7 +31,7 @@ struct RoleCollection {
 };
 
 struct Trust {
-  std::string originKey;
+  std::string origin;
   std::string name;
   std::string description;
   std::string protocol;
@@ -69,20 +68,20 @@ struct Node {
   std::string region;
   std::string state = "OK";
   std::string stateMessage;
-  std::string usedForProduction = "UNSET";
-  bool betaEnabled = false;
+  bool production = false;
+  bool allowBeta = false;
   json::Value labels = json::Value::MakeObject();
   // While a subaccount is being created: when it is done and how it ends.
   std::chrono::steady_clock::time_point readyAt{};
   std::string finalState;
 
   // Global accounts.
-  std::string licenseType = "ENTERPRISE";
-  std::string commercialModel = "Subscription";
+  std::string plan = "enterprise";
+  std::string billing = "subscription";
   std::string costCenter;
-  std::string contractStatus = "ACTIVE";
-  std::string geoAccess = "STANDARD";
-  bool consumptionBased = false;
+  std::string contractState = "ACTIVE";
+  std::string dataResidency = "standard";
+  bool payPerUse = false;
   int64_t renewalDate = 0;
   std::string usedCapacityBytes = "0";  // number text, may exceed 2^53
 

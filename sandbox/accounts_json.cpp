@@ -14,28 +14,26 @@ json::Value stringList(const std::vector<std::string>& items) {
 
 const char* parentType(const Accounts& accounts, const Node& node) {
   const Node* parent = accounts.Find(node.parent);
-  return parent != nullptr && parent->kind == NodeKind::Directory ? "FOLDER" : "ROOT";
+  return parent != nullptr ? EntityType(parent->kind) : "";
 }
 
 void globalAccountFields(const Node& n, json::Value& v) {
-  v["entityState"] = "OK";
+  v["state"] = "OK";
   v["stateMessage"] = "Global account is active.";
-  v["licenseType"] = n.licenseType;
-  v["commercialModel"] = n.commercialModel;
-  v["consumptionBased"] = n.consumptionBased;
-  v["geoAccess"] = n.geoAccess;
+  v["plan"] = n.plan;
+  v["billing"] = n.billing;
+  v["payPerUse"] = n.payPerUse;
+  v["dataResidency"] = n.dataResidency;
   v["costCenter"] = textOrNull(n.costCenter);
-  v["contractStatus"] = n.contractStatus;
-  v["origin"] = "ORIGINAL";
+  v["contractState"] = n.contractState;
   v["renewalDate"] = n.renewalDate;
   v["usedCapacityBytes"] = json::Value::NumberText(n.usedCapacityBytes);
 }
 
 void directoryFields(const Accounts& accounts, const Node& n, json::Value& v) {
-  v["entityState"] = "OK";
+  v["state"] = "OK";
   v["stateMessage"] = "Directory is active.";
   v["directoryFeatures"] = stringList(n.features);
-  v["directoryType"] = "FOLDER";
   v["parentGUID"] = n.parent;
   v["parentType"] = parentType(accounts, n);
   v["globalAccountGUID"] = n.globalAccount;
@@ -46,8 +44,8 @@ void subaccountFields(const Accounts& accounts, const Node& n, json::Value& v) {
   v["region"] = n.region;
   v["state"] = n.state;
   v["stateMessage"] = textOrNull(n.stateMessage);
-  v["betaEnabled"] = n.betaEnabled;
-  v["usedForProduction"] = n.usedForProduction;
+  v["allowBeta"] = n.allowBeta;
+  v["production"] = n.production;
   v["parentGUID"] = n.parent;
   v["parentType"] = parentType(accounts, n);
   v["globalAccountGUID"] = n.globalAccount;
@@ -105,8 +103,8 @@ json::Value GlobalAccountSummaryJson(const Node& ga) {
   v["subdomain"] = ga.subdomain;
   v["displayName"] = ga.displayName;
   v["description"] = textOrNull(ga.description);
-  v["licenseType"] = ga.licenseType;
-  v["contractStatus"] = ga.contractStatus;
+  v["plan"] = ga.plan;
+  v["contractState"] = ga.contractState;
   v["createdDate"] = ga.createdDate;
   return v;
 }
@@ -115,30 +113,29 @@ json::Value RoleCollectionJson(const RoleCollection& rc) {
   json::Value v = json::Value::MakeObject();
   v["name"] = rc.name;
   v["description"] = rc.description;
-  v["isReadOnly"] = rc.readOnly;
+  v["readOnly"] = rc.readOnly;
   json::Value roles = json::Value::MakeArray();
   for (const auto& r : rc.roles) {
     json::Value role = json::Value::MakeObject();
-    role["roleTemplateAppId"] = r.appId;
-    role["roleTemplateName"] = r.roleTemplate;
+    role["service"] = r.service;
     role["name"] = r.name;
     roles.PushBack(std::move(role));
   }
-  v["roleReferences"] = std::move(roles);
+  v["roles"] = std::move(roles);
   json::Value users = json::Value::MakeArray();
   for (const auto& u : rc.users) {
     json::Value user = json::Value::MakeObject();
-    user["username"] = u;
+    user["userName"] = u;
     user["origin"] = "sandbox.default";
     users.PushBack(std::move(user));
   }
-  v["userReferences"] = std::move(users);
+  v["users"] = std::move(users);
   return v;
 }
 
 json::Value TrustJson(const Trust& t) {
   json::Value v = json::Value::MakeObject();
-  v["originKey"] = t.originKey;
+  v["origin"] = t.origin;
   v["name"] = t.name;
   v["description"] = textOrNull(t.description);
   v["protocol"] = t.protocol;

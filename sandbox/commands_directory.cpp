@@ -9,7 +9,7 @@ namespace zorv::sandbox {
 
 namespace {
 
-const std::set<std::string> kFeatures = {"DEFAULT", "ENTITLEMENTS", "AUTHORIZATIONS"};
+const std::set<std::string> kFeatures = {"DEFAULT", "QUOTAS", "AUTHORIZATIONS"};
 
 std::vector<std::string> splitFeatures(const std::string& text) {
   std::vector<std::string> out{"DEFAULT"};
@@ -145,7 +145,7 @@ BackendAnswer deleteDirectory(State& state, const CommandCall& call) {
     return a;
   }
   json::Value body = NodeJson(state.accounts, *dir, {});
-  body["entityState"] = "DELETED";
+  body["state"] = "DELETED";
   body["deletedNodes"] = static_cast<uint64_t>(below + 1);
   state.accounts.Remove(dir->guid);
   return JsonAnswer(200, body);

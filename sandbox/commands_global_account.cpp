@@ -53,7 +53,7 @@ BackendAnswer listRegions(State& state, const CommandCall& call) {
   BackendAnswer error;
   if (CallGlobalAccount(state, call, error) == nullptr) return error;
   json::Value body = json::Value::MakeObject();
-  body["datacenters"] = state.regions;
+  body["regions"] = state.regions;
   return JsonAnswer(200, body);
 }
 
@@ -62,9 +62,9 @@ BackendAnswer listRegions(State& state, const CommandCall& call) {
 void AddGlobalAccountCommands(CommandRegistry& r) {
   r.Add("accounts/global-account", "get", getGlobalAccount);
   r.Add("accounts/global-account", "export", exportGlobalAccount);
-  r.Add("accounts/available-region", "list", listRegions);
+  r.Add("accounts/region", "list", listRegions);
   // Still answered for clients that do not know the command was discontinued.
-  r.Add("accounts/data-center", "list", listRegions);
+  r.Add("accounts/location", "list", listRegions);
 }
 
 }  // namespace zorv::sandbox

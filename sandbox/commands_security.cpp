@@ -127,16 +127,16 @@ BackendAnswer createTrust(State& state, const CommandCall& call) {
   t.entityId = attribute(metadata, "entityID");
   t.name = call.Has("name") ? call.Param("name") : (t.entityId.empty() ? fileName : t.entityId);
   std::string stem = fileName.substr(0, fileName.find('.'));
-  t.originKey = call.Has("origin") ? call.Param("origin") : stem + "-platform";
+  t.origin = call.Has("origin") ? call.Param("origin") : stem + "-platform";
   t.description = call.Param("description");
   t.protocol = "SAML";
   t.metadataFileName = fileName;
   t.metadataSize = metadata.size();
   t.createdDate = NowMillis();
   for (const auto& existing : level->trusts) {
-    if (existing.originKey == t.originKey) {
+    if (existing.origin == t.origin) {
       return ErrorAnswer(409, call,
-                         "A trust with the origin key '" + t.originKey + "' already exists.");
+                         "A trust with the origin key '" + t.origin + "' already exists.");
     }
   }
   level->trusts.push_back(t);

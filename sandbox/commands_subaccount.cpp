@@ -124,11 +124,8 @@ BackendAnswer createSubaccount(State& state, const CommandCall& call) {
   sa.subdomain = call.Param("subdomain");
   sa.region = call.Param("region");
   sa.description = call.Param("description");
-  sa.betaEnabled = call.Flag("betaEnabled");
-  if (call.Has("usedForProduction")) {
-    sa.usedForProduction =
-        call.Flag("usedForProduction") ? "USED_FOR_PRODUCTION" : "NOT_USED_FOR_PRODUCTION";
-  }
+  sa.allowBeta = call.Flag("allowBeta");
+  sa.production = call.Flag("production");
   sa.labels = labels.value();
   if (auto problem = checkNewSubaccount(state, call, sa)) return *problem;
   sa.parent = parent->guid;
@@ -139,7 +136,7 @@ BackendAnswer createSubaccount(State& state, const CommandCall& call) {
   sa.stateMessage = "Subaccount is being created.";
   sa.readyAt = std::chrono::steady_clock::now() + state.subaccountCreationDelay;
   // A way to try the failure of an asynchronous operation.
-  sa.finalState = sa.subdomain.rfind("fail-", 0) == 0 ? "CREATION_FAILED" : "OK";
+  sa.finalState = sa.subdomain.rfind("fail-", 0) == 0 ? "FAILED" : "OK";
   sa.roleCollections = DefaultRoleCollections(NodeKind::Subaccount);
   sa.roleCollections[0].users.push_back(call.user->userName);
   sa.trusts.push_back(DefaultTrust(sa.createdDate));
@@ -163,11 +160,8 @@ BackendAnswer updateSubaccount(State& state, const CommandCall& call) {
   if (!labels.ok()) return ErrorAnswer(400, call, labels.error());
   if (call.Has("displayName")) sa->displayName = call.Param("displayName");
   if (call.Has("description")) sa->description = call.Param("description");
-  if (call.Has("betaEnabled")) sa->betaEnabled = call.Flag("betaEnabled");
-  if (call.Has("usedForProduction")) {
-    sa->usedForProduction =
-        call.Flag("usedForProduction") ? "USED_FOR_PRODUCTION" : "NOT_USED_FOR_PRODUCTION";
-  }
+  if (call.Has("allowBeta")) sa->allowBeta = call.Flag("allowBeta");
+  if (call.Has("production")) sa->production = call.Flag("production");
   if (call.Has("labels")) sa->labels = labels.value();
   sa->modifiedDate = NowMillis();
   return JsonAnswer(200, NodeJson(state.accounts, *sa, {}));

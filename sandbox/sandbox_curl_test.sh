@@ -168,13 +168,13 @@ expect_status 401 "command with an unknown session"
 req POST /__sandbox/config -d '{"subaccountCreationDelayMs": 300}'
 expect_status 200 "config"
 command "$ALICE" ostrel-demo accounts/subaccount create \
-  '{"displayName":"Staging","subdomain":"staging-1","region":"eu10","labels":"{\"env\":[\"staging\"]}"}'
+  '{"displayName":"Staging","subdomain":"staging-1","region":"eu-fra-1","labels":"{\"env\":[\"staging\"]}"}'
 expect_header X-TAZU-Backend-Status 202 "create subaccount"
 expect_jq '.state == "CREATING"' "create subaccount"
 NEW_SA="$(jq -r .guid "$BODY_FILE")"
-command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Again","subdomain":"staging-1","region":"eu10"}'
+command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Again","subdomain":"staging-1","region":"eu-fra-1"}'
 expect_header X-TAZU-Backend-Status 409 "subdomain taken"
-command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Broken","subdomain":"fail-1","region":"eu10"}'
+command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Broken","subdomain":"fail-1","region":"eu-fra-1"}'
 FAIL_SA="$(jq -r .guid "$BODY_FILE")"
 for _ in $(seq 1 50); do
   command "$ALICE" ostrel-demo accounts/subaccount get "{\"subaccount\":\"$NEW_SA\"}"
@@ -183,11 +183,11 @@ for _ in $(seq 1 50); do
 done
 expect_jq '.state == "OK" and .labels.env == ["staging"]' "subaccount ready"
 command "$ALICE" ostrel-demo accounts/subaccount get "{\"subaccount\":\"$FAIL_SA\"}"
-expect_jq '.state == "CREATION_FAILED"' "failing creation"
+expect_jq '.state == "FAILED"' "failing creation"
 command "$ALICE" ostrel-demo accounts/subaccount delete "{\"subaccount\":\"$FAIL_SA\",\"confirm\":\"true\"}"
 expect_header X-TAZU-Backend-Status 200 "delete a failed subaccount"
-command "$ALICE" ostrel-demo accounts/subaccount update "{\"subaccount\":\"$NEW_SA\",\"betaEnabled\":\"true\"}"
-expect_jq '.betaEnabled == true' "update subaccount"
+command "$ALICE" ostrel-demo accounts/subaccount update "{\"subaccount\":\"$NEW_SA\",\"allowBeta\":\"true\"}"
+expect_jq '.allowBeta == true' "update subaccount"
 command "$ALICE" ostrel-demo accounts/subaccount move \
   "{\"subaccount\":\"$NEW_SA\",\"toDirectory\":\"0026d1b2-dab4-4262-88e3-831cac485403\"}"
 expect_jq '.parentGUID == "0026d1b2-dab4-4262-88e3-831cac485403"' "move subaccount"
@@ -209,14 +209,14 @@ expect_header X-TAZU-Backend-Status 409 "delete a directory that is not empty"
 command "$ALICE" ostrel-demo accounts/directory delete \
   '{"directory":"6d4c7bdd-b7d3-41c5-9c9e-53b5404030b0","forceDelete":"true"}'
 expect_header X-TAZU-Backend-Status 200 "forced delete"
-command "$ALICE" ostrel-demo accounts/available-region list '{}'
-expect_jq '.datacenters | length == 4' "regions"
+command "$ALICE" ostrel-demo accounts/region list '{}'
+expect_jq '.regions | length == 4' "regions"
 
 command "$ALICE" ostrel-demo security/role-collection assign \
   '{"roleCollectionName":"Global Account Viewer","toUser":"dave"}'
 expect_header X-TAZU-Backend-Status 200 "assign role collection"
 command "$ALICE" ostrel-demo security/role-collection list '{}'
-expect_jq '(.roleCollections[] | select(.name == "Global Account Viewer") | .userReferences | length) == 1' "assignment listed"
+expect_jq '(.roleCollections[] | select(.name == "Global Account Viewer") | .users | length) == 1' "assignment listed"
 command "$ALICE" ostrel-demo security/role-collection assign '{"roleCollectionName":"No Such","toUser":"dave"}'
 expect_header X-TAZU-Backend-Status 404 "unknown role collection"
 login dave Sandbox-Dave-1
@@ -226,7 +226,7 @@ METADATA="$(base64 -w0 "$SEED_DIR/corp-idp.xml")"
 command "$ALICE" ostrel-demo security/trust create \
   "{\"origin\":\"partner-idp\",\"idpMetadata\":\"{\\\"filename\\\":\\\"corp-idp.xml\\\", \\\"value\\\":\\\"$METADATA\\\"}\"}"
 expect_header X-TAZU-Backend-Status 201 "create trust from a metadata file"
-expect_jq '.originKey == "partner-idp" and .identityProvider == "https://idp.partner.example/saml" and .metadataFileName == "corp-idp.xml"' "trust"
+expect_jq '.origin == "partner-idp" and .identityProvider == "https://idp.partner.example/saml" and .metadataFileName == "corp-idp.xml"' "trust"
 command "$ALICE" ostrel-demo security/trust create \
   "{\"idpMetadata\":\"{\\\"filename\\\":\\\"corp-idp.xml\\\", \\\"value\\\":\\\"$METADATA\\\"}\"}"
 expect_header X-TAZU-Backend-Status 409 "origin key taken"

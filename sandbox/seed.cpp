@@ -102,12 +102,12 @@ class TreeReader {
     Fields f(v, "global account " + std::to_string(index + 1), error_);
     Node n = common(f, NodeKind::GlobalAccount);
     n.globalAccount = n.guid;
-    n.licenseType = f.Text("licenseType", false, n.licenseType);
-    n.commercialModel = f.Text("commercialModel", false, n.commercialModel);
-    n.consumptionBased = f.Bool("consumptionBased");
+    n.plan = f.Text("plan", false, n.plan);
+    n.billing = f.Text("billing", false, n.billing);
+    n.payPerUse = f.Bool("payPerUse");
     n.costCenter = f.Text("costCenter");
-    n.contractStatus = f.Text("contractStatus", false, n.contractStatus);
-    n.geoAccess = f.Text("geoAccess", false, n.geoAccess);
+    n.contractState = f.Text("contractState", false, n.contractState);
+    n.dataResidency = f.Text("dataResidency", false, n.dataResidency);
     n.renewalDate = f.Int("renewalDate", n.createdDate + 31536000000);
     n.usedCapacityBytes = f.Number("usedCapacityBytes", "0");
     if (n.subdomain.empty()) f.Text("subdomain", true);
@@ -139,8 +139,8 @@ class TreeReader {
   Trust trust(const json::Value& v, const std::string& where) {
     Fields f(v, where + ": trust", error_);
     Trust t;
-    t.originKey = f.Text("originKey", true);
-    t.name = f.Text("name", false, t.originKey);
+    t.origin = f.Text("origin", true);
+    t.name = f.Text("name", false, t.origin);
     t.description = f.Text("description");
     t.protocol = f.Text("protocol", false, "SAML");
     t.status = f.Text("status", false, "active");
@@ -190,8 +190,8 @@ class TreeReader {
     n.region = f.Text("region", true);
     n.state = f.Text("state", false, "OK");
     n.stateMessage = f.Text("stateMessage", false, n.state == "OK" ? "Subaccount created." : "");
-    n.betaEnabled = f.Bool("betaEnabled");
-    n.usedForProduction = f.Text("usedForProduction", false, "UNSET");
+    n.allowBeta = f.Bool("allowBeta");
+    n.production = f.Bool("production");
     n.labels = f.Raw("labels", json::Value::MakeObject());
     seed_.nodes.push_back(std::move(n));
   }
