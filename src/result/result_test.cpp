@@ -41,7 +41,7 @@ TEST_F(ResultTest, ErrorText) {
                                       .ShowCorrelationID()
                                       .Cause(usererr::Error::Technical("why"))
                                       .Error();
-  const std::string id = correlationid::CorrelationID();
+  const std::string& id = correlationid::CorrelationID();
 
   struct Case {
     const usererr::Error& error;

@@ -10,6 +10,8 @@ template <class... T>
 struct overloaded : T... {
   using T::operator()...;
 };
+template <class... T>
+overloaded(T...) -> overloaded<T...>;
 
 bool holds(const ConditionRef& condition, const ParameterValueAccessor& values,
            const std::map<std::string, Parameter>& parameters) {
