@@ -30,7 +30,8 @@ struct Options {
   // long the creation of a subaccount takes.
   std::optional<std::chrono::milliseconds> browserLoginTimeout;
   std::optional<std::chrono::milliseconds> subaccountCreationDelay;
-  // Receives one line per request (method, path, status), never a secret.
+  // Receives one line per request (method, path, status), never a secret;
+  // called from the server's threads, possibly at the same time.
   std::function<void(const std::string&)> log;
 };
 
