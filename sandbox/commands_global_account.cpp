@@ -62,9 +62,9 @@ BackendAnswer listRegions(State& state, const CommandCall& call) {
 void AddGlobalAccountCommands(CommandRegistry& r) {
   r.Add("accounts/global-account", "get", getGlobalAccount);
   r.Add("accounts/global-account", "export", exportGlobalAccount);
-  r.Add("accounts/region", "list", listRegions);
+  r.Add("accounts/available-region", "list", listRegions);
   // Still answered for clients that do not know the command was discontinued.
-  r.Add("accounts/location", "list", listRegions);
+  r.Add("accounts/data-center", "list", listRegions);
 }
 
 }  // namespace zorv::sandbox

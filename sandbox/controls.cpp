@@ -74,9 +74,9 @@ void listBrowserLogins(Services& s, httplib::Response& res) {
 }
 
 void addFault(Services& s, const httplib::Request& req, httplib::Response& res) {
-  auto spec = json::Parse(req.body);
-  if (!spec.ok()) return sendProblem(res, 400, "the fault rule is not valid JSON");
-  auto id = s.faults.Add(*spec);
+  auto rule = json::Parse(req.body);
+  if (!rule.ok()) return sendProblem(res, 400, "the fault rule is not valid JSON");
+  auto id = s.faults.Add(*rule);
   if (!id.ok()) return sendProblem(res, 400, id.error());
   json::Value body = json::Value::MakeObject();
   body["id"] = id.value();

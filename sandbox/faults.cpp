@@ -14,12 +14,12 @@ const std::set<std::string> kKeys = {"method",     "path",          "count",    
                                      "body",       "bodySize",      "contentType"};
 
 // Reads the members of a rule description; remembers the first problem.
-struct SpecReader {
-  const json::Value& spec;
+struct RuleReader {
+  const json::Value& rule;
   std::string error;
 
   const json::Value* get(const char* key, json::Value::Kind kind, const char* what) {
-    const json::Value* v = spec.Find(key);
+    const json::Value* v = rule.Find(key);
     if (v == nullptr || v->IsNull()) return nullptr;
     if (v->kind() != kind) {
       if (error.empty()) error = std::string("\"") + key + "\" must be " + what;
@@ -71,13 +71,13 @@ std::optional<std::string> FaultRule::Body() const {
   return out;
 }
 
-Expected<int> Faults::Add(const json::Value& spec) {
-  if (!spec.IsObject()) return Expected<int>::Fail("a fault rule is a JSON object");
-  for (const auto& [key, value] : spec.Members()) {
+Expected<int> Faults::Add(const json::Value& description) {
+  if (!description.IsObject()) return Expected<int>::Fail("a fault rule is a JSON object");
+  for (const auto& [key, value] : description.Members()) {
     if (kKeys.count(key) == 0)
       return Expected<int>::Fail("unknown fault rule member \"" + key + "\"");
   }
-  SpecReader r{spec, ""};
+  RuleReader r{description, ""};
   FaultRule rule;
   rule.method = r.text("method").value_or("");
   if (rule.method == "*") rule.method.clear();

@@ -50,7 +50,7 @@ struct FaultRule {
 class Faults {
  public:
   // Adds a rule from its JSON description; the result is the rule's ID.
-  Expected<int> Add(const json::Value& spec);
+  Expected<int> Add(const json::Value& description);
   std::optional<FaultRule> Take(const std::string& method, const std::string& target);
   json::Value List() const;
   void Clear();

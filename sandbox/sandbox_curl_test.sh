@@ -168,13 +168,13 @@ expect_status 401 "command with an unknown session"
 req POST /__sandbox/config -d '{"subaccountCreationDelayMs": 300}'
 expect_status 200 "config"
 command "$ALICE" ostrel-demo accounts/subaccount create \
-  '{"displayName":"Staging","subdomain":"staging-1","region":"eu-fra-1","labels":"{\"env\":[\"staging\"]}"}'
+  '{"displayName":"Staging","subdomain":"staging-1","region":"eu10","labels":"{\"env\":[\"staging\"]}"}'
 expect_header X-TAZU-Backend-Status 202 "create subaccount"
 expect_jq '.state == "CREATING"' "create subaccount"
 NEW_SA="$(jq -r .guid "$BODY_FILE")"
-command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Again","subdomain":"staging-1","region":"eu-fra-1"}'
+command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Again","subdomain":"staging-1","region":"eu10"}'
 expect_header X-TAZU-Backend-Status 409 "subdomain taken"
-command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Broken","subdomain":"fail-1","region":"eu-fra-1"}'
+command "$ALICE" ostrel-demo accounts/subaccount create '{"displayName":"Broken","subdomain":"fail-1","region":"eu10"}'
 FAIL_SA="$(jq -r .guid "$BODY_FILE")"
 for _ in $(seq 1 50); do
   command "$ALICE" ostrel-demo accounts/subaccount get "{\"subaccount\":\"$NEW_SA\"}"
@@ -209,7 +209,7 @@ expect_header X-TAZU-Backend-Status 409 "delete a directory that is not empty"
 command "$ALICE" ostrel-demo accounts/directory delete \
   '{"directory":"6d4c7bdd-b7d3-41c5-9c9e-53b5404030b0","forceDelete":"true"}'
 expect_header X-TAZU-Backend-Status 200 "forced delete"
-command "$ALICE" ostrel-demo accounts/region list '{}'
+command "$ALICE" ostrel-demo accounts/available-region list '{}'
 expect_jq '.regions | length == 4' "regions"
 
 command "$ALICE" ostrel-demo security/role-collection assign \
