@@ -7,10 +7,24 @@
 
 #include "format/testing/trace_capture.h"
 
+// Present in builds with the leak checker.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace zorv::format::jsonutil {
 namespace {
 
 using testing::TraceCapture;
+
+// Runs f with the leak checker ignoring what is allocated meanwhile: libjq
+// loses a few bytes compiling an unterminated string, and an engine state
+// given up after an abort is never freed.
+template <typename F>
+void ignoringEngineLeaks(F f) {
+  if (__lsan_disable != nullptr) __lsan_disable();
+  f();
+  if (__lsan_enable != nullptr) __lsan_enable();
+}
 
 Value decode(std::string_view body) {
   auto v = ParseJSON(body);
@@ -159,7 +173,7 @@ TEST(QuerySetTest, AQueryThatDoesNotParseLeavesTheOthersWorking) {
   EXPECT_EQ(GetValueFromJSON(body, set, 0).text, "X");
   EXPECT_EQ(GetValueFromJSON(body, set, 1).text, "<null>");
   EXPECT_EQ(GetValueFromJSON(body, set, 2).text, "<null>");
-  EXPECT_EQ(GetValueFromJSON(body, set, 3).text, "<null>");
+  ignoringEngineLeaks([&] { EXPECT_EQ(GetValueFromJSON(body, set, 3).text, "<null>"); });
   EXPECT_EQ(GetValueFromJSON(body, set, 4).text, "x");
   EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Query '1 +' could not be parsed",
                                                      "Query '.a) , (.a' could not be parsed",
@@ -194,8 +208,6 @@ TEST(QuerySetTest, KnownEngineFaultsNeitherHangNorEndTheProcess) {
       {"1700000000 | strftime(\"%Y\")", "2023"},
       {"$ENV | length", "0"},
       {"env | length", "0"},
-      {".l | .[nan:] | length", "<null>"},
-      {".l | length", "3"},
   };
   TraceCapture trace;
   QuerySet set([&] {
@@ -210,9 +222,20 @@ TEST(QuerySetTest, KnownEngineFaultsNeitherHangNorEndTheProcess) {
       "Query '1e20 | todate' failed with errror converting number of seconds since epoch to "
       "datetime",
       "Query 'nan | todate' failed with errror converting number of seconds since epoch to "
-      "datetime",
-      "Query '.l | .[nan:] | length' failed with Aborted"};
+      "datetime"};
   EXPECT_EQ(trace.Lines(), expectedTrace);
+}
+
+TEST(QuerySetTest, AnEngineAbortIsAFailedQueryAndTheProcessGoesOn) {
+  const Value body = decode(R"({"l":[1,2,3]})");
+  QuerySet set({".l | .[nan:] | length", ".l | map(. * 2) | add"});
+  TraceCapture trace;
+  // The engine fails an internal check on a NaN slice and calls abort().
+  ignoringEngineLeaks([&] { EXPECT_EQ(GetValueFromJSON(body, set, 0).text, "<null>"); });
+  EXPECT_EQ(trace.Lines(),
+            std::vector<std::string>{"Query '.l | .[nan:] | length' failed with Aborted"});
+  // The set compiles a fresh program for the next query.
+  EXPECT_EQ(GetValueFromJSON(body, set, 1).text, "12");
 }
 
 TEST(QuerySetTest, SelfContainedQueries) {

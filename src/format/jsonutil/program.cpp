@@ -79,7 +79,8 @@ extern "C" jv noInput(jq_state*, void*) { return jv_invalid(); }
 // libjq reports failed internal checks with abort() and failed allocations
 // through its out-of-memory handler followed by abort(). While a guard is
 // active both jump back to the guarded call instead of ending the process;
-// the engine state is then unusable and is given up (leaked), never reused.
+// the engine state is then unusable and is given up, never reused (it is
+// kept in abandonedStates() rather than torn down, which could fail again).
 class Guard {
  public:
   Guard() {
@@ -142,6 +143,13 @@ void collect(jq_state* jq, size_t maxResults, std::vector<QueryResult>& out) {
   }
 }
 
+// Engine states given up after an abort; kept for the rest of the process.
+// Never destroyed, so that they stay reachable to leak checkers until exit.
+std::vector<jq_state*>& abandonedStates() {
+  static auto* states = new std::vector<jq_state*>();
+  return *states;
+}
+
 // Compiles with the guard; nullptr when the text does not compile.
 jq_state* compileGuarded(const std::string& text) {
   jq_state* jq = jq_init();
@@ -150,7 +158,10 @@ jq_state* compileGuarded(const std::string& text) {
   jq_set_input_cb(jq, noInput, nullptr);
   Guard guard;
   sigjmp_buf jump;
-  if (sigsetjmp(jump, 1) != 0) return nullptr;  // aborted: the state is given up
+  if (sigsetjmp(jump, 1) != 0) {
+    abandonedStates().push_back(jq);
+    return nullptr;
+  }
   activeJump = &jump;
   const int ok = jq_compile(jq, text.c_str());
   activeJump = nullptr;
@@ -229,6 +240,7 @@ bool Program::Run(int branch, const Value& input, size_t maxResults,
   }
   if (reason == 0) return true;
   broken_ = true;
+  abandonedStates().push_back(jq_);
   out.push_back(QueryResult::Error(abortReason(reason)));
   const std::string key = text_;  // the caller holds the program, so erasing keeps it alive
   cache().programs.erase(key);
