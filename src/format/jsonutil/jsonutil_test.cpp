@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,26 @@ TEST(QuerySetTest, AnEngineAbortIsAFailedQueryAndTheProcessGoesOn) {
             std::vector<std::string>{"Query '.l | .[nan:] | length' failed with Aborted"});
   // The set compiles a fresh program for the next query.
   EXPECT_EQ(GetValueFromJSON(body, set, 1).text, "12");
+}
+
+TEST(QuerySetTest, TheJqCommandsUserLibraryIsNotImported) {
+  const std::string home = ::testing::TempDir() + "/zorv-jq-home";
+  ASSERT_EQ(std::system(("mkdir -p " + home).c_str()), 0);
+  FILE* library = std::fopen((home + "/.jq").c_str(), "w");
+  ASSERT_NE(library, nullptr);
+  std::fputs("def broken: ;", library);  // would fail every compilation
+  std::fclose(library);
+  const char* saved = std::getenv("HOME");
+  const std::string savedHome = saved ? saved : "";
+  ::setenv("HOME", home.c_str(), 1);
+  const Value body = decode(R"({"a":"x"})");
+  EXPECT_EQ(GetValueFromJSON(body, ".a | ascii_upcase | . + \"!\"").text, "X!");
+  EXPECT_STREQ(std::getenv("HOME"), home.c_str());
+  if (saved) {
+    ::setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
 }
 
 TEST(QuerySetTest, SelfContainedQueries) {

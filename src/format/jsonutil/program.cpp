@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -150,12 +152,35 @@ std::vector<jq_state*>& abandonedStates() {
   return *states;
 }
 
+// libjq imports the jq command's user library (~/.jq) into every program it
+// compiles, found through HOME. Renderings are defined by the server and must
+// not change with that file (a broken one would fail every query), so HOME is
+// hidden from the engine while it compiles.
+class HomeHidden {
+ public:
+  HomeHidden() {
+    if (const char* home = std::getenv("HOME")) {
+      home_ = home;
+      ::unsetenv("HOME");
+    }
+  }
+  ~HomeHidden() {
+    if (home_) ::setenv("HOME", home_->c_str(), 1);
+  }
+  HomeHidden(const HomeHidden&) = delete;
+  HomeHidden& operator=(const HomeHidden&) = delete;
+
+ private:
+  std::optional<std::string> home_;
+};
+
 // Compiles with the guard; nullptr when the text does not compile.
 jq_state* compileGuarded(const std::string& text) {
   jq_state* jq = jq_init();
   if (jq == nullptr) return nullptr;
   jq_set_error_cb(jq, discardMessage, nullptr);
   jq_set_input_cb(jq, noInput, nullptr);
+  const HomeHidden homeHidden;
   Guard guard;
   sigjmp_buf jump;
   if (sigsetjmp(jump, 1) != 0) {
