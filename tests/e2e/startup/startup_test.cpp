@@ -94,6 +94,35 @@ TEST(StartupTest, BadOptionsShowTheInvalidOptionPage) {
   }
 }
 
+TEST(StartupTest, MalformedCommandLinesEndWithAnExitCodeOfTheirOwn) {
+  TempHome home;
+  const std::vector<std::vector<std::string>> lines = {
+      {""},
+      {"-"},
+      {"--"},
+      {"="},
+      {"--="},
+      {"", ""},
+      {"-", "--"},
+      {"list", "="},
+      {"list", "-"},
+      {"list", "--"},
+      {"--config=", "--version"},
+      {std::string(100000, 'a')},
+      {"\xff\xfe", "\xc3"},
+      {"--format=", "x"},
+      {"help", "help", "help"},
+      {"--help", "all", "all"},
+      {"list", "accounts/subaccount", "-=", "--=x", "-"},
+  };
+  for (const auto& words : lines) {
+    const RunOutput r = RunZorv(home, words);
+    EXPECT_GE(r.exitCode, 0) << words[0];
+    EXPECT_LE(r.exitCode, 3) << words[0];
+  }
+  EXPECT_EQ(ReadFile(home.ConfigFile()), kFreshConfig);
+}
+
 TEST(StartupTest, ConfigurationLocationVariants) {
   TempHome home;
   const std::string folder = home.Path() + "/elsewhere";
