@@ -60,8 +60,8 @@ class Arg {
 // width and precision are accepted and ignored.
 std::string Format(std::string_view format, std::span<const Arg> args);
 
-// Creates the English printer. The printer has no state of its own; kept so
-// start-up reads as it is specified.
+// Creates the English printer. The printer has no state of its own; start-up
+// calls it so that the order of its steps stays visible.
 void Init();
 
 template <typename... A>
