@@ -182,7 +182,12 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 expect_jq '.state == "OK" and .labels.env == ["staging"]' "subaccount ready"
-command "$ALICE" ostrel-demo accounts/subaccount get "{\"subaccount\":\"$FAIL_SA\"}"
+# Created after the first one, so it may still be creating: poll it as well.
+for _ in $(seq 1 50); do
+  command "$ALICE" ostrel-demo accounts/subaccount get "{\"subaccount\":\"$FAIL_SA\"}"
+  jq -e '.state != "CREATING"' "$BODY_FILE" >/dev/null && break
+  sleep 0.1
+done
 expect_jq '.state == "FAILED"' "failing creation"
 command "$ALICE" ostrel-demo accounts/subaccount delete "{\"subaccount\":\"$FAIL_SA\",\"confirm\":\"true\"}"
 expect_header X-TAZU-Backend-Status 200 "delete a failed subaccount"
