@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ void reopenClosedStandardStreams() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of standard output or of the error stream that went away must
+  // not end the run: such writes fail quietly and the exit code stays the
+  // result's.
+  std::signal(SIGPIPE, SIG_IGN);
   reopenClosedStandardStreams();
   zorv::correlationid::CorrelationID();
   std::vector<std::string> args(argv + 1, argv + argc);

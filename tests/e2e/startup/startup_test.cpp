@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -223,6 +227,56 @@ TEST(StartupTest, VerboseTraceStartsWithTheThreeStartupLines) {
       std::regex_search(lines[7], std::regex("Correlation ID is [0-9a-f]{8}-[0-9a-f]{4}-4")))
       << lines[7];
   EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
+}
+
+// Runs zorv with one standard stream (1 or 2) on a pipe whose reader is
+// already gone, with the default reaction to a broken pipe; the other stream
+// goes to /dev/null. Returns the exit code, or 128 + the signal that ended it.
+int runWithBrokenStream(const TempHome& home, const std::vector<std::string>& args, int fd) {
+  int broken[2];
+  if (pipe(broken) != 0) return -1;
+  close(broken[0]);
+  std::vector<std::string> argv{ZorvBinary()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> envv;
+  for (const auto& [name, value] : home.Env()) envv.push_back(name + "=" + value);
+  std::vector<char*> a;
+  for (auto& s : argv) a.push_back(s.data());
+  a.push_back(nullptr);
+  std::vector<char*> e;
+  for (auto& s : envv) e.push_back(s.data());
+  e.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, fd == 1 ? 2 : 1);
+    dup2(broken[1], fd);
+    execve(a[0], a.data(), e.data());
+    _exit(127);
+  }
+  close(broken[1]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(StartupTest, ClosedReaderDoesNotChangeTheExitCode) {
+  TempHome home;
+  const struct {
+    std::vector<std::string> args;
+    int fd;
+    int exitCode;
+  } cases[] = {
+      {{"--version"}, 1, 0},
+      {{"--foo"}, 2, 1},                   // the invalid-option page
+      {{"--verbose", "--version"}, 2, 0},  // the trace, then the closing blank line
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runWithBrokenStream(home, c.args, c.fd), c.exitCode)
+        << c.args[0] << " with stream " << c.fd;
+  }
 }
 
 // The theme is chosen once the configuration is loaded, so the pages shown
