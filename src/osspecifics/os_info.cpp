@@ -42,6 +42,10 @@ namespace {
 // The longest line the os-release reader accepts (64 KiB with its buffer).
 constexpr size_t kMaxLineLength = 64 * 1024 - 1;
 
+// Letters, digits, ";", "/", ",", space and tab. Of the white space that the
+// expression names, line breaks and form feeds are left out: the name goes
+// into the User-Agent header field, which cannot carry them, and a field
+// that cannot be sent would make every request of the run fail.
 bool isDistroChar(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
@@ -50,9 +54,6 @@ bool isDistroChar(char c) {
     case ',':
     case ' ':
     case '\t':
-    case '\n':
-    case '\f':
-    case '\r':
       return true;
     default:
       return false;

@@ -45,6 +45,11 @@ TEST(GetOSInfoTest, LinuxDistributionFromNameLine) {
       {"NAME=\"SUSE Linux Enterprise, Server 15 SP5\"\n",
        "Linux/amd64, SUSE Linux Enterprise, Server 15 SP5"},
       {" NAME=Indented\n", "Linux/amd64"},
+      // The name goes into a header field: a tab may stay, a carriage
+      // return or form feed inside it may not.
+      {"NAME=\"Tabbed\tName\"\n", "Linux/amd64, Tabbed\tName"},
+      {"NAME=\"Carriage\rReturn\"\n", "Linux/amd64"},
+      {"NAME=\"Form\fFeed\"\n", "Linux/amd64"},
   };
   for (const auto& c : cases) {
     OsReleaseFile file(c.content);
