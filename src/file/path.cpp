@@ -1,5 +1,6 @@
 #include "file/path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,11 +62,34 @@ std::string Join(std::string_view a, std::string_view b) {
   return Clean(joined);
 }
 
-std::optional<std::string> Abs(std::string_view path) {
-  if (!path.empty() && path.front() == kPathSeparator) return Clean(path);
+namespace {
+
+// The working directory by the path through which the user reached it: the
+// shell's $PWD when, cleaned, it is absolute and names the working directory
+// itself; otherwise the operating system's form, in which symbolic links are
+// resolved.
+std::optional<std::string> workingDirectory() {
+  if (const char* pwd = std::getenv("PWD"); pwd != nullptr && pwd[0] == kPathSeparator) {
+    const std::string logical = Clean(pwd);
+    struct stat here {};
+    struct stat there {};
+    if (::stat(".", &here) == 0 && ::stat(logical.c_str(), &there) == 0 &&
+        here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
+      return logical;
+    }
+  }
   std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
   if (!cwd) return std::nullopt;
-  return Join(cwd.get(), path);
+  return std::string(cwd.get());
+}
+
+}  // namespace
+
+std::optional<std::string> Abs(std::string_view path) {
+  if (!path.empty() && path.front() == kPathSeparator) return Clean(path);
+  const std::optional<std::string> cwd = workingDirectory();
+  if (!cwd) return std::nullopt;
+  return Join(*cwd, path);
 }
 
 }  // namespace zorv::file

@@ -27,7 +27,9 @@ std::string Base(std::string_view path);
 std::string Join(std::string_view a, std::string_view b);
 
 // The cleaned absolute form of the path (relative paths are taken from the
-// working directory); nothing when the working directory is unknown.
+// working directory, named by $PWD when that names it, so that a relative
+// path and the absolute one the user types agree also below a symbolic
+// link); nothing when the working directory is unknown.
 std::optional<std::string> Abs(std::string_view path);
 
 }  // namespace zorv::file
