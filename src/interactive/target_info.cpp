@@ -15,7 +15,9 @@ std::string typeText(std::string_view type) {
     return localize::Sprintf(localize::TargetInfoTypeDir);
   if (type == configuration::NodeTypeSubaccount)
     return localize::Sprintf(localize::TargetInfoTypeSa);
-  return std::string(type);
+  // A type this client does not know (a hand-edited configuration) has no
+  // text of its own.
+  return "";
 }
 
 // Row 0 stands at the left edge; every further row hangs below the one

@@ -51,6 +51,15 @@ TEST_F(TargetInfo, DeeperPathsHangEachLevelBelowTheOneBefore) {
             "<Info>          └─ d3 (directory, ID: d3)</Info>");
 }
 
+TEST_F(TargetInfo, AnItemOfAnUnknownTypeShowsNoTypeText) {
+  cfg_.sessionID = "session";
+  cfg_.file.TARGETHIERARCHY = {kThreeLevels[0], {"folder", "f-sub", "f-guid", "F", std::nullopt}};
+  EXPECT_EQ(BuildTargetInformation(cfg_),
+            "<Info>Current target:</Info>\n"
+            "<Info> Global (global account, subdomain: ga-sub)</Info>\n"
+            "<Info>  └─ F (, ID: f-guid)</Info>");
+}
+
 TEST_F(TargetInfo, IsEmptyWithoutSession) {
   cfg_.file.TARGETHIERARCHY = kThreeLevels;
   EXPECT_EQ(BuildTargetInformation(cfg_), "");
