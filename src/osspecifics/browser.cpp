@@ -1,6 +1,7 @@
 #include "osspecifics/browser.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,7 +122,13 @@ usererr::Result<pid_t> startDetached(const std::vector<std::string>& argv) {
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // The browser gets the default action for SIGPIPE back: this process
+  // ignores it so that a closed output stream cannot end it.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
