@@ -103,6 +103,8 @@ TEST(GetValueFromJSONTest, ResultKindsAndTheirTraceLines) {
        true,
        {"Query '\"[1,\" | fromjson' failed with Unfinished JSON term at EOF at line 1, column 3"}},
       {".items[", "<null>", false, {"Query '.items[' could not be parsed"}},
+      // The engine reads ".e1" as a malformed number, not as a member name.
+      {".items[] | .e1", "<null>", false, {"Query '.items[] | .e1' could not be parsed"}},
       {"input", "<null>", true, {"Query 'input' failed with break"}},
   };
   for (const auto& c : cases) {

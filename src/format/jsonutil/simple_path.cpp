@@ -9,6 +9,13 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 
+// The engine reads "." followed by "e" or "E" and digits alone (".e1") as a
+// malformed number, not as a member name, and fails to parse the query.
+bool readAsNumber(std::string_view name) {
+  return name.size() > 1 && (name[0] == 'e' || name[0] == 'E') &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Applies one step to each value; false when a value is of a kind the step
 // is an error for.
 bool apply(const std::vector<Value>& in, bool iterate, const Value& name, std::vector<Value>& out) {
@@ -70,6 +77,7 @@ std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
         const size_t start = i;
         while (i < q.size() && isIdentChar(q[i])) ++i;
         const std::string name(q.substr(start, i - start));
+        if (readAsNumber(name)) return std::nullopt;
         path.steps_.push_back(
             {false, Value::Adopt(jv_string_sized(name.data(), static_cast<int>(name.size()))), {}});
         prefix += "." + name;

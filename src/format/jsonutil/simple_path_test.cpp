@@ -101,8 +101,10 @@ TEST(SimplePathTest, GivesTheEngineResultsOrLeavesTheQueryToIt) {
 
 TEST(SimplePathTest, OtherQueriesAreNotSimple) {
   for (const char* query :
-       {"..", ".a.", ".a | ", "| .a", ".[]?", ".a?", ".[0]", ".[\"a\"]", ".\"a\"", ".a b", ".a,.b",
-        ".a # comment", "length", ".1", ".a-b", ".[ ]", "(.a)", "$__loc__"}) {
+       {"..",     ".a.",      ".a | ",  "| .a",          ".[]?",  ".a?",
+        ".[0]",   ".[\"a\"]", ".\"a\"", ".a b",          ".a,.b", ".a # comment",
+        "length", ".1",       ".a-b",   ".[ ]",          "(.a)",  "$__loc__",
+        ".e1",    ".E12",     ".a.e5",  ".items[] | .e0"}) {
     EXPECT_FALSE(SimplePath::Parse(query).has_value()) << query;
   }
 }
