@@ -105,6 +105,7 @@ TEST(GetValueFromJSONTest, ResultKindsAndTheirTraceLines) {
       {".items[", "<null>", false, {"Query '.items[' could not be parsed"}},
       // The engine reads ".e1" as a malformed number, not as a member name.
       {".items[] | .e1", "<null>", false, {"Query '.items[] | .e1' could not be parsed"}},
+      {".o\r\n", "<null>", false, {"Query '.o\r\n' could not be parsed"}},
       {"input", "<null>", true, {"Query 'input' failed with break"}},
   };
   for (const auto& c : cases) {

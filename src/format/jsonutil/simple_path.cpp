@@ -5,7 +5,8 @@
 namespace zorv::format::jsonutil {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The engine's white space; a carriage return is none, not even in a comment.
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 
@@ -57,6 +58,9 @@ std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
   const auto skipSpace = [&] {
     while (i < q.size() && isSpace(q[i])) ++i;
   };
+  // The engine does not parse a text with a carriage return anywhere outside
+  // a string, and a simple path holds no strings.
+  if (q.find('\r') != std::string_view::npos) return std::nullopt;
   // A text of nothing but blanks and comments is the identity, as the engine
   // reads it.
   for (skipSpace(); i < q.size() && q[i] == '#'; skipSpace()) {

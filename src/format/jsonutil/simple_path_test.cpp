@@ -101,10 +101,11 @@ TEST(SimplePathTest, GivesTheEngineResultsOrLeavesTheQueryToIt) {
 
 TEST(SimplePathTest, OtherQueriesAreNotSimple) {
   for (const char* query :
-       {"..",     ".a.",      ".a | ",  "| .a",          ".[]?",  ".a?",
-        ".[0]",   ".[\"a\"]", ".\"a\"", ".a b",          ".a,.b", ".a # comment",
-        "length", ".1",       ".a-b",   ".[ ]",          "(.a)",  "$__loc__",
-        ".e1",    ".E12",     ".a.e5",  ".items[] | .e0"}) {
+       {"..",           ".a.",      ".a | ",  "| .a",           ".[]?",  ".a?",
+        ".[0]",         ".[\"a\"]", ".\"a\"", ".a b",           ".a,.b", ".a # comment",
+        "length",       ".1",       ".a-b",   ".[ ]",           "(.a)",  "$__loc__",
+        ".e1",          ".E12",     ".a.e5",  ".items[] | .e0", ".a\r",  ".a\r\n| .b",
+        "# note\r\n.a", "\r"}) {
     EXPECT_FALSE(SimplePath::Parse(query).has_value()) << query;
   }
 }
