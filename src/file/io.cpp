@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -27,13 +28,40 @@ std::error_code writeAll(int fd, std::string_view data) {
   return {};
 }
 
-// The file that a write to path replaces: the target of a symbolic link,
-// otherwise path itself.
+std::string resolved(const std::string& path) {
+  std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// The file that a write to path replaces: the file a symbolic link leads to,
+// otherwise path itself. A link to a file that does not exist yet leads to
+// that file in the link's real folder, so that it is created there, as a
+// plain write through the link would do; a link into a missing folder leads
+// there, and the write fails.
 std::string replacementTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::unique_ptr<char, decltype(&free)> resolved(::realpath(path.c_str(), nullptr), &free);
-  return resolved ? std::string(resolved.get()) : path;
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (std::string real = resolved(current); !real.empty()) return real;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() != kPathSeparator) {
+      // Relative to the folder of the link, whose own links are resolved
+      // before any ".." of the target is applied.
+      const std::string folder = resolved(Dir(current));
+      if (folder.empty()) return current;
+      target = folder + kPathSeparator + target;
+    }
+    // The folder part as written: cleaning it would apply ".." before links.
+    const size_t last = target.rfind(kPathSeparator);
+    const std::string folder = resolved(last == 0 ? "/" : target.substr(0, last));
+    if (folder.empty()) return target;
+    current = Join(folder, target.substr(last + 1));
+  }
+  return current;
 }
 
 // Makes a completed rename durable; a folder that cannot be synced only

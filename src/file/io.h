@@ -11,7 +11,8 @@ namespace zorv::file {
 // is written to a temporary file in the same folder, flushed to the disk and
 // then renamed over the target, so the target holds either its old or its
 // new content, never a part of it, also after a crash or on a full disk. A
-// symbolic link at path stays a link: the file it points to is replaced.
+// symbolic link at path stays a link: the file it points to is replaced, or
+// created when it does not exist yet.
 // On failure no temporary file is left behind.
 std::error_code WriteFileAtomically(const std::string& path, std::string_view data);
 

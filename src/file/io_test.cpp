@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "file/temp_home_for_test.h"
 
@@ -83,6 +84,44 @@ TEST(WriteFileAtomically, ASymbolicLinkStaysALinkToTheReplacedFile) {
   ASSERT_EQ(lstat(home.path("home/config.json").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(home.path("home/dotfiles/config.json")), "new");
+}
+
+// A link whose file does not exist yet (a start-up file kept elsewhere) gets
+// that file created, as a plain write through the link would; a link to a
+// missing folder is an error that leaves the link alone.
+TEST(WriteFileAtomically, ALinkToAFileNotYetCreatedCreatesThatFile) {
+  TempHome home;
+  std::filesystem::create_directories(home.path("home/dotfiles"));
+  std::filesystem::create_directories(home.path("home/sub"));
+  ASSERT_EQ(symlink("../dotfiles", home.path("home/sub/dots").c_str()), 0);
+  ASSERT_EQ(symlink("sub/dots/../fresh.json", home.path("home/chained").c_str()), 0);
+  const struct {
+    std::string link, target, file;
+  } cases[] = {
+      {"home/config.json", "dotfiles/config.json", "home/dotfiles/config.json"},
+      {"home/absolute.json", home.path("home/dotfiles/absolute.json"),
+       "home/dotfiles/absolute.json"},
+      {"home/twice.json", "once.json", "home/dotfiles/twice.json"},  // once.json links on
+      {"home/chained.json", "chained", "home/fresh.json"},           // ".." taken after the link
+  };
+  ASSERT_EQ(symlink("dotfiles/twice.json", home.path("home/once.json").c_str()), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_EQ(symlink(c.target.c_str(), home.path(c.link).c_str()), 0);
+    ASSERT_FALSE(WriteFileAtomically(home.path(c.link), "content"));
+    struct stat st {};
+    ASSERT_EQ(lstat(home.path(c.link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(home.path(c.file)), "content");
+    EXPECT_EQ(Mode(home.path(c.file)), 0600u);
+  }
+
+  ASSERT_EQ(symlink("nowhere/config.json", home.path("home/broken.json").c_str()), 0);
+  EXPECT_EQ(WriteFileAtomically(home.path("home/broken.json"), "x"),
+            std::errc::no_such_file_or_directory);
+  struct stat st {};
+  ASSERT_EQ(lstat(home.path("home/broken.json").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(MakeDirectories, CreatesParentsWithMode0777BeforeTheMask) {
