@@ -34,7 +34,18 @@ result::RunResult runServerCommand(const std::string& action, command::lexer::Le
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
 
   auto found = command::GetCommandForExecution(*metadata, action, qualifiedType);
-  if (!found.ok()) return result::Error(found.error()).Build();
+  if (!found.ok()) {
+    // Definitions of the cached catalogue are decoded when first used, so a
+    // damaged cache file can show up only here: download the catalogue once
+    // more and look again.
+    if (command::cache::RefreshMetadata(config.ServerURL())) {
+      return result::Error(found.error()).Build();
+    }
+    metadata = command::cache::GetMetadata(config.ServerURL());
+    if (!metadata.ok()) return result::Error(metadata.error()).Build();
+    found = command::GetCommandForExecution(*metadata, action, qualifiedType);
+    if (!found.ok()) return result::Error(found.error()).Build();
+  }
   if (!found->has_value()) return invalidCommand(action, qualifiedType, 2);
   command::Execution& execution = **found;
   if (execution.Definition().Help.Experimental && !config.ExperimentalCommands()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "harness.h"
@@ -281,6 +282,26 @@ TEST_F(CommandsE2E, ServerMessageAndExpiredSession) {
   const RunOutput expired = zorv({"list", "accounts/subaccount"});
   EXPECT_NE(expired.exitCode, 0);
   EXPECT_NE(expired.err.find("ERROR"), std::string::npos) << expired.err;
+}
+
+TEST_F(CommandsE2E, DamagedDefinitionInTheCacheIsDownloadedAgain) {
+  ASSERT_EQ(zorv({"list", "accounts/available-region"}).exitCode, 0);
+  std::string cacheFile;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.CacheHome())) {
+    if (entry.path().filename() == "commands.json") cacheFile = entry.path().string();
+  }
+  ASSERT_FALSE(cacheFile.empty());
+  std::string cache = ReadFile(cacheFile);
+  const std::string from =
+      R"("available-region":{"actions":{"list":{"Parameters":{"globalAccount":{"Positional":false)";
+  const size_t at = cache.find(from);
+  ASSERT_NE(at, std::string::npos) << cache.substr(0, 300);
+  cache.replace(at + from.size() - 5, 5, "\"no\"");
+  WriteFile(cacheFile, cache);
+
+  const RunOutput r = zorv({"list", "accounts/available-region"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadFile(cacheFile).find(from), std::string::npos) << "cache not replaced";
 }
 
 }  // namespace
