@@ -14,7 +14,7 @@
 namespace zorv::wait::testing {
 
 // The status command "get jobs/job" with the mandatory parameter --id and a
-// raw rendering for status 200.
+// raw rendering for the statuses 200 and 409.
 inline command::Definition statusDefinition() {
   command::Definition d;
   d.Parameters["id"] = command::testing::param({"--id"});
@@ -22,6 +22,7 @@ inline command::Definition statusDefinition() {
   command::Rendering raw;
   raw.Format = "raw";
   mappingCase.Response.push_back({{200}, "success", {raw}});
+  mappingCase.Response.push_back({{409}, "failed", {raw}});
   d.ResponseMappings.push_back(mappingCase);
   return d;
 }
