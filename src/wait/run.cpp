@@ -19,6 +19,11 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
+bool CallWaits(const command::Definition& definition,
+               const command::ParameterValueAccessor& values) {
+  return values.IsSet("wait") && !definition.WaitConfiguration.Command.empty();
+}
+
 result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoader& loadMetadata,
                                       const Services& services) {
   const bool jsonRequested = call.rememberedFormat == "json";

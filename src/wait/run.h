@@ -12,6 +12,11 @@
 
 namespace zorv::wait {
 
+// Whether the call waits for its operation: the parameter "wait" is set and
+// the definition names a polling command.
+bool CallWaits(const command::Definition& definition,
+               const command::ParameterValueAccessor& values);
+
 // What the server command run hands over once the starting command of an
 // asynchronous operation has been answered.
 struct AsyncCall {

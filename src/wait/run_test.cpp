@@ -59,6 +59,17 @@ class WaitStepTest : public ::testing::Test {
   printer::BufferStream err_;
 };
 
+TEST_F(WaitStepTest, OnlyCallsWithAWaitValueAndAPollingCommandWait) {
+  const command::Definition& definition = execution_->Definition();
+  command::Definition noPolling = definition;
+  noPolling.WaitConfiguration.Command = "";
+  const auto withWait = command::ParameterValueAccessor::FromValues({{"wait", "10m"}});
+  const auto withoutWait = command::ParameterValueAccessor::FromValues({{"name", "n"}});
+  EXPECT_TRUE(CallWaits(definition, withWait));
+  EXPECT_FALSE(CallWaits(definition, withoutWait));
+  EXPECT_FALSE(CallWaits(noPolling, withWait));
+}
+
 TEST_F(WaitStepTest, PrintsTheHintAndTheLastAnswerAndRestoresTheFormat) {
   server_.answers = {done()};
   const result::RunResult r = run("");

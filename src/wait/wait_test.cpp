@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "localize/localize.h"
 #include "wait/fixture_for_test.h"
 
 namespace zorv::wait {
 namespace {
 
 using namespace std::chrono_literals;
+
+double seconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 
 protocol::CommandExecutionResponse answer(int status, std::string body = "") {
   protocol::CommandExecutionResponse r;
@@ -58,7 +61,11 @@ TEST_F(WaitForAsyncCommandTest, PollsAtTheIntervalUntilTheDeadline) {
     EXPECT_EQ(outcome.error->ExitCode(), 3);
     EXPECT_EQ(outcome.lastResponse.Status, 202);
     EXPECT_EQ(outcome.formatter, nullptr);  // the last answer has no body
+    EXPECT_TRUE(trace.Contains("Waiting " + localize::FormatFloatG(seconds(c.pauses[0])) +
+                               " seconds to check"))
+        << c.timeout;
   }
+  EXPECT_EQ(localize::FormatFloatG(0.1), "0.1");
   SetMinAllowedWaitDuration(kDefaultMinAllowedWaitDuration);
 
   command::testing::TraceCapture trace;
