@@ -17,6 +17,7 @@
 #include "printer/stream.h"
 #include "protocol/protocol.h"
 #include "theme/theme.h"
+#include "wait/timeout.h"
 
 namespace zorv::app {
 namespace {
@@ -45,6 +46,9 @@ void wireDependenciesForTesting() {
   if (const char* seconds = std::getenv("ZORV_MAX_RETRY_DURATION_SECONDS")) {
     protocol::SetMaxRetryDurationSeconds(seconds);
   }
+  const char* minWait = std::getenv("ZORV_MIN_ALLOWED_ASYNC_WAIT_DURATION_SECONDS");
+  wait::ApplyMinAllowedWaitDurationSeconds(minWait ? std::optional<std::string_view>(minWait)
+                                                   : std::nullopt);
 }
 
 result::RunResult Run(const std::vector<std::string>& args) {

@@ -8,6 +8,8 @@
 #include "options/options.h"
 #include "protocol/commands.h"
 #include "usererr/usererr.h"
+#include "wait/run.h"
+#include "wait/timeout.h"
 
 namespace zorv::app {
 namespace {
@@ -29,6 +31,15 @@ std::string labelsForTrace(const std::vector<command::LabelAndQuery>& list) {
   }
   return out + "]";
 }
+
+// Puts the remembered output format back when the run of the command ends.
+struct FormatRestorer {
+  std::string format;
+  bool active;
+  ~FormatRestorer() {
+    if (active) options::SetFormat(format);
+  }
+};
 
 struct Prepared {
   protocol::CommandExecutionRequest request;
@@ -75,8 +86,18 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
 
   if (config.SessionID().empty()) return help::BuildNotLoggedInError();
 
-  // Waiting for asynchronous commands comes with its own change; until then
-  // a command with a wait configuration is sent and answered without waiting.
+  // A call that waits asks the server for JSON and renders the first answer
+  // as JSON; the user's own format is back in place on every way out.
+  const std::string rememberedFormat = options::RunOptions.Format;
+  const bool waits = wait::CallWaits(definition, call.values);
+  FormatRestorer restore{rememberedFormat, waits};
+  if (waits) {
+    auto timeout = wait::ParseWaitTimeout(call.values.Value("wait"));
+    if (!timeout.ok()) return result::Error(timeout.error()).Build();
+    logger::Log(localize::LogWaitForceJsonResponse);
+    options::SetFormat("json");
+  }
+
   const protocol::CommandExecutionResponse response =
       protocol::PostCommand(serverContext(config), execution.Subdomain(), call.request);
   if (response.Error) {
@@ -107,6 +128,11 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
         .Build();
   }
   const std::string compatible = compatibility.Mode == "compatible" ? compatibility.Message : "";
+  if (waits) {
+    return wait::waitForAsyncCommand(
+        wait::AsyncCall{&execution, &call.values, rememberedFormat, compatible, &response}, config,
+        executionServices(config));
+  }
   return result::Ok(rendered)
       .WithErrorText(compatible)
       .WithServerMessage(response.ServerMessage.value)

@@ -284,6 +284,52 @@ TEST_F(CommandsE2E, ServerMessageAndExpiredSession) {
   EXPECT_NE(expired.err.find("ERROR"), std::string::npos) << expired.err;
 }
 
+TEST_F(CommandsE2E, AsynchronousCreationIsWaitedFor) {
+  ASSERT_EQ(control("POST", "/__sandbox/config", R"({"subaccountCreationDelayMs": 300})").status,
+            200);
+  const std::map<std::string, std::string> shortWaits{
+      {"ZORV_MIN_ALLOWED_ASYNC_WAIT_DURATION_SECONDS", "1"}};
+  const RunOutput ok = zorv({"create", "accounts/subaccount", "--display-name", "Waited",
+                             "--subdomain", "waited-1", "--region", "eu10", "--wait", "5s"},
+                            shortWaits);
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(ok.err.find("Command accepted. Waiting for completion, polling status with zorv get "
+                        "accounts/subaccount "),
+            0u)
+      << ok.err;
+  EXPECT_NE(ok.out.find("State: OK"), std::string::npos) << ok.out;
+  // The server was asked for JSON while waiting; the user's format is text again at the end.
+  const auto requests = commandRequests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests.front().Find("headers")->Find("x-tazu-format")->AsString(), "json");
+
+  // With --format json: no hint, the last status as JSON only.
+  const RunOutput json =
+      zorv({"--format", "json", "create", "accounts/subaccount", "--display-name", "Waited",
+            "--subdomain", "waited-2", "--region", "eu10", "--wait", "5s"},
+           shortWaits);
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  auto body = json::Parse(json.out);
+  ASSERT_TRUE(body.ok()) << json.out;
+  EXPECT_EQ(body->Members()["state"].AsString(), "OK");
+
+  // A creation that fails ends the wait as a failure.
+  const RunOutput failed = zorv({"create", "accounts/subaccount", "--display-name", "Broken",
+                                 "--subdomain", "fail-1", "--region", "eu10", "--wait", "5s"},
+                                shortWaits);
+  EXPECT_EQ(failed.exitCode, 2) << failed.err;
+
+  // A time-out below the shortest allowed one is refused before anything is sent.
+  ASSERT_EQ(control("DELETE", "/__sandbox/journal").status, 204);
+  const RunOutput tooShort = zorv({"create", "accounts/subaccount", "--display-name", "X",
+                                   "--subdomain", "waited-3", "--region", "eu10", "--wait", "1s"});
+  EXPECT_EQ(tooShort.exitCode, 2);
+  EXPECT_NE(tooShort.err.find("Wait timeout must be at least 1m0s"), std::string::npos)
+      << tooShort.err;
+  EXPECT_TRUE(commandRequests().empty());
+}
+
 TEST_F(CommandsE2E, DamagedDefinitionInTheCacheIsDownloadedAgain) {
   ASSERT_EQ(zorv({"list", "accounts/available-region"}).exitCode, 0);
   std::string cacheFile;
