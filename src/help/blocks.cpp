@@ -23,4 +23,18 @@ void buildOptionList(Lines& lines, const std::map<std::string, std::string>& opt
                      rows));
 }
 
+void documentationBlock(Lines& lines, const reusableTexts& texts) {
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::Simple(texts.Documentation).Text());
+  for (const std::string* entry :
+       {&texts.CommandReference, &texts.GettingStarted, &texts.ConceptsHowTo}) {
+    lines.push_back(printer::Simple("    " + *entry).BulletPoint());
+  }
+}
+
+void tipsBox(Lines& lines, const std::vector<std::string>& tips) {
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::TipsBox(tips));
+}
+
 }  // namespace zorv::help

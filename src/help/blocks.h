@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "help/reusable_texts.h"
 #include "printer/printer.h"
 
 namespace zorv::help {
@@ -18,5 +19,12 @@ void printerTitleAndUsage(Lines& lines, const std::string& usage);
 // An empty line, "Options:" and a table of the option keys (in ascending
 // byte order) with their help texts.
 void buildOptionList(Lines& lines, const std::map<std::string, std::string>& options);
+
+// An empty line, "Documentation:" and the three documentation links, each
+// indented by four spaces as a bullet point.
+void documentationBlock(Lines& lines, const reusableTexts& texts);
+
+// An empty line and the tips box ("Tip:" for one tip, "Tips:" for more).
+void tipsBox(Lines& lines, const std::vector<std::string>& tips);
 
 }  // namespace zorv::help

@@ -16,22 +16,6 @@
 namespace zorv::help {
 namespace {
 
-// An empty line, "Documentation:" and the three documentation links.
-void infoDocumentationBlock(Lines& lines, const reusableTexts& texts) {
-  lines.push_back(printer::EmptyText().Text());
-  lines.push_back(printer::Simple(texts.Documentation).Text());
-  for (const std::string* entry :
-       {&texts.CommandReference, &texts.GettingStarted, &texts.ConceptsHowTo}) {
-    lines.push_back(printer::Simple("    " + *entry).BulletPoint());
-  }
-}
-
-// An empty line and the tips box.
-void infoTipsBox(Lines& lines, const std::vector<std::string>& tips) {
-  lines.push_back(printer::EmptyText().Text());
-  lines.push_back(printer::TipsBox(tips));
-}
-
 result::RunResult buildInfoPage(bool loginHint) {
   logger::Logf(localize::LogCurrentClientVersion, client::Version());
   const reusableTexts texts = makeReusableTexts();
@@ -42,9 +26,9 @@ result::RunResult buildInfoPage(bool loginHint) {
       lines.push_back(printer::Simple(std::move(line)).Info());
     }
   }
-  infoDocumentationBlock(lines, texts);
-  infoTipsBox(lines, {loginHint ? texts.LoginHint : texts.TargetHelpHint, texts.FeedbackHint,
-                      texts.GeneralHelpHint});
+  documentationBlock(lines, texts);
+  tipsBox(lines, {loginHint ? texts.LoginHint : texts.TargetHelpHint, texts.FeedbackHint,
+                  texts.GeneralHelpHint});
   return successResult(printer::SPrintln(lines));
 }
 
