@@ -85,7 +85,7 @@ std::string Write(const Value& v, const WriteOptions& options = {});
 std::string Quote(std::string_view s, bool htmlEscape = true);
 
 // The JSON text of a double: shortest round-trip digits, exponent form below
-// 1e-6 and from 1e21 on ("1e-07", "1e+21").
+// 1e-6 and from 1e21 on ("1e-7", "1e+21").
 std::string NumberToText(double v);
 
 // Parses one JSON document (surrounding white space allowed). Nesting is

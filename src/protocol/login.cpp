@@ -59,7 +59,7 @@ LoginCheckResponse executeLoginCheck(const std::string& url) {
                        .Error();
     return result;
   }
-  result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
+  // The server's message goes along with a refused check only.
   switch (response->StatusCode) {
     case 200: {
       if (response->BodyError) {
@@ -76,9 +76,11 @@ LoginCheckResponse executeLoginCheck(const std::string& url) {
       return result;
     }
     case 400:
+      result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
       result.Error = usererr::NewError(localize::ProtocolErrorLoginToServer);
       return result;
     default:
+      result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
       result.Error = usererr::NewErrorBuilder()
                          .OutputLine(localize::ProtocolErrorLoginUnexpected)
                          .ShowCorrelationID()

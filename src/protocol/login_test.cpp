@@ -83,7 +83,8 @@ TEST_F(LoginTest, LoginCheckStatusTable) {
     auto r = c.browser ? ExecuteBrowserLoginCheck(kServer, "") : ExecuteLoginCheck(kServer, "");
     const std::string label = std::to_string(c.status) + " " + c.body;
     expectError(r.Error, c.expected, label);
-    EXPECT_EQ(r.ServerMessage.value, "hello") << label;
+    // The server's message comes with a refused check, not with an answer 200.
+    EXPECT_EQ(r.ServerMessage.value, c.status == 200 ? "" : "hello") << label;
   }
   EXPECT_EQ(transport.Sent().size(), std::size(cases));
 }
