@@ -27,6 +27,30 @@ const SecretSchema* sessionSchema() {
   return &schema;
 }
 
+// Whether the store can keep a secret at all: its default collection exists
+// and is unlocked. A lookup or a removal that finds nothing says nothing
+// about a locked collection, or about a service that has none yet.
+bool defaultCollectionUsable() {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (service == nullptr) {
+    if (error != nullptr) g_error_free(error);
+    return false;
+  }
+  SecretCollection* collection = secret_collection_for_alias_sync(
+      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  const bool usable = collection != nullptr && secret_collection_get_locked(collection) == FALSE;
+  if (collection != nullptr) g_object_unref(collection);
+  if (error != nullptr) g_error_free(error);
+  g_object_unref(service);
+  return usable;
+}
+
+// Nothing found: a missing entry where the store works, else a failure.
+CredentialStatus nothingFound() {
+  return defaultCollectionUsable() ? CredentialStatus::NotFound : CredentialStatus::Failed;
+}
+
 class SecretServiceStore : public CredentialStore {
  public:
   CredentialStatus Store(std::string_view service, std::string_view key,
@@ -50,8 +74,7 @@ class SecretServiceStore : public CredentialStore {
       if (secret != nullptr) secret_password_free(secret);
       return {CredentialStatus::Failed, {}};
     }
-    // No item and no error: nothing is stored under this name.
-    if (secret == nullptr) return {CredentialStatus::NotFound, {}};
+    if (secret == nullptr) return {nothingFound(), {}};
     FetchedSecret fetched{CredentialStatus::Ok, secret};
     secret_password_free(secret);
     return fetched;
@@ -66,7 +89,7 @@ class SecretServiceStore : public CredentialStore {
       g_error_free(error);
       return CredentialStatus::Failed;
     }
-    return removed ? CredentialStatus::Ok : CredentialStatus::NotFound;
+    return removed ? CredentialStatus::Ok : nothingFound();
   }
 };
 

@@ -1,9 +1,11 @@
 // The session storage against the real credential store: a Secret Service in
-// a private D-Bus session, and no service at all. Run through
-// with-keyring.sh, which provides the temporary home and the session; run
-// any other way the tests skip themselves rather than touch the real keyring.
+// a private D-Bus session, one whose keyring is locked, and no service at
+// all. Run through with-keyring.sh, which provides the temporary home and the
+// session; run any other way the tests skip themselves rather than touch the
+// real keyring.
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include <cstdlib>
 #include <string>
@@ -54,6 +56,22 @@ class NoService : public Session {
   const char* mode() const override { return "nobus"; }
 };
 
+// Locks every collection of the service, which cannot be undone without a
+// prompt; so these cases run in a keyring of their own.
+class LockedService : public Session {
+ protected:
+  const char* mode() const override { return "keyring"; }
+  static void lockKeyring() {
+    ::SecretService* service =
+        secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, nullptr);
+    ASSERT_NE(service, nullptr);
+    GList* collections = secret_service_get_collections(service);
+    EXPECT_GT(secret_service_lock_sync(service, collections, nullptr, nullptr, nullptr), 0);
+    g_list_free_full(collections, g_object_unref);
+    g_object_unref(service);
+  }
+};
+
 TEST_F(SecretService, StoresFetchesAndDeletesSecrets) {
   const std::unique_ptr<CredentialStore> store = NewSecretServiceStore();
   EXPECT_EQ(store->Fetch("probe:session", "k").status, CredentialStatus::NotFound);
@@ -93,6 +111,24 @@ TEST_F(NoService, TheStoreFailsAndTheSessionGoesToTheFile) {
   saveSession("sid-in-file");
   EXPECT_EQ(ReadFile(sessionFile()), "sid-in-file");
   EXPECT_EQ(file::testing::Mode(sessionFile()), 0600u);
+  EXPECT_EQ(reloadedSession(), "sid-in-file");
+  saveSession("");
+  EXPECT_FALSE(Exists(sessionFile()));
+  EXPECT_EQ(reloadedSession(), "");
+}
+
+// A locked keyring finds nothing, yet that is no missing entry: the session
+// goes to the file and is read from there, and a logout removes the file.
+TEST_F(LockedService, ALockedKeyringCountsAsFailingAndTheFileHoldsTheSession) {
+  const std::unique_ptr<CredentialStore> store = NewSecretServiceStore();
+  ASSERT_EQ(store->Store("probe:session", "k", "s3cr3t"), CredentialStatus::Ok);
+  lockKeyring();
+  EXPECT_EQ(store->Fetch("probe:session", "k").status, CredentialStatus::Failed);
+  EXPECT_EQ(store->Fetch("probe:session", "absent").status, CredentialStatus::Failed);
+  EXPECT_EQ(store->Delete("probe:session", "absent"), CredentialStatus::Failed);
+
+  saveSession("sid-in-file");
+  EXPECT_EQ(ReadFile(sessionFile()), "sid-in-file");
   EXPECT_EQ(reloadedSession(), "sid-in-file");
   saveSession("");
   EXPECT_FALSE(Exists(sessionFile()));

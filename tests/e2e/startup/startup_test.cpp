@@ -151,6 +151,26 @@ TEST(StartupTest, ConfigurationLocationVariants) {
   EXPECT_EQ(RunZorv(home, {"--config=", "--version"}).exitCode, 0);
 }
 
+TEST(StartupTest, AutocompleteRefusesTheConfigOption) {
+  TempHome home;
+  const struct {
+    std::string action, message;
+  } cases[] = {
+      {"enable",
+       "You cannot use --config when enabling command autocompletion. Just use 'zorv enable "
+       "autocomplete SHELL'."},
+      {"disable",
+       "You cannot use --config when disabling command autocompletion. Just use 'zorv disable "
+       "autocomplete SHELL'."},
+  };
+  for (const auto& c : cases) {
+    const RunOutput r =
+        RunZorv(home, {"--config", home.Path() + "/other.json", c.action, "autocomplete", "bash"});
+    EXPECT_EQ(r.exitCode, 2) << c.action;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
+  }
+}
+
 TEST(StartupTest, ConfigurationThatCannotBeUsedIsReportedAndKept) {
   struct Case {
     std::string content;
