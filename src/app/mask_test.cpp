@@ -14,6 +14,8 @@ TEST(MaskTest, ConfidentialValuesAreReplaced) {
       {{"login", "--password=secret", "--user"}, {"login", "--password=***", "***"}},
       {{"login", "--password="}, {"login", "--password=***"}},
       {{"login", "--password"}, {"login", "--password"}},
+      {{"login", "--PASSWORD", "secret"}, {"login", "--PASSWORD", "***"}},
+      {{"login", "--Password=secret"}, {"login", "--Password=***"}},
       {{"list", "accounts/subaccount", "--pass", "x"},
        {"list", "accounts/subaccount", "--pass", "x"}},
       {{}, {}},
