@@ -18,9 +18,8 @@ result::RunResult BuildInvalidParameterHelp(const std::string& message,
 
 result::RunResult BuildNotLoggedInError() {
   const reusableTexts texts = makeReusableTexts();
-  const Lines lines = {printer::Localized(localize::GeneratorNotLoggedIn).Text(),
-                       printer::EmptyText().Text(),
-                       printer::TipsBox({texts.LoginHint, texts.GeneralHelpHint})};
+  Lines lines = {printer::Localized(localize::GeneratorNotLoggedIn).Text()};
+  tipsBox(lines, {texts.LoginHint, texts.GeneralHelpHint});
   return failureResult(printer::SPrintln(lines));
 }
 

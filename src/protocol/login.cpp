@@ -60,6 +60,9 @@ LoginCheckResponse executeLoginCheck(const std::string& url) {
     return result;
   }
   // The server's message goes along with a refused check only.
+  if (response->StatusCode != 200) {
+    result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
+  }
   switch (response->StatusCode) {
     case 200: {
       if (response->BodyError) {
@@ -76,11 +79,9 @@ LoginCheckResponse executeLoginCheck(const std::string& url) {
       return result;
     }
     case 400:
-      result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
       result.Error = usererr::NewError(localize::ProtocolErrorLoginToServer);
       return result;
     default:
-      result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
       result.Error = usererr::NewErrorBuilder()
                          .OutputLine(localize::ProtocolErrorLoginUnexpected)
                          .ShowCorrelationID()
