@@ -32,7 +32,16 @@ export SSL_CERT_FILE="$ca" CURL_CA_BUNDLE="$ca"
 
 bold="" plain=""
 if [ -t 1 ]; then bold=$'\033[1m' plain=$'\033[0m'; fi
-step() { printf '\n%s$ zorv %s%s\n' "$bold" "$*" "$plain"; "$zorv" "$@"; }
+# Shows each command as typed, with the value after --password as ***.
+step() {
+  local shown=() prev=""
+  for word in "$@"; do
+    if [ "$prev" = "--password" ]; then shown+=("***"); else shown+=("$word"); fi
+    prev=$word
+  done
+  printf '\n%s$ zorv %s%s\n' "$bold" "${shown[*]}" "$plain"
+  "$zorv" "$@"
+}
 
 step --version
 step login --url "$url" --user alice --password Sandbox-Alice-1 --subdomain ostrel-demo
