@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace zorv::sandbox {
 

@@ -7,9 +7,9 @@
 
 #include "accounts.h"
 #include "expected.h"
-#include "json/json.h"
 #include "seed.h"
 #include "state.h"
+#include "support/json/json.h"
 
 namespace zorv::sandbox {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "expected.h"
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace zorv::sandbox {
 

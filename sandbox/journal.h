@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace zorv::sandbox {
 

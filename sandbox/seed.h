@@ -8,7 +8,7 @@
 
 #include "accounts.h"
 #include "expected.h"
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace zorv::sandbox {
 

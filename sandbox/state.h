@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "accounts.h"
-#include "json/json.h"
 #include "seed.h"
+#include "support/json/json.h"
 
 namespace zorv::sandbox {
 

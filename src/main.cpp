@@ -9,8 +9,8 @@
 
 #include "app/app.h"
 #include "app/process_result.h"
-#include "correlationid/correlationid.h"
-#include "file/file.h"
+#include "storage/file/file.h"
+#include "support/correlationid/correlationid.h"
 
 namespace {
 

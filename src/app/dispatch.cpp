@@ -2,15 +2,15 @@
 
 #include "app/server_command.h"
 #include "app/services.h"
-#include "clientcommands/clientcommands.h"
-#include "configuration/configuration.h"
+#include "clientcommands/dispatch/clientcommands.h"
 #include "help/command_run_pages.h"
 #include "help/info_pages.h"
 #include "interactive/client_info.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
-#include "options/options.h"
-#include "usererr/usererr.h"
+#include "storage/configuration/configuration.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+#include "support/options/options.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::app {
 namespace {

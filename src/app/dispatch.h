@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command/lexer/lexer.h"
-#include "result/result.h"
+#include "support/result/result.h"
 
 namespace zorv::app {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "localize/localize.h"
-#include "options/options.h"
-#include "printer/printer.h"
+#include "support/localize/localize.h"
+#include "support/options/options.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::app {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "printer/stream.h"
-#include "result/result.h"
+#include "support/result/result.h"
+#include "terminal/printer/stream.h"
 
 namespace zorv::app {
 

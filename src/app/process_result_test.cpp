@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "options/options.h"
-#include "theme/theme.h"
+#include "support/options/options.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::app {
 namespace {

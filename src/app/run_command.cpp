@@ -3,13 +3,13 @@
 #include "app/services.h"
 #include "format/format.h"
 #include "help/command_run_pages.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
-#include "options/options.h"
+#include "interactive/wait/run.h"
+#include "interactive/wait/timeout.h"
 #include "protocol/commands.h"
-#include "usererr/usererr.h"
-#include "wait/run.h"
-#include "wait/timeout.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+#include "support/options/options.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::app {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "command/execution/execution.h"
 #include "command/lexer/lexer.h"
-#include "configuration/configuration.h"
-#include "result/result.h"
+#include "storage/configuration/configuration.h"
+#include "support/result/result.h"
 
 namespace zorv::app {
 

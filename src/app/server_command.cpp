@@ -4,11 +4,11 @@
 #include "clientcommands/registry.h"
 #include "command/cache/cache.h"
 #include "command/execution/execution.h"
-#include "configuration/configuration.h"
 #include "help/command_run_pages.h"
 #include "help/invalid_command_help.h"
-#include "localize/localize.h"
-#include "usererr/usererr.h"
+#include "storage/configuration/configuration.h"
+#include "support/localize/localize.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::app {
 

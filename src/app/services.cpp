@@ -1,7 +1,7 @@
 #include "app/services.h"
 
 #include "command/execution/conditions.h"
-#include "options/options.h"
+#include "support/options/options.h"
 
 namespace zorv::app {
 

@@ -2,8 +2,8 @@
 
 #include "command/definition.h"
 #include "command/execution/execution.h"
-#include "configuration/configuration.h"
 #include "protocol/commands.h"
+#include "storage/configuration/configuration.h"
 
 namespace zorv::app {
 

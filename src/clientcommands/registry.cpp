@@ -4,8 +4,8 @@
 
 #include "clientcommands/definitions.h"
 #include "command/decode.h"
-#include "json/json.h"
-#include "usererr/usererr.h"
+#include "support/json/json.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::clientcommands {
 namespace {

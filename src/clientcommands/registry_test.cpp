@@ -9,8 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "clientcommands/commands.h"
-
 namespace zorv::clientcommands {
 namespace {
 
@@ -321,16 +319,6 @@ TEST(ClientRegistry, ConstraintsCarryTheirMessagesAndPrioritiesTheirOrder) {
     EXPECT_EQ(texts, messages.count(command) ? messages.at(command) : std::vector<std::string>{});
     EXPECT_EQ(definition->ParameterPriorities,
               priorities.count(command) ? priorities.at(command) : std::vector<std::string>{});
-  }
-}
-
-TEST(ClientRegistry, SetConfigDescribesEachSettingKeyInItsFirstHelpLine) {
-  const auto descriptions = getParameterKeyToHelpDescription();
-  EXPECT_EQ(descriptions.size(), 8u);
-  EXPECT_EQ(descriptions.at("--format"), "Output format of commands.");
-  for (const auto& [key, text] : descriptions) {
-    EXPECT_EQ(key.rfind("--", 0), 0u) << key;
-    EXPECT_EQ(text.find("Valid values"), std::string::npos) << key;
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include "command/definition.h"
 #include "command/padded_text.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::command {
 

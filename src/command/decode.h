@@ -4,7 +4,7 @@
 
 #include "command/metadata.h"
 #include "command/padded_text.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // Reading catalogue documents. Object keys match the record fields without
 // regard to letter case and unknown keys are ignored. A key that is left out

@@ -1,6 +1,6 @@
 #include "command/decoding.h"
 
-#include "localize/localize.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 

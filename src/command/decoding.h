@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // Helpers shared by the catalogue decoders.
 namespace zorv::command {

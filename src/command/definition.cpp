@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::command {
 

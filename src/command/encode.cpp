@@ -1,7 +1,7 @@
 #include "command/encode.h"
 
-#include "json/json.h"
-#include "localize/localize.h"
+#include "support/json/json.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 namespace {

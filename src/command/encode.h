@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command/metadata.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // The stored form of catalogue documents: compact JSON with every field of
 // every record present, keys spelled and ordered as the records declare them

@@ -2,7 +2,7 @@
 
 #include "command/metadata.h"
 #include "command/padded_text.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // Reading a catalogue lazily, for the cache that every run and every
 // completion request reads: groups, object types, aliases and the summary of

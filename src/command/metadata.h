@@ -8,7 +8,7 @@
 
 #include "command/command.h"
 #include "command/definition.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // The command catalogue: groups of object types whose actions are commands.
 // Names (groups, aliases, object types, actions, parameters) are compared

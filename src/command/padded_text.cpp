@@ -1,6 +1,6 @@
 #include "command/padded_text.h"
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::command {
 

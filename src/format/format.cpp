@@ -3,9 +3,9 @@
 #include "format/json/pretty_json.h"
 #include "format/object/object.h"
 #include "format/table/table.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
-#include "options/options.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+#include "support/options/options.h"
 
 namespace zorv::format {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "format/testing/trace_capture.h"
-#include "options/options.h"
+#include "support/options/options.h"
 
 namespace zorv::format {
 namespace {

@@ -1,7 +1,7 @@
 #include "help/blocks.h"
 
-#include "client/client.h"
-#include "localize/localize.h"
+#include "support/client/client.h"
+#include "support/localize/localize.h"
 
 namespace zorv::help {
 

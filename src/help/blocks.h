@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "help/reusable_texts.h"
-#include "printer/printer.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::help {
 

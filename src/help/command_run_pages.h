@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command/execution/execution.h"
-#include "result/result.h"
+#include "support/result/result.h"
 
 // The pages with which the run of a command ends before it reaches the
 // server.

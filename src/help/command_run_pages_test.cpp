@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "theme/style/terminal.h"
-#include "theme/theme.h"
+#include "terminal/theme/style/terminal.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {

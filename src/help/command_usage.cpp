@@ -4,8 +4,8 @@
 
 #include "help/links.h"
 #include "help/reusable_texts.h"
-#include "localize/localize.h"
-#include "printer/printer.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::help {
 namespace {

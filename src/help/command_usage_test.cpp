@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "help/links.h"
-#include "theme/style/terminal.h"
-#include "theme/theme.h"
+#include "terminal/theme/style/terminal.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "client/client.h"
 #include "help/blocks.h"
 #include "help/invalid_option_help.h"
 #include "help/links.h"
 #include "help/reusable_texts.h"
-#include "theme/style/terminal.h"
-#include "theme/theme.h"
+#include "support/client/client.h"
+#include "terminal/theme/style/terminal.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {

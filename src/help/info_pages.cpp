@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
 #include "help/blocks.h"
 #include "help/results.h"
 #include "help/reusable_texts.h"
 #include "interactive/client_info.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
-#include "options/options.h"
-#include "printer/printer.h"
+#include "support/client/client.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+#include "support/options/options.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::help {
 namespace {

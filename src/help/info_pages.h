@@ -1,6 +1,6 @@
 #pragma once
 
-#include "result/result.h"
+#include "support/result/result.h"
 
 namespace zorv::help {
 

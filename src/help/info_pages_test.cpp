@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "client/client.h"
-#include "configuration/configuration.h"
-#include "configuration/fixture_for_test.h"
 #include "help/links.h"
-#include "options/options.h"
 #include "protocol/scripted_transport.h"
-#include "theme/theme.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/fixture_for_test.h"
+#include "support/client/client.h"
+#include "support/options/options.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "command/cache/cache.h"
-#include "configuration/configuration.h"
 #include "help/blocks.h"
 #include "help/command_similarity.h"
 #include "help/results.h"
 #include "help/reusable_texts.h"
-#include "localize/localize.h"
-#include "printer/printer.h"
+#include "storage/configuration/configuration.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::help {
 namespace {

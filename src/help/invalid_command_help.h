@@ -4,8 +4,8 @@
 #include <string>
 
 #include "command/metadata.h"
-#include "result/result.h"
-#include "usererr/usererr.h"
+#include "support/result/result.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::help {
 

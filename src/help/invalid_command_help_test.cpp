@@ -10,11 +10,11 @@
 
 #include "command/cache/cache.h"
 #include "command/encode.h"
-#include "configuration/configuration.h"
-#include "configuration/mutable_configuration.h"
 #include "help/links.h"
-#include "theme/style/terminal.h"
-#include "theme/theme.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/mutable_configuration.h"
+#include "terminal/theme/style/terminal.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {

@@ -3,7 +3,7 @@
 #include "help/blocks.h"
 #include "help/results.h"
 #include "help/reusable_texts.h"
-#include "options/options.h"
+#include "support/options/options.h"
 
 namespace zorv::help {
 

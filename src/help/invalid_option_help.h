@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "result/result.h"
+#include "support/result/result.h"
 
 namespace zorv::help {
 

@@ -1,6 +1,6 @@
 #include "help/results.h"
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::help {
 

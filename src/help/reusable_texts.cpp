@@ -1,8 +1,8 @@
 #include "help/reusable_texts.h"
 
 #include "help/links.h"
-#include "localize/localize.h"
-#include "printer/printer.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::help {
 namespace {

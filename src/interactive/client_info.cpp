@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "command/cache/cache.h"
-#include "file/storage.h"
 #include "interactive/target_info.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "storage/file/storage.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::interactive {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "configuration/configuration.h"
+#include "storage/configuration/configuration.h"
 
 // The client information block: server, user, configuration file,
 // autocomplete start-up files, login state and target, one entry per line.

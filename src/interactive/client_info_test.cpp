@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "configuration/configuration.h"
-#include "configuration/fixture_for_test.h"
-#include "theme/theme.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/fixture_for_test.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::interactive {
 namespace {

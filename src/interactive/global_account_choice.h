@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "configuration/configuration.h"
-#include "configuration/records.h"
-#include "usererr/usererr.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/records.h"
+#include "support/usererr/usererr.h"
 
 // Choosing one global account from the list the server returned, with the
 // user's favorite global accounts of the configured server offered first.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "configuration/mutable_configuration.h"
 #include "interactive/scripted_console_for_test.h"
+#include "storage/configuration/mutable_configuration.h"
 
 namespace zorv::interactive {
 namespace {

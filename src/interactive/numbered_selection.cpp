@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "localize/localize.h"
-#include "printer/printer.h"
-#include "printer/stream.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/printer.h"
+#include "terminal/printer/stream.h"
 
 namespace zorv::interactive {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "input/input.h"
-#include "usererr/usererr.h"
+#include "interactive/input/input.h"
+#include "support/usererr/usererr.h"
 
 // Numbered answers on the console: the "[1]", "[..]" and "[.]" markers in
 // front of the entries of a choice, and the question that accepts a number

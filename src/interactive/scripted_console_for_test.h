@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "input/console.h"
-#include "input/input.h"
-#include "printer/stream.h"
+#include "interactive/input/console.h"
+#include "interactive/input/input.h"
+#include "terminal/printer/stream.h"
 
 namespace zorv::interactive::testing {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "input/input.h"
+#include "interactive/input/input.h"
 #include "interactive/numbered_selection.h"
-#include "localize/localize.h"
-#include "printer/stream.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/stream.h"
 
 namespace zorv::interactive {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // Choosing the CLI server at an interactive login: the default server and
 // the servers trusted before as numbered options, or a URL typed anew; ENTER

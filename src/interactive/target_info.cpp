@@ -1,7 +1,7 @@
 #include "interactive/target_info.h"
 
-#include "localize/localize.h"
-#include "printer/printer.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/printer.h"
 
 namespace zorv::interactive {
 namespace {

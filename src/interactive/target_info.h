@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "configuration/configuration.h"
-#include "configuration/records.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/records.h"
 
 // Texts that tell the user where the client stands. They are built here and
 // printed by the callers.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration/mutable_configuration.h"
-#include "theme/theme.h"
+#include "storage/configuration/mutable_configuration.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::interactive {
 namespace {

@@ -4,10 +4,10 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include "localize/localize.h"
-#include "logger/logger.h"
 #include "protocol/frame.h"
 #include "protocol/http_client.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "client/client.h"
-#include "json/json.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
 #include "protocol/messages.h"
+#include "support/client/client.h"
+#include "support/json/json.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/client.h"
-#include "logger/logger.h"
 #include "protocol/scripted_transport.h"
+#include "support/client/client.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 namespace {

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <system_error>
 
-#include "correlationid/correlationid.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
 #include "protocol/http_client.h"
 #include "protocol/user_agent.h"
+#include "support/correlationid/correlationid.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 

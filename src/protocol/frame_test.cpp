@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "client/version.h"
-#include "correlationid/correlationid.h"
-#include "logger/logger.h"
 #include "protocol/scripted_transport.h"
 #include "protocol/user_agent.h"
+#include "support/client/version.h"
+#include "support/correlationid/correlationid.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 namespace {

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "localize/localize.h"
 #include "protocol/curl_transport.h"
 #include "protocol/messages.h"
+#include "support/localize/localize.h"
 
 namespace zorv::protocol {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "protocol/transport.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
 

@@ -1,8 +1,8 @@
-#include "client/client.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
 #include "protocol/http_client.h"
 #include "protocol/login.h"
+#include "support/client/client.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 

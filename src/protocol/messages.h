@@ -1,6 +1,6 @@
 #pragma once
 
-#include "localize/localize.h"
+#include "support/localize/localize.h"
 
 // Messages of the protocol package that the shared catalogue does not hold
 // yet; named and used like catalogue entries.

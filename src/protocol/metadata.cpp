@@ -1,10 +1,10 @@
 #include "protocol/metadata.h"
 
-#include "client/client.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
 #include "protocol/frame.h"
 #include "protocol/http_client.h"
+#include "support/client/client.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::protocol {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/client.h"
 #include "protocol/scripted_transport.h"
+#include "support/client/client.h"
 
 namespace zorv::protocol {
 namespace {

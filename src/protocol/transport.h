@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/version.h"
-#include "localize/localize.h"
-#include "osspecifics/os_info.h"
 #include "protocol/messages.h"
+#include "protocol/osspecifics/os_info.h"
+#include "support/client/version.h"
+#include "support/localize/localize.h"
 
 namespace zorv::protocol {
 namespace {

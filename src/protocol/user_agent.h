@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
 

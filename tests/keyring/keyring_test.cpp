@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "configuration/configuration.h"
-#include "configuration/credential_store.h"
-#include "file/storage.h"
-#include "file/temp_home_for_test.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/credential_store.h"
+#include "storage/file/storage.h"
+#include "storage/file/temp_home_for_test.h"
 
 namespace zorv::configuration {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "command/cache/cache.h"
 #include "command/cache/mapped_file.h"
-#include "file/file_error.h"
-#include "file/storage.h"
+#include "storage/file/file_error.h"
+#include "storage/file/storage.h"
 
 namespace zorv::command::cache {
 

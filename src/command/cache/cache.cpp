@@ -4,8 +4,8 @@
 #include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command::cache {
 

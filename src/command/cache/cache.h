@@ -8,7 +8,7 @@
 #include "command/metadata.h"
 #include "command/padded_text.h"
 #include "protocol/metadata.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 // The command catalogue kept in the commands cache file of the current
 // configuration, together with the entity tag and server version it was

@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "command/encode.h"
-#include "file/temp_home_for_test.h"
-#include "file/trace_capture_for_test.h"
+#include "storage/file/temp_home_for_test.h"
+#include "storage/file/trace_capture_for_test.h"
 
 namespace zorv::command::cache {
 namespace {

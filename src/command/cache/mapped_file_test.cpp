@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "command/cache/cache.h"
-#include "file/storage.h"
-#include "file/temp_home_for_test.h"
+#include "storage/file/storage.h"
+#include "storage/file/temp_home_for_test.h"
 
 namespace zorv::command::cache {
 namespace {

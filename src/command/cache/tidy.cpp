@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command::cache {
 namespace {

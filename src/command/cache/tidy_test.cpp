@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "file/temp_home_for_test.h"
-#include "file/trace_capture_for_test.h"
+#include "storage/file/temp_home_for_test.h"
+#include "storage/file/trace_capture_for_test.h"
 
 namespace zorv::command::cache {
 namespace {

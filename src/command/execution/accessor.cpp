@@ -1,8 +1,8 @@
 #include "command/execution/accessor.h"
 
-#include "configuration/settings/settings.h"
-#include "json/json.h"
-#include "localize/localize.h"
+#include "storage/configuration/settings/settings.h"
+#include "support/json/json.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 

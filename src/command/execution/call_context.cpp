@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "json/json.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/json/json.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command {
 

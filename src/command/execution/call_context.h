@@ -7,9 +7,9 @@
 #include "command/execution/context.h"
 #include "command/execution/parameter_value.h"
 #include "command/metadata.h"
-#include "configuration/configuration.h"
-#include "configuration/records.h"
-#include "usererr/usererr.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/records.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::command {
 

@@ -1,6 +1,6 @@
 #include "command/execution/conditions.h"
 
-#include "localize/localize.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 

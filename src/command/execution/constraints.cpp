@@ -1,8 +1,8 @@
 // Checking constraints and filling their messages.
 #include "command/execution/conditions.h"
 #include "command/execution/execution.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command {
 

@@ -1,8 +1,8 @@
 #include "command/execution/context.h"
 
-#include "configuration/settings/settings.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "storage/configuration/settings/settings.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command {
 

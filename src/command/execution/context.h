@@ -6,7 +6,7 @@
 
 #include "command/execution/parameter_value.h"
 #include "command/metadata.h"
-#include "configuration/configuration.h"
+#include "storage/configuration/configuration.h"
 
 // Where parameter values come from when the user does not type them: the
 // target a command runs in, and the configuration settings.

@@ -14,9 +14,9 @@
 #include "command/execution/parameter_value.h"
 #include "command/lexer/lexer.h"
 #include "command/metadata.h"
-#include "configuration/configuration.h"
-#include "input/input.h"
-#include "usererr/usererr.h"
+#include "interactive/input/input.h"
+#include "storage/configuration/configuration.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::command {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "command/metadata.h"
-#include "configuration/mutable_configuration.h"
-#include "logger/logger.h"
+#include "storage/configuration/mutable_configuration.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command::testing {
 

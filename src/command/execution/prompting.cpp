@@ -3,7 +3,7 @@
 
 #include "command/execution/execution.h"
 #include "command/execution/value_conversion.h"
-#include "localize/localize.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 

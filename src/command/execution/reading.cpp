@@ -1,8 +1,8 @@
 // Reading the values of a call from the command line.
 #include "command/execution/execution.h"
 #include "command/execution/value_conversion.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::command {
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "configuration/settings/settings.h"
-#include "json/json.h"
-#include "localize/localize.h"
+#include "storage/configuration/settings/settings.h"
+#include "support/json/json.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 

@@ -5,7 +5,7 @@
 
 #include "command/execution/parameter_value.h"
 #include "command/metadata.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::command {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "format/json/scanner.h"
-#include "logger/logger.h"
+#include "support/logger/logger.h"
 
 namespace zorv::format::jsonutil {
 namespace {

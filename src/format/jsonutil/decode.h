@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "format/jsonutil/value.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::format::jsonutil {
 

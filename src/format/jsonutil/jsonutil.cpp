@@ -1,7 +1,7 @@
 #include "format/jsonutil/jsonutil.h"
 
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::format::jsonutil {
 namespace {

@@ -9,7 +9,7 @@
 #include "format/jsonutil/query_set.h"
 #include "format/jsonutil/result_text.h"
 #include "format/jsonutil/value.h"
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::format::jsonutil {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "format/jsonutil/jsonutil.h"
-#include "localize/localize.h"
-#include "logger/logger.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
 
 namespace zorv::format::object {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::format::object {
 

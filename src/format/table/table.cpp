@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "format/jsonutil/jsonutil.h"
-#include "localize/localize.h"
+#include "support/localize/localize.h"
 
 namespace zorv::format::table {
 

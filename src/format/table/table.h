@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "usererr/usererr.h"
+#include "support/usererr/usererr.h"
 
 namespace zorv::format::table {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logger/logger.h"
+#include "support/logger/logger.h"
 
 namespace zorv::format::testing {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "format/jsonutil/jsonutil.h"
-#include "localize/localize.h"
+#include "support/localize/localize.h"
 
 namespace zorv::format::text {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace zorv::e2e::clientcommands {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "harness.h"
-#include "json/json.h"
+#include "support/json/json.h"
 
 namespace zorv::e2e {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "client/client.h"
+#include "support/client/client.h"
 
 namespace zorv::e2e::login {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "json/json.h"
+#include "support/json/json.h"
 
 // Shared steps of the login tests: a TLS sandbox, a temporary home whose
 // runs trust the sandbox's certificate, the sandbox's fault rules and

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "client/version.h"
-#include "correlationid/correlationid.h"
 #include "protocol/protocol.h"
 #include "sandbox_fixture.h"
+#include "support/client/version.h"
+#include "support/correlationid/correlationid.h"
 
 namespace zorv::e2e {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "json/json.h"
 #include "server.h"
+#include "support/json/json.h"
 
 namespace zorv::e2e {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "client/version.h"
 #include "protocol/protocol.h"
 #include "sandbox_fixture.h"
+#include "support/client/version.h"
 #include "tinyproxy.h"
 
 namespace zorv::e2e {

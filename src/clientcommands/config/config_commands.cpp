@@ -1,0 +1,107 @@
+#include "clientcommands/config/config_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "clientcommands/registry.h"
+#include "command/execution/accessor.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/settings/settings.h"
+#include "support/localize/localize.h"
+#include "support/usererr/usererr.h"
+#include "terminal/printer/printer.h"
+
+namespace zorv::clientcommands {
+namespace {
+
+namespace settings = configuration::settings;
+
+// The tip that follows every change, printed on the error stream.
+result::RunResult tipResult() {
+  return result::Ok("").WithErrorText(localize::Sprintf(localize::SettingsSetResetTip)).Build();
+}
+
+result::RunResult errorResult(const usererr::Error& error) { return result::Error(error).Build(); }
+
+// Applies change to the setting of every parameter name; saves when anything
+// changed. The first error ends the command before anything is saved.
+template <typename Change>
+result::RunResult changeSettings(const std::vector<std::string>& parameterNames, Change change) {
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  bool changed = false;
+  for (const std::string& name : parameterNames) {
+    auto setting = settings::ByParameterName(name);
+    if (!setting) return errorResult(setting.error());
+    auto result = change(cfg, **setting, name);
+    if (!result) return errorResult(result.error());
+    changed = changed || *result;
+  }
+  if (changed) {
+    if (auto error = cfg.Save()) return errorResult(*error);
+  }
+  return tipResult();
+}
+
+}  // namespace
+
+std::map<std::string, std::string> getParameterKeyToHelpDescription() {
+  std::map<std::string, std::string> descriptions;
+  const ClientMetadata registry = GetClientCommands();
+  const command::Definition* set = registry.findClientCommand("set", "config");
+  if (set == nullptr) return descriptions;
+  for (const auto& [name, parameter] : set->Parameters) {
+    if (parameter.Keys.empty() || parameter.Help.Description.empty()) continue;
+    descriptions[parameter.Keys.front()] = parameter.Help.Description.front();
+  }
+  return descriptions;
+}
+
+result::RunResult runList() {
+  using namespace localize;  // NOLINT: the catalogue entries
+  const configuration::Reader& cfg = configuration::GetReader();
+  const auto descriptions = getParameterKeyToHelpDescription();
+  std::vector<std::vector<std::string>> rows;
+  for (const settings::Setting* setting : settings::Settings()) {
+    if (setting->Hidden()) continue;
+    const std::string key = setting->ParameterKey();
+    const configuration::SettingValue current = cfg.Setting(*setting);
+    const std::string value =
+        current.isDefault ? Sprintf(SettingsDefaultMarker, current.value) : current.value;
+    auto description = descriptions.find(key);
+    rows.push_back({key, value,
+                    (description == descriptions.end() ? "" : description->second) + " " +
+                        setting->GetValidValueInfo()});
+  }
+  const printer::Print table = printer::Table(
+      {Sprintf(SettingsListTableHeaderColumnParameter), Sprintf(SettingsListTableHeaderColumnValue),
+       Sprintf(SettingsListTableHeaderColumnDescription)},
+      rows);
+  return result::Ok(table.String()).Build();
+}
+
+result::RunResult runSet(const command::ParameterValueAccessor& parameterValues) {
+  const std::map<std::string, std::string> values = parameterValues.ToMap();
+  std::vector<std::string> names;
+  for (const auto& [name, value] : values) names.push_back(name);
+  return changeSettings(
+      names, [&](configuration::ReadWriter& cfg, const settings::Setting& setting,
+                 const std::string& name) { return cfg.ChangeSetting(setting, values.at(name)); });
+}
+
+result::RunResult runReset(const command::ParameterValueAccessor& parameterValues) {
+  static const std::string kAll = "all";
+  const ClientMetadata registry = GetClientCommands();
+  const command::Definition* reset = registry.findClientCommand("reset", "config");
+  if (reset == nullptr) usererr::InternalError("the reset config definition is missing");
+  // A flag given as false ("--format false", "--all false") asks for nothing.
+  const bool all = parameterValues.AsBool(kAll);
+  std::vector<std::string> names;
+  for (const auto& [name, parameter] : reset->Parameters) {
+    if (name == kAll) continue;
+    if (all || parameterValues.AsBool(name)) names.push_back(name);
+  }
+  return changeSettings(names, [](configuration::ReadWriter& cfg, const settings::Setting& setting,
+                                  const std::string&) { return cfg.ResetSetting(setting); });
+}
+
+}  // namespace zorv::clientcommands

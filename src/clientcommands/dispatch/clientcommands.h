@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "clientcommands/registry.h"
+#include "command/execution/execution.h"
+#include "support/result/result.h"
+
+namespace zorv::command {
+class ParameterValueAccessor;
+}
+
+// Finding and running the client commands. Start-up looks a client command
+// up by the action word alone, then by the action word with the next word as
+// object type; reads and checks its parameters like any command's; and hands
+// the prepared values to RunClientCommand.
+namespace zorv::clientcommands {
+
+// A new execution of the client command with the action under the object
+// type ("" for commands without one); nullopt when there is none.
+std::optional<command::Execution> GetClientCommandExecutionWithObjectType(
+    std::string_view action, std::string_view objectType);
+
+// The same for the commands without object type.
+std::optional<command::Execution> GetClientCommandExecution(std::string_view action);
+
+// Runs the client command of the action with its prepared parameter values.
+// An action without a client command here gives the error "Not implemented"
+// (exit code 1).
+result::RunResult RunClientCommand(std::string_view action, std::string_view objectType,
+                                   const command::ParameterValueAccessor& parameterValues);
+
+}  // namespace zorv::clientcommands

@@ -1,0 +1,160 @@
+#include "clientcommands/dispatch/clientcommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/lexer/lexer.h"
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/fixture_for_test.h"
+#include "support/client/client.h"
+
+namespace zorv::clientcommands {
+namespace {
+
+TEST(ClientCommandExecution, IsMadeForTheActionUnderItsObjectTypeOnly) {
+  EXPECT_FALSE(GetClientCommandExecutionWithObjectType("list", "").has_value());
+  EXPECT_FALSE(GetClientCommandExecution("list").has_value());
+  EXPECT_FALSE(GetClientCommandExecution("nosuch").has_value());
+
+  auto list = GetClientCommandExecutionWithObjectType("list", "config");
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->Action(), "list");
+  EXPECT_EQ(list->QualifiedType(), "config");
+  EXPECT_TRUE(list->IsClientCommand());
+  EXPECT_EQ(list->Definition().Index, 7);
+
+  auto login = GetClientCommandExecution("login");
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->QualifiedType(), "");
+  EXPECT_TRUE(login->IsClientCommand());
+  EXPECT_EQ(login->Definition().Index, 2);
+}
+
+TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
+  const command::ParameterValueAccessor none;
+  const result::RunResult version = RunClientCommand("version", "", none);
+  EXPECT_EQ(version.ExitCode(), 0);
+  EXPECT_EQ(version.OutputText(), client::ProductAndVersion());
+  EXPECT_EQ(version.OutputText().find('\n'), std::string::npos);
+
+  for (const auto& [action, objectType] :
+       std::vector<std::pair<std::string, std::string>>{{"target", ""},
+                                                        {"enable", "autocomplete"},
+                                                        {"disable", "autocomplete"},
+                                                        {"help", ""},
+                                                        {"remove", "config"}}) {
+    const result::RunResult result = RunClientCommand(action, objectType, none);
+    EXPECT_EQ(result.ExitCode(), 1) << action;
+    EXPECT_EQ(result.OutputText(), "") << action;
+    EXPECT_EQ(result.ErrorText(), "Not implemented") << action;
+  }
+}
+
+// The command lines that the definitions' constraints accept and refuse.
+class ClientCommandConstraints : public configuration::testing::ConfigurationTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    configuration::GetReadWriter().SetTargetHierarchy(
+        {{std::string(configuration::NodeTypeGlobalAccount), "ga-sub", "ga-guid", "Global",
+          std::nullopt}});
+  }
+
+  // The error text of preparing the command line; empty when it is accepted.
+  std::string prepare(const std::string& action, const std::string& objectType,
+                      std::vector<std::string> words) {
+    auto execution = GetClientCommandExecutionWithObjectType(action, objectType);
+    if (!execution) return "no such command";
+    command::lexer::Lexer lexer(std::move(words));
+    command::ExecutionServices services;
+    services.configuration = &configuration::GetReader();
+    services.ask = [](const input::Prompt&) -> usererr::Result<std::string> {
+      return usererr::NewCanceledS("no prompt expected");
+    };
+    auto values = execution->ReadParameterValues(lexer, services);
+    if (values) return "";
+    EXPECT_EQ(values.error().ExitCode(), 1);
+    return values.error().Message();
+  }
+};
+
+TEST_F(ClientCommandConstraints, AcceptOnlyTheDocumentedCombinations) {
+  const std::string loginEither =
+      "Invalid command. Either run 'zorv login' with '--user' and '--password', or with '--sso' "
+      "or '--sso manual', or with '--jwt' and '--idp'.";
+  const std::string loginJwtAlone =
+      "Invalid command. When using '--jwt', do not specify any of '--user', '--password', or "
+      "'--sso'.";
+  const std::string targetHead =
+      "Invalid command. Either run 'zorv target' without parameters, or provide one of the "
+      "following: '--subaccount', ";
+  const std::string shells =
+      "Autocomplete is available only for these shells: bash, powershell, pwsh, zsh.";
+  const std::string resetEither = "Invalid command. Provide either individual settings or '--all'.";
+  struct Case {
+    std::string action;
+    std::string objectType;
+    std::vector<std::string> words;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"login", "", {}, ""},
+      {"login", "", {"--sso"}, ""},
+      {"login", "", {"--sso", "manual"}, ""},
+      {"login", "", {"--user", "u", "--password", "p"}, ""},
+      {"login", "", {"--jwt", "token", "--idp", "origin"}, ""},
+      {"login", "", {"--user", "u", "--sso"}, loginEither},
+      {"login", "", {"--password", "p", "--sso", "manual"}, loginEither},
+      {"login",
+       "",
+       {"--jwt", "token.txt"},
+       "Invalid command. '--idp' is required when using '--jwt'."},
+      {"login", "", {"--jwt", "token.txt", "--idp", "origin", "--user", "u"}, loginJwtAlone},
+      {"target", "", {}, ""},
+      {"target", "", {"-ga"}, ""},
+      {"target", "", {"-sa", "sa-guid"}, ""},
+      {"target",
+       "",
+       {"-ga", "-dir", "X"},
+       targetHead + "'-dir', '-ga', '--hierarchy', or --set-favorites."},
+      {"target",
+       "",
+       {"--hierarchy", "--set-favorites"},
+       targetHead + "'--directory', '--global-account', '--hierarchy', or --set-favorites."},
+      {"enable", "autocomplete", {"bash"}, ""},
+      {"enable", "autocomplete", {"fish"}, shells},
+      {"enable",
+       "autocomplete",
+       {},
+       "To enable autocomplete, specify 'SHELL' (one of bash, powershell, pwsh, zsh)."},
+      {"disable", "autocomplete", {"zsh"}, ""},
+      {"disable", "autocomplete", {"fish"}, shells},
+      {"disable",
+       "autocomplete",
+       {},
+       "To disable autocomplete, specify 'SHELL' (one of bash, powershell, pwsh, zsh)."},
+      {"list", "config", {}, ""},
+      {"set", "config", {"--format", "json"}, ""},
+      {"set", "config", {"--theme", "none", "--verbose", "yes"}, ""},
+      {"set", "config", {}, "Invalid command. Provide at least one parameter."},
+      {"reset", "config", {"--all"}, ""},
+      {"reset", "config", {"--format"}, ""},
+      {"reset", "config", {"--target.hierarchy", "--theme"}, ""},
+      {"reset", "config", {"--all", "--format"}, resetEither},
+      {"reset", "config", {"--format", "false"}, resetEither},
+      {"reset", "config", {}, resetEither},
+      {"logout", "", {}, ""},
+      {"feedback", "", {}, ""},
+      {"version", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.action + " " + c.objectType;
+    for (const std::string& word : c.words) line += " " + word;
+    EXPECT_EQ(prepare(c.action, c.objectType, c.words), c.error) << line;
+  }
+}
+
+}  // namespace
+}  // namespace zorv::clientcommands

@@ -1,0 +1,124 @@
+#include "clientcommands/login/authentication.h"
+
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+#include "terminal/printer/stream.h"
+
+namespace zorv::login {
+namespace {
+
+void printEmptyLine() { printer::Fprintln(printer::Stdout(), ""); }
+
+}  // namespace
+
+void storeLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer) {
+  cfg.SetSessionID(answer.SessionID);
+  cfg.SetAuthentication(answer.Body.Mail, answer.Body.Issuer);
+}
+
+usererr::Result<std::string> readUserName(const std::string& defaultUserName,
+                                          const command::ParameterValueAccessor& parameterValues,
+                                          input::LineScanner& scanner) {
+  if (parameterValues.IsSet("user")) return parameterValues.Value("user");
+  input::Prompt prompt;
+  prompt.Reader = input::ClearTextInputReader;
+  prompt.PromptPrefix = localize::Sprintf(localize::LoginConsolePromptUser);
+  prompt.DefaultValue = defaultUserName;
+  prompt.MissingValueMessage = localize::Sprintf(localize::LoginConsolePromptNoUserProvided);
+  prompt.DoTrim = true;
+  prompt.AllowEmptyValue = false;
+  return prompt.ProcessInput(scanner);
+}
+
+usererr::Result<std::string> promptForPassword(input::LineScanner& scanner) {
+  input::Prompt prompt;
+  prompt.Reader = input::PasswordReader;
+  prompt.PromptPrefix = localize::Sprintf(localize::LoginConsolePromptPassword);
+  prompt.MissingValueMessage = localize::Sprintf(localize::LoginConsolePromptNoPasswordProvided);
+  prompt.DoTrim = false;
+  prompt.AllowEmptyValue = false;
+  return prompt.ProcessInput(scanner);
+}
+
+usererr::Result<std::string> readPassword(const command::ParameterValueAccessor& parameterValues,
+                                          input::LineScanner& scanner) {
+  if (parameterValues.IsSet("password")) return parameterValues.Value("password");
+  return promptForPassword(scanner);
+}
+
+usererr::Result<std::string> retryGetPassword() {
+  input::LineScanner scanner = input::NewStdinScanner();
+  return promptForPassword(scanner);
+}
+
+usererr::Result<credentials> readLoginConfigurationAndPassword(
+    const command::ParameterValueAccessor& parameterValues, configuration::ReadWriter& cfg) {
+  logger::Log(localize::LogCollectionLoginInformation);
+  input::LineScanner scanner = input::NewStdinScanner();
+  usererr::Result<std::string> user = readUserName(cfg.UserName(), parameterValues, scanner);
+  if (!user) return user.error();
+  cfg.SetUserName(*user);
+  usererr::Result<std::string> password = readPassword(parameterValues, scanner);
+  if (!password) return password.error();
+  const bool prompted = !parameterValues.IsSet("user") || !parameterValues.IsSet("password");
+  return credentials{std::move(*password), prompted};
+}
+
+loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
+                     protocol::LoginRequestBody body) {
+  loginAttempt attempt{protocol::ExecuteLogin(cfg.ServerURL(), body), std::nullopt};
+  constexpr int kMaxRetries = 2;
+  for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
+       ++retries) {
+    printer::Fprintln(printer::Stdout(), localize::Sprintf(localize::LoginWrongPassword));
+    usererr::Result<std::string> password = retryGetPassword();
+    if (!password) {
+      attempt.error = password.error();
+      return attempt;
+    }
+    body.Password = std::move(*password);
+    attempt.answer = protocol::ExecuteLogin(cfg.ServerURL(), body);
+  }
+  return attempt;
+}
+
+usererr::MaybeError clearSessionIDAndSave(configuration::ReadWriter& cfg) {
+  cfg.SetSessionID("");
+  return cfg.Save();
+}
+
+LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
+                     configuration::ReadWriter& cfg) {
+  const protocol::LoginCheckResponse check =
+      protocol::ExecuteLoginCheck(cfg.ServerURL(), cfg.CustomIdp());
+  if (check.Error) return {check.ServerMessage.value, check.Error};
+
+  const std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
+  protocol::LoginRequestBody body;
+  body.CustomIdp = cfg.CustomIdp();
+  bool withRetry = false;
+  bool prompted = false;
+  if (!jwt.empty()) {
+    body.Jwt = jwt;
+    logger::Logf(localize::LogShowJwtLoginParameters, cfg.ServerURL(), cfg.CustomIdp());
+  } else {
+    usererr::Result<credentials> asked = readLoginConfigurationAndPassword(parameterValues, cfg);
+    if (!asked) return {"", asked.error()};
+    body.UserName = cfg.UserName();
+    body.Password = std::move(asked->password);
+    prompted = asked->prompted;
+    withRetry = !parameterValues.IsSet("password");
+    logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
+  }
+  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};
+
+  loginAttempt attempt = doLogin(cfg, withRetry, std::move(body));
+  const std::string serverMessage = attempt.answer.ServerMessage.value;
+  if (attempt.error) return {serverMessage, attempt.error};
+  if (attempt.answer.Error) return {serverMessage, attempt.answer.Error};
+  if (prompted) printEmptyLine();
+  storeLoginAnswer(cfg, attempt.answer);
+  return {serverMessage, std::nullopt};
+}
+
+}  // namespace zorv::login

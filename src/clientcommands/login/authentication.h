@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+
+#include "command/execution/accessor.h"
+#include "interactive/input/input.h"
+#include "protocol/login.h"
+#include "storage/configuration/configuration.h"
+#include "support/usererr/usererr.h"
+
+// Authenticating at the CLI server: by user and password (asked when not
+// given, with two more tries after a wrong prompted password), by JWT, or by
+// single sign-on in the web browser. A successful login leaves the new
+// session and the user's identity in the configuration, unsaved.
+namespace zorv::login {
+
+// What a login request ended with: the server's message to the user and the
+// error, if any.
+struct LoginOutcome {
+  std::string ServerMessage;
+  usererr::MaybeError Error;
+};
+
+// Password or JWT login.
+LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
+                     configuration::ReadWriter& cfg);
+
+// Single sign-on: mode "browser" opens the sign-in page in the web browser,
+// mode "manual" prints its address; the request waits until the user has
+// signed in there.
+LoginOutcome DoBrowserLogin(const command::ParameterValueAccessor& parameterValues,
+                            configuration::ReadWriter& cfg);
+
+// The password and whether anything (user or password) was asked for.
+struct credentials {
+  std::string password;
+  bool prompted = false;
+};
+
+// Asks for the user (default: the configured user) unless --user is given,
+// stores it, and asks for the password unless --password is given.
+usererr::Result<credentials> readLoginConfigurationAndPassword(
+    const command::ParameterValueAccessor& parameterValues, configuration::ReadWriter& cfg);
+usererr::Result<std::string> readUserName(const std::string& defaultUserName,
+                                          const command::ParameterValueAccessor& parameterValues,
+                                          input::LineScanner& scanner);
+usererr::Result<std::string> readPassword(const command::ParameterValueAccessor& parameterValues,
+                                          input::LineScanner& scanner);
+// The hidden password question.
+usererr::Result<std::string> promptForPassword(input::LineScanner& scanner);
+// The password question again, with a new scanner.
+usererr::Result<std::string> retryGetPassword();
+
+// Sends the login; withRetry asks for the password again (twice at most)
+// while the server refuses the credentials. The error is that of a
+// password question; the answer carries the request's own error.
+struct loginAttempt {
+  protocol::LoginResponse answer;
+  usererr::MaybeError error;
+};
+loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
+                     protocol::LoginRequestBody body);
+
+// Forgets the old session and saves the configuration: everything settled
+// so far reaches the file, and the stored session is removed.
+usererr::MaybeError clearSessionIDAndSave(configuration::ReadWriter& cfg);
+
+// Keeps the new session and the user's mail and issuer (not saved).
+void storeLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer);
+
+// The single sign-on page: server URL, "/login/", the version segment,
+// "/browser/", the login ID and the optional "/idp/" part.
+std::string browserLoginURL(const std::string& serverURL, const std::string& loginID,
+                            const std::string& customIdp);
+
+}  // namespace zorv::login

@@ -1,0 +1,90 @@
+#include "clientcommands/login/login_command.h"
+
+#include "clientcommands/login/authentication.h"
+#include "clientcommands/login/login_flow.h"
+#include "storage/configuration/configuration.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/printer.h"
+
+namespace zorv::login {
+namespace {
+
+LoginOutcome authenticate(const command::ParameterValueAccessor& parameterValues,
+                          configuration::ReadWriter& cfg) {
+  const std::string mode = singleSignOnMode(parameterValues);
+  if (mode == "browser" || mode == "manual") return DoBrowserLogin(parameterValues, cfg);
+  return DoLogin(parameterValues, cfg);
+}
+
+std::vector<configuration::TargetHierarchyItem> targetOf(
+    const configuration::GlobalAccount& account) {
+  configuration::TargetHierarchyItem item;
+  item.Type = configuration::NodeTypeGlobalAccount;
+  item.Subdomain = account.Subdomain;
+  item.ID = account.GUID;
+  item.DisplayName = account.DisplayName;
+  return {item};
+}
+
+// The new session is kept only together with the file that belongs to it:
+// when the file cannot be written, the stored session is removed again so
+// that no half-written login is left behind.
+result::RunResult saveFailed(configuration::ReadWriter& cfg, const usererr::Error& error,
+                             const std::string& serverMessage) {
+  cfg.SetSessionID("");
+  (void)cfg.Save();
+  return result::Error(error).WithServerMessage(serverMessage).Build();
+}
+
+}  // namespace
+
+loginInformation captureLoginInformation(const configuration::Reader& cfg) {
+  return {cfg.ServerURL(), cfg.AuthenticationMail(), cfg.AuthenticationIssuer(), cfg.CustomIdp()};
+}
+
+std::string singleSignOnMode(const command::ParameterValueAccessor& parameterValues) {
+  return parameterValues.IsSet("sso") ? parameterValues.Value("sso") : "none";
+}
+
+errorResult checkLoginParameters(const command::ParameterValueAccessor& parameterValues) {
+  const std::string mode = singleSignOnMode(parameterValues);
+  if (mode == "browser" || mode == "manual" || mode == "none") return std::nullopt;
+  return result::Error(usererr::NewCanceled(localize::BrowserLoginSsoParameterInvalid, mode))
+      .Build();
+}
+
+bool isReLogin(const configuration::Reader& cfg, const loginInformation& previousLogin) {
+  return cfg.ServerURL() == previousLogin.serverURL && cfg.CustomIdp() == previousLogin.customIdp &&
+         cfg.AuthenticationMail() == previousLogin.mail &&
+         cfg.AuthenticationIssuer() == previousLogin.authIssuer;
+}
+
+result::RunResult runLogin(const command::ParameterValueAccessor& parameterValues) {
+  if (errorResult invalid = checkLoginParameters(parameterValues)) return *invalid;
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  const std::string previousSubdomain = cfg.Subdomain();
+  const loginInformation previousLogin = captureLoginInformation(cfg);
+
+  if (errorResult failed = updateConfiguration(parameterValues, cfg)) return *failed;
+  const LoginOutcome login = authenticate(parameterValues, cfg);
+  if (login.Error) {
+    return result::Error(*login.Error).WithServerMessage(login.ServerMessage).Build();
+  }
+  printer::Localized(localize::LoginAuthSuccess).Success().Println();
+
+  const accountSelection chosen =
+      selectGlobalAccount(cfg, parameterValues, previousSubdomain, previousLogin);
+  if (chosen.error) return *chosen.error;
+  const bool keepTarget =
+      chosen.account.Subdomain == previousSubdomain && isReLogin(cfg, previousLogin);
+  if (!keepTarget) cfg.SetTargetHierarchy(targetOf(chosen.account));
+
+  if (usererr::MaybeError e = cfg.Save()) return saveFailed(cfg, *e, login.ServerMessage);
+  return renderLoginSuccess(cfg, login.ServerMessage);
+}
+
+result::RunResult RunLoginCommand(const command::ParameterValueAccessor& values) {
+  return runLogin(values);
+}
+
+}  // namespace zorv::login

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "support/result/result.h"
+
+namespace zorv::command {
+class ParameterValueAccessor;
+}
+
+namespace zorv::login {
+
+// Runs the login client command with its prepared parameter values.
+result::RunResult RunLoginCommand(const command::ParameterValueAccessor& values);
+
+}  // namespace zorv::login

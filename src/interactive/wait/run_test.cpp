@@ -1,0 +1,126 @@
+#include "interactive/wait/run.h"
+
+#include <gtest/gtest.h>
+
+#include "interactive/wait/fixture_for_test.h"
+#include "support/options/options.h"
+#include "terminal/printer/stream.h"
+
+namespace zorv::wait {
+namespace {
+
+class WaitStepTest : public ::testing::Test {
+ protected:
+  WaitStepTest() : configuration_(command::testing::targetConfiguration()) {
+    printer::SetStandardStreamsForTest(&out_, &err_);
+    command::Definition start;
+    start.Parameters["name"] = command::testing::param({"--name"});
+    start.Parameters["wait"] = command::testing::param({"--wait"});
+    start.WaitConfiguration = {.Command = "get jobs/job --id {.guid}",
+                               .SuccessStatusCodes = {200},
+                               .ErrorStatusCodes = {409},
+                               .OkBooleanQuery = "",
+                               .ErrorBooleanQuery = ""};
+    execution_ = std::make_unique<command::Execution>("create", "jobs/job", false, start);
+    first_.Status = 202;
+    first_.Body = R"({"guid":"G1"})";
+    first_.ServerMessage.value = "maintenance tonight";
+  }
+  ~WaitStepTest() override {
+    printer::SetStandardStreamsForTest(nullptr, nullptr);
+    options::ResetForTest();
+  }
+
+  // The run with the format forced to JSON, as the server command run
+  // leaves it before waiting.
+  result::RunResult run(const std::string& rememberedFormat, std::string wait = "10m") {
+    options::SetFormat("json");
+    command::ExecutionServices reading;
+    reading.configuration = configuration_.get();
+    const command::ParameterValueAccessor values =
+        command::ParameterValueAccessor::FromValues({{"name", "n"}, {"wait", wait}});
+    const AsyncCall call{execution_.get(), &values, rememberedFormat, "compatible only", &first_};
+    return waitForAsyncCommand(
+        call, [] { return testing::catalogue(); }, server_.services(reading));
+  }
+
+  static protocol::CommandExecutionResponse done() {
+    protocol::CommandExecutionResponse r;
+    r.Status = 200;
+    r.Body = R"({"state":"DONE"})";
+    return r;
+  }
+
+  std::unique_ptr<configuration::mutableConfiguration> configuration_;
+  std::unique_ptr<command::Execution> execution_;
+  protocol::CommandExecutionResponse first_;
+  testing::FakeServer server_;
+  printer::BufferStream out_;
+  printer::BufferStream err_;
+};
+
+TEST_F(WaitStepTest, OnlyCallsWithAWaitValueAndAPollingCommandWait) {
+  const command::Definition& definition = execution_->Definition();
+  command::Definition noPolling = definition;
+  noPolling.WaitConfiguration.Command = "";
+  const auto withWait = command::ParameterValueAccessor::FromValues({{"wait", "10m"}});
+  const auto withoutWait = command::ParameterValueAccessor::FromValues({{"name", "n"}});
+  EXPECT_TRUE(CallWaits(definition, withWait));
+  EXPECT_FALSE(CallWaits(definition, withoutWait));
+  EXPECT_FALSE(CallWaits(noPolling, withWait));
+}
+
+TEST_F(WaitStepTest, PrintsTheHintAndTheLastAnswerAndRestoresTheFormat) {
+  server_.answers = {done()};
+  const result::RunResult r = run("");
+  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.OutputText(), "");
+  EXPECT_EQ(r.ErrorText(), "compatible only");
+  EXPECT_EQ(r.ServerMessage(), "maintenance tonight");
+  EXPECT_EQ(err_.str(),
+            "Command accepted. Waiting for completion, polling status with zorv get jobs/job "
+            "--id G1 ...\n");
+  // The raw rendering shows the body as it came, after an empty line.
+  EXPECT_EQ(out_.str(), "\n{\"state\":\"DONE\"}\n");
+  EXPECT_EQ(options::RunOptions.Format, "");
+  ASSERT_EQ(server_.requests.size(), 1u);
+  EXPECT_EQ(server_.requests[0].ParameterValues.at("id"), "G1");
+}
+
+TEST_F(WaitStepTest, WithJsonAskedForOnlyTheAnswerIsPrintedAsJson) {
+  server_.answers = {done()};
+  const result::RunResult r = run("json");
+  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(out_.str(), "{\n  \"state\": \"DONE\"\n}\n");
+  EXPECT_EQ(options::RunOptions.Format, "json");
+}
+
+TEST_F(WaitStepTest, FailuresEndTheRunWithTheFormatRestored) {
+  protocol::CommandExecutionResponse failed = done();
+  failed.Status = 409;
+  failed.Body = R"({"state":"FAILED"})";
+  server_.answers = {failed};
+  result::RunResult r = run("table");
+  EXPECT_EQ(r.ExitCode(), 2);
+  EXPECT_EQ(r.ErrorText(), "Wait for asynchronous command failed.");
+  EXPECT_EQ(options::RunOptions.Format, "table");
+  // The failed status answer is still shown.
+  EXPECT_EQ(out_.str(), "\n{\"state\":\"FAILED\"}\n");
+
+  // Nothing is polled when the polling command cannot be built.
+  server_ = {};
+  first_.Body = "{}";
+  r = run("table");
+  EXPECT_TRUE(server_.requests.empty());
+  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(options::RunOptions.Format, "table");
+
+  first_.Body = R"({"guid":"G1"})";
+  r = run("table", "1d");
+  EXPECT_EQ(r.ExitCode(), 2);
+  EXPECT_EQ(options::RunOptions.Format, "table");
+}
+
+}  // namespace
+}  // namespace zorv::wait

@@ -1,0 +1,102 @@
+#include "protocol/osspecifics/browser.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zorv::osspecifics {
+namespace {
+
+using Commands = std::vector<std::vector<std::string>>;
+
+TEST(BrowserCommandsTest, BrowserVariableForms) {
+  const std::string url = "https://cli.example.com/login/v1/browser/id";
+  struct Case {
+    const char* variable;
+    Commands expected;
+  } cases[] = {
+      {nullptr, {{"xdg-open", url}}},
+      {"", {{"xdg-open", url}}},
+      {"firefox", {{"firefox", url}, {"xdg-open", url}}},
+      {"firefox --new-tab:lynx", {{"firefox", "--new-tab", url}, {"lynx", url}, {"xdg-open", url}}},
+      {"open-url --target=%s --done 100%%",
+       {{"open-url", "--target=" + url, "--done", "100%"}, {"xdg-open", url}}},
+      {"::w3m::", {{"w3m", url}, {"xdg-open", url}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(browserCommands(url, c.variable), c.expected) << (c.variable ? c.variable : "null");
+  }
+}
+
+class BrowserScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zorv-browser-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    script_ = (dir_ / "browser").string();
+    std::ofstream(script_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                           << (dir_ / "args").string() << "\"\n";
+    ::chmod(script_.c_str(), 0755);
+  }
+  void TearDown() override {
+    ::unsetenv("BROWSER");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string recordedArgs() const {
+    std::ifstream in(dir_ / "args");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+  std::string script_;
+};
+
+TEST_F(BrowserScript, AddressReachesTheProgramVerbatimWithoutAShell) {
+  const std::string marker = (dir_ / "injected").string();
+  const std::string url = "https://h/x?a=1&b=$(touch " + marker + ")`touch " + marker + "`;|' \"";
+  auto pid = startDetached({script_, url});
+  ASSERT_TRUE(pid) << pid.error().Message();
+  int status = 0;
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+  EXPECT_EQ(recordedArgs(), url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(BrowserScript, OpenInUserAgentUsesBrowserVariable) {
+  ::setenv("BROWSER", ("/nonexistent/browser:" + script_ + " --flag").c_str(), 1);
+  ASSERT_FALSE(OpenInUserAgent("https://cli.example.com/feedback"));
+  int status = 0;
+  ASSERT_GT(::waitpid(-1, &status, 0), 0);
+  EXPECT_EQ(recordedArgs(), "--flag\nhttps://cli.example.com/feedback\n");
+}
+
+TEST(StartDetachedTest, MissingProgramIsAnError) {
+  auto pid = startDetached({"/nonexistent/zorv-no-such-browser", "https://h"});
+  ASSERT_FALSE(pid);
+  EXPECT_NE(pid.error().Message().find("No such file or directory"), std::string::npos);
+}
+
+TEST(OpenInUserAgentTest, ReplaceableOpener) {
+  std::string opened;
+  SetOpenInUserAgent([&](const std::string& url) -> usererr::MaybeError {
+    opened = url;
+    return usererr::Error::Technical("no display");
+  });
+  auto err = OpenInUserAgent("https://h/p");
+  SetOpenInUserAgent(nullptr);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->Message(), "no display");
+  EXPECT_EQ(opened, "https://h/p");
+}
+
+}  // namespace
+}  // namespace zorv::osspecifics

@@ -1,0 +1,52 @@
+#pragma once
+
+// Test support: a temporary home with the file locations set, an in-memory
+// credential store and a fixed client version.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/memory_credential_store.h"
+#include "storage/configuration/mutable_configuration.h"
+#include "storage/file/storage.h"
+#include "storage/file/temp_home_for_test.h"
+
+namespace zorv::configuration::testing {
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  ConfigurationTest() : defaultServer_(DefaultServerURL()) {
+    file::ResetFileStorageLocationsForTest();
+    EXPECT_EQ(file::SetFileStorageLocations(""), std::nullopt);
+    auto store = std::make_unique<MemoryCredentialStore>();
+    store_ = store.get();
+    SetCredentialStore(std::move(store));
+    SetClientVersionForTest("2.116.3");
+  }
+  ~ConfigurationTest() override {
+    SetConfigurationForTest(nullptr);
+    SetCredentialStore(nullptr);
+    SetClientVersionForTest("");
+    SetDefaultServerURL(defaultServer_);
+    file::ResetFileStorageLocationsForTest();
+  }
+
+  const file::storage& storage() const { return file::CliFilesStorage(); }
+  std::string configPath() const { return storage().GetConfigurationFilePath(); }
+  std::string configText() const { return file::testing::ReadFile(configPath()); }
+  void writeConfig(const std::string& text) const { file::testing::WriteFile(configPath(), text); }
+  std::string sessionPath() const { return storage().GetSessionCacheFilePath(); }
+  // The loaded configuration as its concrete record.
+  mutableConfiguration& loaded() const {
+    return dynamic_cast<mutableConfiguration&>(GetReadWriter());
+  }
+
+  file::testing::TempHome home_;
+  MemoryCredentialStore* store_ = nullptr;
+  std::string defaultServer_;
+};
+
+}  // namespace zorv::configuration::testing

@@ -1,0 +1,107 @@
+#include <memory>
+
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/file_format.h"
+#include "storage/configuration/mutable_configuration.h"
+#include "storage/configuration/version_check.h"
+#include "storage/file/storage.h"
+#include "support/client/version.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+
+namespace zorv::configuration {
+namespace {
+
+constexpr const char* kReaderBeforeLoad = "GetReader called before initialization configuration";
+constexpr const char* kReadWriterBeforeLoad =
+    "GetReadWriter called before initialization configuration";
+constexpr const char* kBuiltInDefaultServerURL = "https://cli.zorv.example";
+
+std::unique_ptr<ReadWriter>& clientConfiguration() {
+  static std::unique_ptr<ReadWriter> instance;
+  return instance;
+}
+
+std::string& defaultServerURL() {
+  static std::string url = kBuiltInDefaultServerURL;
+  return url;
+}
+
+std::string& clientVersionOverride() {
+  static std::string version;
+  return version;
+}
+
+// Fills in the server URL and a "default" entry for every setting that has
+// none, and saves when anything was added.
+usererr::MaybeError initDefaultsAndSettings(mutableConfiguration& config) {
+  bool saveRequired = false;
+  if (config.file.SERVERURL.empty()) {
+    config.file.SERVERURL = DefaultServerURL();
+    saveRequired = true;
+  }
+  for (const settings::Setting* setting : settings::Settings()) {
+    if (config.initNewSetting(*setting)) saveRequired = true;
+  }
+  if (saveRequired) return config.Save();
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::string& clientVersion() {
+  static const std::string built = client::kVersion;
+  return clientVersionOverride().empty() ? built : clientVersionOverride();
+}
+
+void SetClientVersionForTest(std::string version) { clientVersionOverride() = std::move(version); }
+
+const std::string& DefaultServerURL() { return defaultServerURL(); }
+void SetDefaultServerURL(std::string url) { defaultServerURL() = std::move(url); }
+
+const Reader& GetReader() {
+  if (!clientConfiguration()) usererr::InternalError(kReaderBeforeLoad);
+  return *clientConfiguration();
+}
+
+ReadWriter& GetReadWriter() {
+  if (!clientConfiguration()) usererr::InternalError(kReadWriterBeforeLoad);
+  return *clientConfiguration();
+}
+
+void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration) {
+  clientConfiguration() = std::move(configuration);
+}
+
+usererr::MaybeError LoadConfiguration() {
+  auto owned = std::make_unique<mutableConfiguration>();
+  mutableConfiguration& config = *owned;
+  clientConfiguration() = std::move(owned);
+
+  const file::storage& storage = file::CliFilesStorage();
+  const std::string path = storage.GetConfigurationFilePath();
+  logger::Logf(localize::LogConfigReadingFrom, path);
+
+  usererr::Result<bool> exists = storage.LoginConfigurationExists();
+  if (!exists) return exists.error();
+  if (!*exists) {
+    if (usererr::MaybeError e = config.Save()) return e;
+  }
+
+  usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
+  if (!bytes) return bytes.error();
+  if (usererr::MaybeError e = decodeConfiguration(*bytes, config.file)) {
+    return usererr::NewErrorBuilder()
+        .OutputLinef(localize::ConfigErrorLoadConfigCannotUnmarshal, path)
+        .Cause(*e)
+        .Error();
+  }
+
+  if (usererr::MaybeError e = checkClientVersion(config.file.VERSION, clientVersion(), path)) {
+    return e;
+  }
+  if (usererr::MaybeError e = config.loadSessionID()) return e;
+  return initDefaultsAndSettings(config);
+}
+
+}  // namespace zorv::configuration

@@ -1,0 +1,242 @@
+#include "storage/configuration/mutable_configuration.h"
+
+#include <algorithm>
+
+#include "storage/configuration/file_format.h"
+#include "storage/configuration/session_storage.h"
+#include "storage/file/storage.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+
+namespace zorv::configuration {
+namespace {
+
+constexpr std::string_view kDefaultMarker = "default";
+constexpr const char* kSettingNotBoolean = "Setting is not boolean";
+
+template <typename T>
+const std::vector<T>& orEmpty(const OptionalList<T>& list) {
+  static const std::vector<T> empty;
+  return list ? *list : empty;
+}
+
+// The last item of the target path of the given type that satisfies accept.
+template <typename F>
+const TargetHierarchyItem* lastOfType(const OptionalList<TargetHierarchyItem>& path,
+                                      std::string_view type, F accept) {
+  const std::vector<TargetHierarchyItem>& items = orEmpty(path);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (it->Type == type && accept(*it)) return &*it;
+  }
+  return nullptr;
+}
+
+bool anyItem(const TargetHierarchyItem&) { return true; }
+
+bool managesAuthorizations(const TargetHierarchyItem& item) {
+  const std::vector<std::string>& features = orEmpty(item.DirectoryFeatures);
+  return std::ranges::find(features, DirectoryFeatureAuthorizations) != features.end();
+}
+
+}  // namespace
+
+std::string mutableConfiguration::AuthorizingDirectory() const {
+  const TargetHierarchyItem* item =
+      lastOfType(file.TARGETHIERARCHY, NodeTypeDirectory, managesAuthorizations);
+  return item ? item->ID : "";
+}
+
+std::optional<configuration::Autocomplete> mutableConfiguration::AutocompleteShell(
+    std::string_view shellType) const {
+  for (const configuration::Autocomplete& entry : AutocompleteShells()) {
+    if (entry.ShellType == shellType) return entry;
+  }
+  return std::nullopt;
+}
+
+const std::vector<configuration::Autocomplete>& mutableConfiguration::AutocompleteShells() const {
+  return orEmpty(file.AUTOCOMPLETESHELLS);
+}
+
+std::string mutableConfiguration::Directory() const {
+  const TargetHierarchyItem* item = lastOfType(file.TARGETHIERARCHY, NodeTypeDirectory, anyItem);
+  return item ? item->ID : "";
+}
+
+bool mutableConfiguration::ExperimentalCommands() const {
+  return boolSetting(settings::ExperimentalCommands);
+}
+
+const std::vector<configuration::Favorites>& mutableConfiguration::Favorites() const {
+  return orEmpty(file.FAVORITES);
+}
+
+std::string mutableConfiguration::FormatOption() const { return Setting(settings::Format).value; }
+
+bool mutableConfiguration::IsSecureSessionStorageEnabled() const {
+  return boolSetting(settings::LoginSecureStore);
+}
+
+bool mutableConfiguration::IsURLTrusted(std::string_view url) const {
+  return std::ranges::find(TrustedURLs(), url) != TrustedURLs().end();
+}
+
+std::string mutableConfiguration::LoginSSOParameter() const {
+  return Setting(settings::LoginSSO).value;
+}
+
+bool mutableConfiguration::LoginShowGlobalAccounts() const {
+  return boolSetting(settings::LoginShowGlobalAccounts);
+}
+
+SettingValue mutableConfiguration::Setting(const settings::Setting& setting) const {
+  const SettingDirect direct = settingDirect(setting);
+  SettingValue result{direct.isDefault ? setting.DefaultValue() : direct.stored, direct.isDefault};
+  if (!setting.ValidateValue(result.value, false).ok()) {
+    logger::Logf(localize::ConfigLogInvalidSetting, result.value, setting.PersistenceKey(),
+                 setting.DefaultValue());
+    result.value = setting.DefaultValue();
+  }
+  return result;
+}
+
+std::string mutableConfiguration::Subaccount() const {
+  const TargetHierarchyItem* item = lastOfType(file.TARGETHIERARCHY, NodeTypeSubaccount, anyItem);
+  return item ? item->ID : "";
+}
+
+std::string mutableConfiguration::Subdomain() const {
+  const TargetHierarchyItem* item =
+      lastOfType(file.TARGETHIERARCHY, NodeTypeGlobalAccount, anyItem);
+  return item ? item->Subdomain : "";
+}
+
+const std::vector<TargetHierarchyItem>& mutableConfiguration::TargetHierarchy() const {
+  return orEmpty(file.TARGETHIERARCHY);
+}
+
+bool mutableConfiguration::TargetHierarchyParameter() const {
+  return boolSetting(settings::TargetHierarchy);
+}
+
+std::string mutableConfiguration::ThemeParameter() const { return Setting(settings::Theme).value; }
+
+const std::vector<std::string>& mutableConfiguration::TrustedURLs() const {
+  return orEmpty(file.TRUSTEDURLS);
+}
+
+bool mutableConfiguration::VerboseOption() const { return boolSetting(settings::Verbose); }
+
+SettingDirect mutableConfiguration::settingDirect(const settings::Setting& setting) const {
+  if (!file.SETTINGS) return {};
+  const auto it = file.SETTINGS->find(setting.PersistenceKey());
+  if (it == file.SETTINGS->end()) return {};
+  return {it->second, it->second == kDefaultMarker, true};
+}
+
+bool mutableConfiguration::boolSetting(const settings::Setting& setting) const {
+  if (setting.Type() != "boolean") usererr::InternalError(kSettingNotBoolean);
+  return Setting(setting).value == "true";
+}
+
+void mutableConfiguration::AddTrustedURL(std::string_view url) {
+  if (IsURLTrusted(url)) return;
+  if (!file.TRUSTEDURLS) file.TRUSTEDURLS.emplace();
+  file.TRUSTEDURLS->emplace_back(url);
+}
+
+usererr::Result<bool> mutableConfiguration::storeSetting(const settings::Setting& setting,
+                                                         const std::string& value) {
+  const std::string key = setting.PersistenceKey();
+  if (!file.SETTINGS || !file.SETTINGS->contains(key)) {
+    return usererr::NewError(localize::SettingsChangeFailedMissing, key);
+  }
+  std::string& stored = (*file.SETTINGS)[key];
+  if (stored == value) return false;
+  stored = value;
+  return true;
+}
+
+usererr::Result<bool> mutableConfiguration::ChangeSetting(const settings::Setting& setting,
+                                                          std::string_view value) {
+  usererr::Result<std::string> normalized = setting.ValidateValue(value, true);
+  if (!normalized) return normalized.error();
+  return storeSetting(setting, *normalized);
+}
+
+usererr::Result<bool> mutableConfiguration::ResetSetting(const settings::Setting& setting) {
+  return storeSetting(setting, std::string(kDefaultMarker));
+}
+
+usererr::MaybeError mutableConfiguration::DeleteAutocompleteConfiguration(
+    std::string_view shellType) {
+  if (file.AUTOCOMPLETESHELLS) {
+    auto& entries = *file.AUTOCOMPLETESHELLS;
+    const auto it = std::ranges::find_if(
+        entries, [&](const configuration::Autocomplete& e) { return e.ShellType == shellType; });
+    if (it != entries.end()) entries.erase(it);
+  }
+  return Save();
+}
+
+usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
+    const configuration::Autocomplete& entry) {
+  if (!file.AUTOCOMPLETESHELLS) file.AUTOCOMPLETESHELLS.emplace();
+  auto& entries = *file.AUTOCOMPLETESHELLS;
+  const auto it = std::ranges::find_if(entries, [&](const configuration::Autocomplete& e) {
+    return e.ShellType == entry.ShellType;
+  });
+  if (it != entries.end()) {
+    *it = entry;
+  } else {
+    entries.push_back(entry);
+  }
+  return Save();
+}
+
+usererr::MaybeError mutableConfiguration::Save() {
+  if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
+  setVersion(clientVersion());
+  const std::string bytes = encodeConfiguration(file);
+  const file::storage& storage = file::CliFilesStorage();
+  logger::Logf(localize::LogConfigStoringTo, storage.GetConfigurationFilePath());
+  return storage.WriteLoginConfiguration(bytes);
+}
+
+void mutableConfiguration::SetAuthentication(std::string_view mail, std::string_view issuer) {
+  file.AUTHENTICATION.Mail = mail;
+  file.AUTHENTICATION.Issuer = issuer;
+}
+
+void mutableConfiguration::SetFavorites(std::vector<configuration::Favorites> favorites) {
+  file.FAVORITES = std::move(favorites);
+}
+
+void mutableConfiguration::SetSubdomainForPartialLogin(std::string_view subdomain) {
+  if (file.TARGETHIERARCHY && !file.TARGETHIERARCHY->empty()) {
+    file.TARGETHIERARCHY->front().Subdomain = subdomain;
+    return;
+  }
+  TargetHierarchyItem item;
+  item.Type = NodeTypeGlobalAccount;
+  item.Subdomain = subdomain;
+  file.TARGETHIERARCHY = std::vector<TargetHierarchyItem>{std::move(item)};
+}
+
+void mutableConfiguration::SetTargetHierarchy(std::vector<TargetHierarchyItem> path) {
+  file.TARGETHIERARCHY = std::move(path);
+}
+
+bool mutableConfiguration::initNewSetting(const settings::Setting& setting) {
+  if (!file.SETTINGS) file.SETTINGS.emplace();
+  return file.SETTINGS->emplace(setting.PersistenceKey(), std::string(kDefaultMarker)).second;
+}
+
+usererr::MaybeError mutableConfiguration::loadSessionID() {
+  usererr::Result<std::string> id = getSessionIDIfFound();
+  if (!id) return id.error();
+  sessionID = std::move(*id);
+  return std::nullopt;
+}
+
+}  // namespace zorv::configuration

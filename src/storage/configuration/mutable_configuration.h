@@ -1,0 +1,102 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/records.h"
+
+namespace zorv::configuration {
+
+// The fields of the configuration file, in file order.
+struct configurationFile {
+  std::string SERVERURL;
+  std::string USERNAME;
+  std::string CUSTOMIDP;
+  std::string VERSION;
+  OptionalList<TargetHierarchyItem> TARGETHIERARCHY;
+  OptionalList<configuration::Favorites> FAVORITES;
+  Authentication AUTHENTICATION;
+  OptionalList<std::string> TRUSTEDURLS;
+  OptionalList<Autocomplete> AUTOCOMPLETESHELLS;
+  std::optional<std::map<std::string, std::string>> SETTINGS;
+
+  bool operator==(const configurationFile&) const = default;
+};
+
+// The stored text of a setting entry.
+struct SettingDirect {
+  std::string stored;
+  bool isDefault = false;  // the entry says "default"
+  bool present = false;    // the entry exists
+};
+
+// The loaded configuration: the file's fields and the session identifier.
+class mutableConfiguration : public ReadWriter {
+ public:
+  configurationFile file;
+  std::string sessionID;
+
+  // Reader
+  std::string AuthenticationIssuer() const override { return file.AUTHENTICATION.Issuer; }
+  std::string AuthenticationMail() const override { return file.AUTHENTICATION.Mail; }
+  std::string AuthorizingDirectory() const override;
+  std::optional<configuration::Autocomplete> AutocompleteShell(
+      std::string_view shellType) const override;
+  const std::vector<configuration::Autocomplete>& AutocompleteShells() const override;
+  std::string CustomIdp() const override { return file.CUSTOMIDP; }
+  std::string Directory() const override;
+  bool ExperimentalCommands() const override;
+  const std::vector<configuration::Favorites>& Favorites() const override;
+  std::string FormatOption() const override;
+  bool IsSecureSessionStorageEnabled() const override;
+  bool IsURLTrusted(std::string_view url) const override;
+  std::string LoginSSOParameter() const override;
+  bool LoginShowGlobalAccounts() const override;
+  std::string ServerURL() const override { return file.SERVERURL; }
+  std::string SessionID() const override { return sessionID; }
+  SettingValue Setting(const settings::Setting& setting) const override;
+  std::string Subaccount() const override;
+  std::string Subdomain() const override;
+  const std::vector<TargetHierarchyItem>& TargetHierarchy() const override;
+  bool TargetHierarchyParameter() const override;
+  std::string ThemeParameter() const override;
+  const std::vector<std::string>& TrustedURLs() const override;
+  std::string UserName() const override { return file.USERNAME; }
+  bool VerboseOption() const override;
+  SettingDirect settingDirect(const settings::Setting& setting) const;
+  const std::string& version() const { return file.VERSION; }
+
+  // ReadWriter
+  void AddTrustedURL(std::string_view url) override;
+  usererr::Result<bool> ChangeSetting(const settings::Setting& setting,
+                                      std::string_view value) override;
+  usererr::MaybeError DeleteAutocompleteConfiguration(std::string_view shellType) override;
+  usererr::Result<bool> ResetSetting(const settings::Setting& setting) override;
+  usererr::MaybeError Save() override;
+  void SetAuthentication(std::string_view mail, std::string_view issuer) override;
+  usererr::MaybeError SetAutocompleteConfiguration(
+      const configuration::Autocomplete& entry) override;
+  void SetCustomIdp(std::string_view idp) override { file.CUSTOMIDP = idp; }
+  void SetFavorites(std::vector<configuration::Favorites> favorites) override;
+  void SetServerURL(std::string_view url) override { file.SERVERURL = url; }
+  void SetSessionID(std::string_view id) override { sessionID = id; }
+  void SetSubdomainForPartialLogin(std::string_view subdomain) override;
+  void SetTargetHierarchy(std::vector<TargetHierarchyItem> path) override;
+  void SetUserName(std::string_view user) override { file.USERNAME = user; }
+  // Adds the entry "default" when the setting has none; whether it did.
+  bool initNewSetting(const settings::Setting& setting);
+  usererr::MaybeError loadSessionID();
+  void setVersion(std::string_view version) { file.VERSION = version; }
+
+ private:
+  bool boolSetting(const settings::Setting& setting) const;
+  usererr::Result<bool> storeSetting(const settings::Setting& setting, const std::string& value);
+};
+
+// The client version stamped into the file by Save.
+const std::string& clientVersion();
+
+}  // namespace zorv::configuration

@@ -1,0 +1,96 @@
+#include "storage/configuration/session_storage.h"
+
+#include "storage/configuration/configuration.h"
+#include "storage/configuration/credential_store.h"
+#include "storage/file/storage.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+
+namespace zorv::configuration {
+
+std::string hostNameOf(std::string_view url) {
+  const size_t scheme = url.find("//");
+  if (scheme == std::string_view::npos) return "";
+  std::string_view rest = url.substr(scheme + 2);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  if (!rest.empty() && rest.front() == '[') {
+    const size_t close = rest.find(']');
+    return std::string(rest.substr(1, close == std::string_view::npos ? rest.npos : close - 1));
+  }
+  return std::string(rest.substr(0, rest.find(':')));
+}
+
+std::string sessionServiceName() { return hostNameOf(DefaultServerURL()) + ":session"; }
+
+std::string getSessionIDKey() { return file::CliFilesStorage().GetHashOfConfigFolderPath(); }
+
+bool isSecureStorageBypassedOrDisabled() {
+  if (GetReader().IsSecureSessionStorageEnabled()) return false;
+  logger::Log(localize::LogSessionstorageSecurestorageDisabled);
+  return true;
+}
+
+usererr::Result<std::string> getSessionIDIfFound() {
+  if (!isSecureStorageBypassedOrDisabled()) {
+    const std::string key = getSessionIDKey();
+    FetchedSecret fetched = GetCredentialStore().Fetch(sessionServiceName(), key);
+    switch (fetched.status) {
+      case CredentialStatus::NotFound:
+        logger::Logf(localize::LogSessionstorageNotFound, key);
+        return std::string();
+      case CredentialStatus::Ok:
+        logger::Logf(localize::LogSessionStorageLoaded, key);
+        return std::move(fetched.secret);
+      case CredentialStatus::Failed:
+        logger::Log(localize::LogSessionStorageFallback);
+        break;
+    }
+  }
+  return getSessionIDFromCacheIfFound();
+}
+
+usererr::MaybeError saveOrDeleteSessionID(std::string_view sessionID) {
+  if (isSecureStorageBypassedOrDisabled()) return saveSessionIDInCache(sessionID);
+  if (!sessionID.empty()) return addSessionID(getSessionIDKey(), sessionID);
+  return removeSessionID(getSessionIDKey());
+}
+
+usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionID) {
+  if (GetCredentialStore().Store(sessionServiceName(), key, sessionID) == CredentialStatus::Ok) {
+    logger::Logf(localize::LogSessionStorageAdded, key);
+    return std::nullopt;
+  }
+  logger::Log(localize::LogSessionStorageFallback);
+  return saveSessionIDInCache(sessionID);
+}
+
+usererr::MaybeError removeSessionID(std::string_view key) {
+  switch (GetCredentialStore().Delete(sessionServiceName(), key)) {
+    case CredentialStatus::Ok:
+      logger::Logf(localize::LogSessionStorageDeleted, key);
+      return std::nullopt;
+    case CredentialStatus::NotFound:
+      logger::Logf(localize::LogSessionstorageNotFound, key);
+      return std::nullopt;
+    case CredentialStatus::Failed:
+      break;
+  }
+  logger::Log(localize::LogSessionStorageFallback);
+  return saveSessionIDInCache("");
+}
+
+usererr::MaybeError saveSessionIDInCache(std::string_view sessionID) {
+  const file::storage& storage = file::CliFilesStorage();
+  if (!sessionID.empty()) return storage.WriteCachedSession(sessionID);
+  if (storage.HasCachedSession()) return storage.RemoveCachedSession();
+  return std::nullopt;
+}
+
+usererr::Result<std::string> getSessionIDFromCacheIfFound() {
+  const file::storage& storage = file::CliFilesStorage();
+  if (!storage.HasCachedSession()) return std::string();
+  return storage.ReadCachedSession();
+}
+
+}  // namespace zorv::configuration

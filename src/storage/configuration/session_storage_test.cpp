@@ -1,0 +1,177 @@
+#include "storage/configuration/session_storage.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/configuration/fixture_for_test.h"
+#include "storage/file/trace_capture_for_test.h"
+
+namespace zorv::configuration {
+namespace {
+
+using file::testing::Exists;
+using file::testing::ReadFile;
+using file::testing::TraceCapture;
+using file::testing::WriteFile;
+
+TEST(HostNameOf, TakesTheHostOfAUrl) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://cli.zorv.example", "cli.zorv.example"},
+      {"https://user:pw@Host.example:8443/path?q#f", "Host.example"},
+      {"https://[::1]:8443/", "::1"},
+      {"http://127.0.0.1:9/x", "127.0.0.1"},
+      {"no scheme", ""},
+  };
+  for (const auto& [url, host] : cases) EXPECT_EQ(hostNameOf(url), host) << url;
+}
+
+class SessionStorage : public testing::ConfigurationTest {
+ protected:
+  // Loads the configuration with the given value of login.securestore.
+  void load(const std::string& secureStore) {
+    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, secureStore).ok());
+    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  }
+  // Saves the session identifier, as a login does.
+  void saveSession(const std::string& id) {
+    GetReadWriter().SetSessionID(id);
+    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  }
+  std::string reloadedSession() {
+    EXPECT_EQ(LoadConfiguration(), std::nullopt);
+    return GetReader().SessionID();
+  }
+  std::pair<std::string, std::string> entry() const {
+    return {"cli.zorv.example:session", storage().GetHashOfConfigFolderPath()};
+  }
+};
+
+TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndTheFileIsNotTouched) {
+  load("true");
+  WriteFile(sessionPath(), "stale file session");
+  TraceCapture trace;
+  saveSession("sid-123");
+  EXPECT_EQ(store_->secrets.at(entry()), "sid-123");
+  EXPECT_EQ(ReadFile(sessionPath()), "stale file session");
+  EXPECT_EQ(reloadedSession(), "sid-123");
+  EXPECT_TRUE(trace.Contains("Added session ID to secure storage for session key '" +
+                             entry().second + "'.\n"));
+  EXPECT_TRUE(trace.Contains("Loaded session ID from secure storage for session key '" +
+                             entry().second + "'.\n"));
+
+  saveSession("");  // logout
+  EXPECT_FALSE(store_->secrets.contains(entry()));
+  EXPECT_TRUE(trace.Contains("Removed session ID from secure storage for session key '" +
+                             entry().second + "'.\n"));
+  saveSession("");  // nothing left to remove: no error
+  EXPECT_TRUE(trace.Contains("Session ID not found in secure storage for session key '" +
+                             entry().second + "'.\n"));
+  EXPECT_EQ(ReadFile(sessionPath()), "stale file session");
+  EXPECT_FALSE(trace.Contains("sid-123"));
+}
+
+TEST_F(SessionStorage, AMissingEntryMeansNotLoggedInEvenWithASessionFile) {
+  load("true");
+  WriteFile(sessionPath(), "file session");
+  EXPECT_EQ(reloadedSession(), "");
+  EXPECT_TRUE(Exists(sessionPath()));
+}
+
+TEST_F(SessionStorage, WithTheStoreDisabledTheFileHoldsTheSessionAndTheStoreIsNotUsed) {
+  load("false");
+  store_->secrets[entry()] = "old store session";
+  store_->calls = 0;
+  TraceCapture trace;
+  saveSession("sid-file");
+  EXPECT_EQ(ReadFile(sessionPath()), "sid-file");
+  EXPECT_EQ(file::testing::Mode(sessionPath()), 0600u);
+  EXPECT_EQ(reloadedSession(), "sid-file");
+  saveSession("");
+  EXPECT_FALSE(Exists(sessionPath()));
+  saveSession("");  // no file, nothing to do
+  EXPECT_EQ(store_->calls, 0);
+  EXPECT_EQ(store_->secrets.at(entry()), "old store session");
+  EXPECT_TRUE(
+      trace.Contains("Secure storage for login session is disabled, using file system instead.\n"));
+  EXPECT_FALSE(trace.Contains("sid-file"));
+}
+
+TEST_F(SessionStorage, AFailingStoreFallsBackToTheFile) {
+  load("true");
+  store_->failAll = true;
+  TraceCapture trace;
+  saveSession("sid-fallback");
+  EXPECT_EQ(ReadFile(sessionPath()), "sid-fallback");
+  EXPECT_EQ(reloadedSession(), "sid-fallback");
+  EXPECT_TRUE(
+      trace.Contains("Secure storage implementation not available, using file system instead.\n"));
+  saveSession("");
+  EXPECT_FALSE(Exists(sessionPath()));
+}
+
+TEST_F(SessionStorage, ASecretTheStoreRefusesGoesToTheFile) {
+  load("true");
+  store_->maxSecretSize = 8;
+  saveSession(std::string(100, 'x'));
+  EXPECT_FALSE(store_->secrets.contains(entry()));
+  EXPECT_EQ(ReadFile(sessionPath()), std::string(100, 'x'));
+}
+
+TEST_F(SessionStorage, ANewConfigurationRemovesAStaleStoredSession) {
+  store_->secrets[entry()] = "left over";
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  EXPECT_EQ(GetReader().SessionID(), "");
+  EXPECT_FALSE(store_->secrets.contains(entry()));
+}
+
+TEST_F(SessionStorage, AnUnusableCacheFolderDoesNotStopARunWithoutSession) {
+  store_->failAll = true;
+  WriteFile(home_.path("cache"), "a file where the cache folder should be");
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  EXPECT_EQ(GetReader().SessionID(), "");
+  // Storing a session needs the folder, though.
+  GetReadWriter().SetSessionID("sid");
+  EXPECT_EQ(GetReadWriter().Save()->Message(), "Could not create directory for configurations");
+}
+
+TEST_F(SessionStorage, EachConfigurationFileHasItsOwnSession) {
+  const auto useConfig = [this](const std::string& name) {
+    ASSERT_EQ(file::SetFileStorageLocations(home_.path("home/" + name)), std::nullopt);
+  };
+  useConfig("a.json");
+  load("true");
+  saveSession("session-a");
+  useConfig("b.json");
+  load("true");
+  saveSession("session-b");
+  EXPECT_EQ(store_->secrets.size(), 2u);
+  useConfig("a.json");
+  EXPECT_EQ(reloadedSession(), "session-a");
+  useConfig("b.json");
+  EXPECT_EQ(reloadedSession(), "session-b");
+}
+
+TEST_F(SessionStorage, AnUnreadableSessionFileStopsTheLoad) {
+  load("false");
+  std::filesystem::create_directories(sessionPath());
+  const usererr::MaybeError e = LoadConfiguration();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Message(),
+            "Could not read cached session. Reason: Encountered error: Is a directory. File: " +
+                sessionPath());
+}
+
+TEST_F(SessionStorage, AFailedSessionSaveLeavesTheConfigurationFileAlone) {
+  load("false");
+  const std::string before = configText();
+  std::filesystem::create_directories(sessionPath());  // the session file cannot be written
+  GetReadWriter().SetUserName("changed");
+  GetReadWriter().SetSessionID("sid");
+  const usererr::MaybeError e = GetReadWriter().Save();
+  ASSERT_TRUE(e.has_value());
+  EXPECT_TRUE(e->Message().starts_with("Could not write cached session.")) << e->Message();
+  EXPECT_EQ(configText(), before);
+}
+
+}  // namespace
+}  // namespace zorv::configuration

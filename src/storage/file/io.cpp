@@ -1,0 +1,178 @@
+#include "storage/file/io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "storage/file/path.h"
+
+namespace zorv::file {
+namespace {
+
+std::error_code lastError() { return {errno, std::system_category()}; }
+
+std::error_code writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return lastError();
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+std::string resolved(const std::string& path) {
+  std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// The file that a write to path replaces: the file a symbolic link leads to,
+// otherwise path itself. A link to a file that does not exist yet leads to
+// that file in the link's real folder, so that it is created there, as a
+// plain write through the link would do; a link into a missing folder leads
+// there, and the write fails.
+std::string replacementTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (std::string real = resolved(current); !real.empty()) return real;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() != kPathSeparator) {
+      // Relative to the folder of the link, whose own links are resolved
+      // before any ".." of the target is applied.
+      const std::string folder = resolved(Dir(current));
+      if (folder.empty()) return current;
+      target = folder + kPathSeparator + target;
+    }
+    // The folder part as written: cleaning it would apply ".." before links.
+    const size_t last = target.rfind(kPathSeparator);
+    const std::string folder = resolved(last == 0 ? "/" : target.substr(0, last));
+    if (folder.empty()) return target;
+    current = Join(folder, target.substr(last + 1));
+  }
+  return current;
+}
+
+// Makes a completed rename durable; a folder that cannot be synced only
+// weakens the guarantee after a power loss, so errors are not reported.
+void syncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Writes data to a fresh temporary file next to target (mode 0600, or the
+// mode and owner of `like`) and renames it over target.
+std::error_code replaceAtomically(const std::string& target, std::string_view data,
+                                  const struct stat* like, bool& tempCreated) {
+  const std::string dir = Dir(target);
+  std::string temp = Join(dir, "." + Base(target) + ".tmp-XXXXXX");
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+  tempCreated = fd >= 0;
+  if (fd < 0) return lastError();
+  std::error_code ec;
+  if (like != nullptr) {
+    if (::fchmod(fd, like->st_mode & 07777) != 0) ec = lastError();
+    // Only possible with privileges; a file of our own needs no change.
+    if (!ec && (like->st_uid != ::geteuid() || like->st_gid != ::getegid())) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, like->st_uid, like->st_gid);
+    }
+  }
+  if (!ec) ec = writeAll(fd, data);
+  if (!ec && ::fsync(fd) != 0) ec = lastError();
+  if (::close(fd) != 0 && !ec) ec = lastError();
+  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) ec = lastError();
+  if (ec) {
+    ::unlink(temp.c_str());
+    return ec;
+  }
+  syncDirectory(dir);
+  return {};
+}
+
+std::error_code rewriteInPlace(const std::string& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  std::error_code ec = writeAll(fd, data);
+  if (::close(fd) != 0 && !ec) ec = lastError();
+  return ec;
+}
+
+}  // namespace
+
+std::error_code WriteFileAtomically(const std::string& path, std::string_view data) {
+  bool tempCreated = false;
+  return replaceAtomically(replacementTarget(path), data, nullptr, tempCreated);
+}
+
+std::error_code ReplaceFileKeepingMode(const std::string& path, std::string_view data) {
+  const std::string target = replacementTarget(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return lastError();
+  bool tempCreated = false;
+  const std::error_code ec = replaceAtomically(target, data, &st, tempCreated);
+  const bool folderLocked =
+      ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+  if (!tempCreated && folderLocked) return rewriteInPlace(target, data);
+  return ec;
+}
+
+std::error_code ReadWholeFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  out.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec = lastError();
+      ::close(fd);
+      return ec;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return {};
+}
+
+std::error_code MakeDirectories(const std::string& rawPath) {
+  const std::string path = Clean(rawPath);
+  bool isDirectory = false;
+  if (std::error_code ec = Examine(path, isDirectory); !ec) {
+    return isDirectory ? std::error_code{} : std::make_error_code(std::errc::not_a_directory);
+  }
+  const std::string parent = Dir(path);
+  if (parent != path && parent != "." && parent != "/") {
+    if (std::error_code ec = MakeDirectories(parent)) return ec;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    const std::error_code ec = lastError();
+    // Created in the meantime by someone else.
+    if (ec == std::errc::file_exists && !Examine(path, isDirectory) && isDirectory) return {};
+    return ec;
+  }
+  return {};
+}
+
+std::error_code Examine(const std::string& path, bool& isDirectory) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return lastError();
+  isDirectory = S_ISDIR(st.st_mode);
+  return {};
+}
+
+}  // namespace zorv::file

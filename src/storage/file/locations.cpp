@@ -1,0 +1,122 @@
+#include <openssl/evp.h>
+
+#include "storage/file/io.h"
+#include "storage/file/path.h"
+#include "storage/file/storage.h"
+#include "storage/file/user_dirs.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+
+namespace zorv::file {
+namespace {
+
+constexpr std::string_view kVendorFolder = "Ostrel";
+constexpr std::string_view kProductFolder = "zorv";
+constexpr std::string_view kHealthMarker = "cachedirhealthcheck";
+
+storage& cliFilesStorage() {
+  static storage instance;
+  return instance;
+}
+
+usererr::Result<std::string> defaultConfigDirectory() {
+  const std::optional<std::string> base = UserConfigDirectory();
+  if (!base) return usererr::NewError(localize::FileErrorConfigDirectoryNotRetrievable);
+  return JoinWithPlatformdependentCliFilesSubDir(*base);
+}
+
+bool endsWithSeparator(std::string_view location) {
+  return !location.empty() && location.back() == kPathSeparator;
+}
+
+FileKind examine(std::string_view path) { return IsFileOrDirectory(std::string(path)); }
+
+}  // namespace
+
+const storage& CliFilesStorage() { return cliFilesStorage(); }
+
+void ResetFileStorageLocationsForTest() { cliFilesStorage() = storage{}; }
+
+std::string JoinWithPlatformdependentCliFilesSubDir(std::string_view base) {
+  return Join(Join(base, kVendorFolder), kProductFolder);
+}
+
+std::string HashOfPath(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < 16 && i < length; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 0xf]);
+  }
+  return hex;
+}
+
+usererr::Result<std::string> GetDirectoryForCliConfigFiles(std::string_view location) {
+  if (location.empty()) return defaultConfigDirectory();
+  if (endsWithSeparator(location)) {
+    std::string_view bare = location;
+    while (bare.size() > 1 && bare.back() == kPathSeparator) bare.remove_suffix(1);
+    if (const FileKind kind = examine(bare); kind.isFile) {
+      return usererr::NewFailure(localize::FileErrorFileInsteadOfDirectory, location);
+    }
+  }
+  if (examine(location).isDirectory) return Clean(location);
+  return Dir(location);
+}
+
+usererr::Result<std::string> GetRootDirectoryOfCliCacheFiles() {
+  const std::optional<std::string> base = UserCacheDirectory();
+  if (!base) return usererr::NewError(localize::FileErrorCacheDirectoryNotRetrievable);
+  return JoinWithPlatformdependentCliFilesSubDir(*base);
+}
+
+usererr::MaybeError SetFileStorageLocations(std::string_view location) {
+  usererr::Result<std::string> directory = GetDirectoryForCliConfigFiles(location);
+  if (!directory) return directory.error();
+  if (MakeDirectories(*directory)) {
+    return usererr::NewError(localize::FileErrorCreatingDirectoryForConfig);
+  }
+  // The default folder must be known even when another location was given.
+  if (usererr::Result<std::string> fallback = defaultConfigDirectory(); !fallback) {
+    return fallback.error();
+  }
+
+  std::string fileName(kDefaultConfigFileName);
+  if (!location.empty() && !endsWithSeparator(location) && !examine(location).isDirectory) {
+    fileName = Base(location);
+  }
+
+  const std::optional<std::string> absolute = Abs(Join(*directory, fileName));
+  if (!absolute) return usererr::NewError(localize::FileErrorGettingAbsPath);
+  const std::string hash = HashOfPath(*absolute);
+
+  usererr::Result<std::string> cacheRoot = GetRootDirectoryOfCliCacheFiles();
+  if (!cacheRoot) return cacheRoot.error();
+
+  storage& s = cliFilesStorage();
+  s.configDirectory = *directory;
+  s.hashOfConfigFolderPath = hash;
+  s.cacheDirectory = Join(*cacheRoot, hash);
+  s.configFileName = fileName;
+  s.commandsFileName = std::string(kCommandsFileName);
+  logger::Logf(localize::LogSetConfigFilePath, s.GetConfigurationFilePath());
+  return std::nullopt;
+}
+
+bool IsCacheDirHealthy() {
+  usererr::Result<std::string> root = GetRootDirectoryOfCliCacheFiles();
+  if (!root) return false;
+  if (MakeDirectories(*root)) return false;
+  return !WriteFileAtomically(Join(*root, kHealthMarker), kHealthMarker);
+}
+
+FileKind IsFileOrDirectory(const std::string& path) {
+  bool isDirectory = false;
+  if (Examine(path, isDirectory)) return {};
+  return {!isDirectory, isDirectory};
+}
+
+}  // namespace zorv::file

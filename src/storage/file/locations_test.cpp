@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "storage/file/path.h"
+#include "storage/file/storage.h"
+#include "storage/file/temp_home_for_test.h"
+#include "storage/file/trace_capture_for_test.h"
+
+namespace zorv::file {
+namespace {
+
+using testing::Exists;
+using testing::TempHome;
+using testing::WriteFile;
+
+class Locations : public ::testing::Test {
+ protected:
+  Locations() {
+    ResetFileStorageLocationsForTest();
+    char buffer[4096];
+    previousDir_ = getcwd(buffer, sizeof buffer);
+    EXPECT_EQ(chdir(home_.path("home").c_str()), 0);
+  }
+  ~Locations() override {
+    EXPECT_EQ(chdir(previousDir_.c_str()), 0);
+    ResetFileStorageLocationsForTest();
+  }
+  std::string configRoot() const { return home_.path("config/Ostrel/zorv"); }
+  std::string cacheRoot() const { return home_.path("cache/Ostrel/zorv"); }
+
+  TempHome home_;
+  std::string previousDir_;
+};
+
+TEST(HashOfPath, IsTheFirstHalfOfTheSha256DigestInHex) {
+  EXPECT_EQ(HashOfPath("abc"), "ba7816bf8f01cfea414140de5dae2223");
+}
+
+TEST_F(Locations, DefaultLocationUsesTheXdgFoldersAndCreatesOnlyTheConfigFolder) {
+  testing::TraceCapture trace;
+  ASSERT_EQ(SetFileStorageLocations(""), std::nullopt);
+  const storage& s = CliFilesStorage();
+  EXPECT_EQ(s.configDirectory, configRoot());
+  EXPECT_EQ(s.configFileName, "config.json");
+  EXPECT_EQ(s.commandsFileName, "commands.json");
+  EXPECT_EQ(s.GetConfigurationFilePath(), configRoot() + "/config.json");
+  EXPECT_EQ(s.GetHashOfConfigFolderPath(), HashOfPath(configRoot() + "/config.json"));
+  EXPECT_EQ(s.cacheDirectory, cacheRoot() + "/" + s.GetHashOfConfigFolderPath());
+  EXPECT_EQ(s.GetCommandsCacheFilePath(), s.cacheDirectory + "/commands.json");
+  EXPECT_TRUE(IsFileOrDirectory(configRoot()).isDirectory);
+  EXPECT_FALSE(Exists(home_.path("cache")));
+  EXPECT_TRUE(trace.Contains("Config file path was set to " + configRoot() + "/config.json\n"));
+  EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().value(), cacheRoot());
+}
+
+TEST_F(Locations, WithoutXdgVariablesTheHomeFoldersAreUsed) {
+  unsetenv("XDG_CACHE_HOME");
+  setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+  ASSERT_EQ(SetFileStorageLocations(""), std::nullopt);
+  EXPECT_EQ(CliFilesStorage().configDirectory, home_.path("home/.config/Ostrel/zorv"));
+  EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().value(), home_.path("home/.cache/Ostrel/zorv"));
+}
+
+TEST_F(Locations, UnnamedUserFoldersAreErrors) {
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("HOME");
+  // Even with a location given, the default configuration folder must be known.
+  unsetenv("XDG_CONFIG_HOME");
+  auto withLocation = SetFileStorageLocations(home_.path("mine.json"));
+  ASSERT_TRUE(withLocation.has_value());
+  EXPECT_EQ(withLocation->Message(), "Could not retrieve config directory");
+  EXPECT_EQ(withLocation->ExitCode(), 1);
+
+  setenv("XDG_CONFIG_HOME", home_.path("config").c_str(), 1);
+  auto noCache = SetFileStorageLocations("");
+  ASSERT_TRUE(noCache.has_value());
+  EXPECT_EQ(noCache->Message(), "Could not retrieve cache directory");
+  EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().error().Message(),
+            "Could not retrieve cache directory");
+  EXPECT_FALSE(IsCacheDirHealthy());
+}
+
+TEST_F(Locations, GivenLocationsNameTheFolderAndTheFile) {
+  WriteFile(home_.path("home/existing/file.json"), "{}");
+  struct Case {
+    std::string location, directory, fileName;
+  };
+  const std::string h = home_.path("home");
+  const Case cases[] = {
+      {h + "/existing", h + "/existing", "config.json"},
+      {h + "/existing//", h + "/existing", "config.json"},
+      {h + "/existing/file.json", h + "/existing", "file.json"},
+      {h + "/new/sub/my.json", h + "/new/sub", "my.json"},
+      {h + "/newfolder/", h + "/newfolder", "config.json"},
+      {h + "/./other", h, "other"},  // a folder that does not exist yet names a file
+      {"relative.json", ".", "relative.json"},
+      {"rel/dir/", "rel/dir", "config.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    ASSERT_EQ(SetFileStorageLocations(c.location), std::nullopt);
+    EXPECT_EQ(CliFilesStorage().configDirectory, c.directory);
+    EXPECT_EQ(CliFilesStorage().configFileName, c.fileName);
+    EXPECT_TRUE(IsFileOrDirectory(c.directory).isDirectory);
+    EXPECT_EQ(CliFilesStorage().GetHashOfConfigFolderPath(),
+              HashOfPath(*Abs(c.directory + "/" + c.fileName)));
+  }
+}
+
+TEST_F(Locations, AFileGivenWhereAFolderIsRequiredFailsWithExitCode2) {
+  WriteFile(home_.path("home/file.json"), "{}");
+  const std::string location = home_.path("home/file.json") + "/";
+  usererr::Result<std::string> dir = GetDirectoryForCliConfigFiles(location);
+  ASSERT_FALSE(dir.ok());
+  EXPECT_EQ(dir.error().ExitCode(), 2);
+  EXPECT_EQ(dir.error().Message(),
+            "The given configuration should be a directory, but it is a file: " + location);
+  EXPECT_EQ(SetFileStorageLocations(location)->ExitCode(), 2);
+  EXPECT_TRUE(CliFilesStorage().configDirectory.empty());
+}
+
+TEST_F(Locations, AFolderThatCannotBeCreatedIsAnError) {
+  WriteFile(home_.path("home/file.json"), "{}");
+  auto error = SetFileStorageLocations(home_.path("home/file.json/sub/config.json"));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Message(), "Could not create directory for configurations");
+  EXPECT_EQ(error->ExitCode(), 1);
+}
+
+TEST_F(Locations, CacheFoldersAreOnePerConfigurationFile) {
+  const auto hashFor = [](const std::string& location) {
+    EXPECT_EQ(SetFileStorageLocations(location), std::nullopt);
+    return CliFilesStorage().GetHashOfConfigFolderPath();
+  };
+  const std::string a = hashFor(home_.path("home/a.json"));
+  EXPECT_NE(a, hashFor(home_.path("home/b.json")));
+  EXPECT_EQ(a, hashFor("a.json"));
+  EXPECT_EQ(a, hashFor("../home/./a.json"));
+  EXPECT_EQ(hashFor(home_.path("home")), hashFor(home_.path("home/config.json")));
+}
+
+TEST_F(Locations, CacheHealthWritesTheMarkerIntoTheCacheRoot) {
+  EXPECT_TRUE(IsCacheDirHealthy());
+  EXPECT_EQ(testing::ReadFile(cacheRoot() + "/cachedirhealthcheck"), "cachedirhealthcheck");
+  EXPECT_EQ(testing::Mode(cacheRoot() + "/cachedirhealthcheck"), 0600u);
+  EXPECT_TRUE(IsCacheDirHealthy());  // replaces the marker
+
+  WriteFile(home_.path("blocked"), "");
+  setenv("XDG_CACHE_HOME", home_.path("blocked").c_str(), 1);
+  EXPECT_FALSE(IsCacheDirHealthy());
+}
+
+}  // namespace
+}  // namespace zorv::file

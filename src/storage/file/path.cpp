@@ -1,0 +1,95 @@
+#include "storage/file/path.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace zorv::file {
+
+std::string Clean(std::string_view path) {
+  if (path.empty()) return ".";
+  const bool rooted = path.front() == kPathSeparator;
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find(kPathSeparator, i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) out.push_back(kPathSeparator);
+    out.append(parts[k]);
+  }
+  return out.empty() ? "." : out;
+}
+
+std::string Dir(std::string_view path) {
+  const size_t last = path.rfind(kPathSeparator);
+  if (last == std::string_view::npos) return ".";
+  return Clean(path.substr(0, last + 1));
+}
+
+std::string Base(std::string_view path) {
+  if (path.empty()) return ".";
+  while (!path.empty() && path.back() == kPathSeparator) path.remove_suffix(1);
+  if (path.empty()) return "/";
+  const size_t last = path.rfind(kPathSeparator);
+  return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
+std::string Join(std::string_view a, std::string_view b) {
+  if (a.empty() && b.empty()) return "";
+  if (a.empty()) return Clean(b);
+  if (b.empty()) return Clean(a);
+  std::string joined(a);
+  joined.push_back(kPathSeparator);
+  joined.append(b);
+  return Clean(joined);
+}
+
+namespace {
+
+// The working directory by the path through which the user reached it: the
+// shell's $PWD when, cleaned, it is absolute and names the working directory
+// itself; otherwise the operating system's form, in which symbolic links are
+// resolved.
+std::optional<std::string> workingDirectory() {
+  if (const char* pwd = std::getenv("PWD"); pwd != nullptr && pwd[0] == kPathSeparator) {
+    const std::string logical = Clean(pwd);
+    struct stat here {};
+    struct stat there {};
+    if (::stat(".", &here) == 0 && ::stat(logical.c_str(), &there) == 0 &&
+        here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
+      return logical;
+    }
+  }
+  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+  if (!cwd) return std::nullopt;
+  return std::string(cwd.get());
+}
+
+}  // namespace
+
+std::optional<std::string> Abs(std::string_view path) {
+  if (!path.empty() && path.front() == kPathSeparator) return Clean(path);
+  const std::optional<std::string> cwd = workingDirectory();
+  if (!cwd) return std::nullopt;
+  return Join(*cwd, path);
+}
+
+}  // namespace zorv::file

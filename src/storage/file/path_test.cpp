@@ -1,0 +1,101 @@
+#include "storage/file/path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace zorv::file {
+namespace {
+
+struct PathCase {
+  std::string in, clean, dir, base;
+};
+
+TEST(Path, CleanDirAndBaseFollowTheLexicalRules) {
+  const PathCase cases[] = {
+      {"", ".", ".", "."},
+      {"config.json", "config.json", ".", "config.json"},
+      {"/", "/", "/", "/"},
+      {"/a/b/", "/a/b", "/a/b", "b"},
+      {"a//b/./c", "a/b/c", "a/b", "c"},
+      {"a/../../b", "../b", "..", "b"},
+      {"/../a/..", "/", "/a", ".."},
+      {"./x/", "x", "x", "x"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Clean(c.in), c.clean);
+    EXPECT_EQ(Dir(c.in), c.dir);
+    EXPECT_EQ(Base(c.in), c.base);
+  }
+}
+
+TEST(Path, JoinSkipsEmptyElementsAndAbsTakesTheWorkingDirectory) {
+  EXPECT_EQ(Join("", ""), "");
+  EXPECT_EQ(Join("", "a/"), "a");
+  EXPECT_EQ(Join("/x/", "../y"), "/y");
+  EXPECT_EQ(Abs("/a/./b"), "/a/b");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(Abs("sub/../f.json"), Join(cwd, "f.json"));
+}
+
+// The shell's PWD keeps the path by which the user reached the working
+// directory; relative locations are made absolute through it, so that they
+// agree with the absolute paths the user types, as long as it names the
+// working directory itself.
+TEST(Path, AbsFollowsThePwdThatNamesTheWorkingDirectory) {
+  char buffer[4096];
+  ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+  const std::string previousDir = buffer;
+  const char* previous = std::getenv("PWD");
+  const std::optional<std::string> previousPwd =
+      previous ? std::optional<std::string>(previous) : std::nullopt;
+  std::string pattern = (std::filesystem::temp_directory_path() / "zorv-abs-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string root = std::filesystem::canonical(pattern).string();
+  std::filesystem::create_directories(root + "/real/sub");
+  std::filesystem::create_directory_symlink(root + "/real", root + "/link");
+  std::filesystem::create_directory_symlink(root + "/real/sub", root + "/deep");
+  ASSERT_EQ(chdir((root + "/link").c_str()), 0);  // the working directory is root/real
+
+  const struct {
+    std::optional<std::string> pwd;
+    std::string abs;
+  } cases[] = {
+      {root + "/link", root + "/link/f.json"},
+      {root + "//link/", root + "/link/f.json"},
+      {root + "/real", root + "/real/f.json"},
+      {root + "/real/sub", root + "/real/f.json"},  // another folder
+      {root + "/link/sub/..", root + "/link/f.json"},
+      {root + "/deep/..", root + "/real/f.json"},  // once cleaned, it names another folder
+      {"link", root + "/real/f.json"},             // not absolute
+      {root + "/missing", root + "/real/f.json"},
+      {std::nullopt, root + "/real/f.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pwd.value_or("(unset)"));
+    if (c.pwd) {
+      setenv("PWD", c.pwd->c_str(), 1);
+    } else {
+      unsetenv("PWD");
+    }
+    EXPECT_EQ(Abs("f.json"), c.abs);
+    EXPECT_EQ(Abs("sub/../f.json"), c.abs);
+  }
+
+  EXPECT_EQ(chdir(previousDir.c_str()), 0);
+  if (previousPwd) {
+    setenv("PWD", previousPwd->c_str(), 1);
+  } else {
+    unsetenv("PWD");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace zorv::file

@@ -1,0 +1,123 @@
+#include "storage/file/storage.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "storage/file/file_error.h"
+#include "storage/file/io.h"
+#include "storage/file/path.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+
+namespace zorv::file {
+
+std::string storage::GetConfigurationFilePath() const {
+  return Join(configDirectory, configFileName);
+}
+
+usererr::Result<bool> storage::LoginConfigurationExists() const {
+  const std::string path = GetConfigurationFilePath();
+  bool isDirectory = false;
+  const std::error_code ec = Examine(path, isDirectory);
+  if (!ec) return !isDirectory;
+  if (ec == std::errc::no_such_file_or_directory) return false;
+  return newGeneralAccessError(kDescriptionConfiguration, path, ec);
+}
+
+usererr::Result<std::string> storage::ReadLoginConfiguration() const {
+  const std::string path = GetConfigurationFilePath();
+  std::string content;
+  if (const std::error_code ec = ReadWholeFile(path, content)) {
+    return newReadFileError(kDescriptionConfiguration, path, ec);
+  }
+  return content;
+}
+
+usererr::MaybeError storage::WriteLoginConfiguration(std::string_view bytes) const {
+  const std::string path = GetConfigurationFilePath();
+  if (const std::error_code ec = WriteFileAtomically(path, bytes)) {
+    return newWriteFileError(kDescriptionConfiguration, path, ec);
+  }
+  return std::nullopt;
+}
+
+std::string storage::GetCommandsCacheFilePath() const {
+  return Join(cacheDirectory, commandsFileName);
+}
+
+usererr::Result<std::string> storage::ReadMetadataCache() const {
+  const std::string path = GetCommandsCacheFilePath();
+  std::string content;
+  if (const std::error_code ec = ReadWholeFile(path, content)) {
+    return newReadFileError(kDescriptionCommandsCache, path, ec);
+  }
+  return content;
+}
+
+void storage::WriteMetadataCache(std::string_view bytes) const {
+  if (const std::error_code ec = MakeDirectories(cacheDirectory)) {
+    logger::Logf(localize::LogWarnCacheDirCreationFailed, ec.message());
+    return;
+  }
+  const std::string path = GetCommandsCacheFilePath();
+  if (const std::error_code ec = WriteFileAtomically(path, bytes)) {
+    logger::Logf(localize::LogWarnCacheFileWriteFailed, ec.message());
+    return;
+  }
+  logger::Logf(localize::LogCommandMetadataStoringTo, path);
+}
+
+std::string storage::GetSessionCacheFilePath() const {
+  return Join(cacheDirectory, kSessionFileName);
+}
+
+bool storage::HasCachedSession() const {
+  bool isDirectory = false;
+  const std::error_code ec = Examine(GetSessionCacheFilePath(), isDirectory);
+  // Where a part of the path is no folder, no session file can exist either;
+  // counting it as present would make every save fail to delete it.
+  return ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
+}
+
+usererr::Result<std::string> storage::ReadCachedSession() const {
+  const std::string path = GetSessionCacheFilePath();
+  std::string content;
+  if (const std::error_code ec = ReadWholeFile(path, content)) {
+    return newReadFileError(kDescriptionCachedSession, path, ec);
+  }
+  return content;
+}
+
+usererr::MaybeError storage::WriteCachedSession(std::string_view session) const {
+  if (MakeDirectories(cacheDirectory)) {
+    return usererr::NewError(localize::FileErrorCreatingDirectoryForConfig);
+  }
+  const std::string path = GetSessionCacheFilePath();
+  logger::Logf(localize::FileWriteCachedSession, path);
+  if (const std::error_code ec = WriteFileAtomically(path, session)) {
+    return newWriteFileError(kDescriptionCachedSession, path, ec);
+  }
+  return std::nullopt;
+}
+
+usererr::MaybeError storage::RemoveCachedSession() const {
+  const std::string path = GetSessionCacheFilePath();
+  logger::Logf(localize::FileRemoveCachedSession, path);
+  if (::unlink(path.c_str()) != 0) {
+    return newDeleteFileError(kDescriptionCachedSession, path, {errno, std::system_category()});
+  }
+  return std::nullopt;
+}
+
+usererr::MaybeError storage::RemoveAutocompleteFolder() const {
+  const std::string path = Join(configDirectory, kAutocompleteFolderName);
+  bool isDirectory = false;
+  if (Examine(path, isDirectory) == std::errc::no_such_file_or_directory) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (ec) return newWriteFileError(kDescriptionAutocompleteFolder, path, ec);
+  return std::nullopt;
+}
+
+}  // namespace zorv::file

@@ -1,0 +1,67 @@
+#include "support/json/json.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv::json {
+namespace {
+
+TEST(JsonTest, RoundTripKeepsNumbersAndSortsKeys) {
+  auto v = Parse(R"({"b": 12345678901234567890, "a": [1.50, -0, 1e5], "c": {"x": null}})");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(Write(*v), R"({"a":[1.50,-0,1e5],"b":12345678901234567890,"c":{"x":null}})");
+}
+
+TEST(JsonTest, IndentedForm) {
+  auto v = Parse(R"({"k":[1,{}],"e":[],"s":"<&>"})");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(Write(*v, {.indent = 4}),
+            "{\n    \"e\": [],\n    \"k\": [\n        1,\n        {}\n    ],\n"
+            "    \"s\": \"\\u003c\\u0026\\u003e\"\n}");
+  EXPECT_EQ(Write(*v, {.indent = 0, .htmlEscape = false}), R"({"e":[],"k":[1,{}],"s":"<&>"})");
+}
+
+TEST(JsonTest, StringEscapes) {
+  EXPECT_EQ(Quote("a\"b\\c\n\t\x01\xe2\x80\xa8"), "\"a\\\"b\\\\c\\n\\t\\u0001\\u2028\"");
+  EXPECT_EQ(Quote("bad\xff"), "\"bad\\ufffd\"");
+  auto v = Parse(R"("\u00e9\ud83d\ude00\/")");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->AsString(), "\xc3\xa9\xf0\x9f\x98\x80/");
+}
+
+TEST(JsonTest, RejectsInvalidDocuments) {
+  for (const char* bad : {"", "{", "[1,]", "{\"a\"}", "01", "1.", "tru", "\"\x01\"", "[1] x",
+                          "{\"a\":1,}", "\"\\x\""}) {
+    EXPECT_FALSE(Parse(bad).ok()) << bad;
+  }
+  EXPECT_FALSE(Parse(std::string(1000, '[') + std::string(1000, ']')).ok());
+  EXPECT_TRUE(Parse(std::string(500, '[') + std::string(500, ']')).ok());
+}
+
+TEST(JsonTest, NumberText) {
+  EXPECT_EQ(NumberToText(42), "42");
+  EXPECT_EQ(NumberToText(1.5), "1.5");
+  EXPECT_EQ(NumberToText(1e21), "1e+21");
+  EXPECT_EQ(NumberToText(1e-7), "1e-7");
+  EXPECT_EQ(NumberToText(123456789), "123456789");
+}
+
+TEST(JsonTest, StreamingWriterKeepsGivenOrder) {
+  Writer w({.indent = 2});
+  w.BeginObject().Key("z").Number(int64_t{1}).Key("a").BeginArray().String("x").Null().EndArray();
+  w.Key("o").BeginObject().EndObject().EndObject();
+  EXPECT_EQ(w.str(), "{\n  \"z\": 1,\n  \"a\": [\n    \"x\",\n    null\n  ],\n  \"o\": {}\n}");
+  Writer c;
+  c.BeginObject().Key("b").Bool(true).Key("a").Raw(*Parse("{\"y\":1,\"x\":2}")).EndObject();
+  EXPECT_EQ(c.str(), R"({"b":true,"a":{"x":2,"y":1}})");
+}
+
+TEST(JsonTest, CaseInsensitiveLookup) {
+  auto v = Parse(R"({"SessionID":"s","mail":"m"})");
+  ASSERT_TRUE(v.ok());
+  ASSERT_NE(v->FindIgnoreCase("sessionid"), nullptr);
+  EXPECT_EQ(v->FindIgnoreCase("MAIL")->AsString(), "m");
+  EXPECT_EQ(v->FindIgnoreCase("none"), nullptr);
+}
+
+}  // namespace
+}  // namespace zorv::json

@@ -1,0 +1,36 @@
+#include "support/result/result.h"
+
+#include "support/correlationid/correlationid.h"
+#include "support/options/options.h"
+
+namespace zorv::result {
+
+RunResultBuilder Ok(std::string out) {
+  RunResultBuilder b;
+  b.r_.out_ = std::move(out);
+  return b;
+}
+
+RunResultBuilder Error(const usererr::Error& error) {
+  std::string text = error.Message();
+  if (error.WithCorrelationID()) {
+    text = localize::Sprintf(localize::ResultErrorMessageCorrelationId, text,
+                             correlationid::CorrelationID());
+  }
+  if (error.Cause() != nullptr && options::RunOptions.Verbose) {
+    text += " (" + error.Cause()->Message() + ")";
+  }
+  RunResultBuilder b;
+  b.r_.err_ = std::move(text);
+  b.r_.exitCode_ = error.ExitCode();
+  return b;
+}
+
+RunResultBuilder Help(std::string out) {
+  RunResultBuilder b;
+  b.r_.out_ = std::move(out);
+  b.r_.exitCodeRenderingHidden_ = true;
+  return b;
+}
+
+}  // namespace zorv::result

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "support/localize/localize.h"
+#include "support/usererr/output.h"
+
+namespace zorv::usererr {
+
+// A user error: the finished user-facing text, an exit code (1 error,
+// 2 failure, 3 canceled), an optional underlying cause and whether the
+// correlation ID is shown with it. A cause is itself an Error; technical
+// errors from libraries are wrapped with Technical().
+class Error {
+ public:
+  Error(std::string message, int exit_code, std::shared_ptr<const Error> cause = nullptr,
+        bool with_correlation_id = false)
+      : message_(std::move(message)),
+        exit_code_(exit_code),
+        cause_(std::move(cause)),
+        with_correlation_id_(with_correlation_id) {}
+
+  // A technical error (OS, library, protocol detail) used as a cause.
+  static Error Technical(std::string text) { return Error(std::move(text), 1); }
+
+  const std::string& Message() const { return message_; }
+  int ExitCode() const { return exit_code_; }
+  const Error* Cause() const { return cause_.get(); }
+  std::shared_ptr<const Error> CausePtr() const { return cause_; }
+  bool WithCorrelationID() const { return with_correlation_id_; }
+
+ private:
+  std::string message_;
+  int exit_code_;
+  std::shared_ptr<const Error> cause_;
+  bool with_correlation_id_;
+};
+
+// Absent on success.
+using MaybeError = std::optional<Error>;
+
+// A value or a user error.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT
+  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  const Error& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+// Assembles one user error from message lines and tips.
+class ErrorBuilder {
+ public:
+  explicit ErrorBuilder(int exit_code) : exit_code_(exit_code) {}
+
+  ErrorBuilder& OutputLine(const localize::Entry& entry) {
+    text_.OutputLine(entry);
+    return *this;
+  }
+  ErrorBuilder& OutputLineS(std::string text) {
+    text_.OutputLineS(std::move(text));
+    return *this;
+  }
+  template <typename... A>
+  ErrorBuilder& OutputLinef(const localize::Entry& entry, const A&... args) {
+    text_.OutputLinef(entry, args...);
+    return *this;
+  }
+  ErrorBuilder& TipLine(const localize::Entry& entry) {
+    text_.TipLine(entry);
+    return *this;
+  }
+  template <typename... A>
+  ErrorBuilder& TipLinef(const localize::Entry& entry, const A&... args) {
+    text_.TipLinef(entry, args...);
+    return *this;
+  }
+  ErrorBuilder& ShowCorrelationID() {
+    show_correlation_id_ = true;
+    return *this;
+  }
+  ErrorBuilder& Cause(const usererr::Error& cause) {
+    cause_ = std::make_shared<const usererr::Error>(cause);
+    return *this;
+  }
+  ErrorBuilder& Cause(std::shared_ptr<const usererr::Error> cause) {
+    cause_ = std::move(cause);
+    return *this;
+  }
+
+  // Finishes the error. A cause without any user text is a programming error
+  // and aborts; with a cause the rendered text is written to the trace.
+  usererr::Error Error() const;
+
+ private:
+  int exit_code_;
+  output::UITextBuilder text_;
+  bool show_correlation_id_ = false;
+  std::shared_ptr<const usererr::Error> cause_;
+};
+
+inline ErrorBuilder NewErrorBuilder() { return ErrorBuilder(1); }
+inline ErrorBuilder NewFailureBuilder() { return ErrorBuilder(2); }
+inline ErrorBuilder NewCanceledBuilder() { return ErrorBuilder(3); }
+// 1 gives the error builder, 3 the canceled builder.
+ErrorBuilder NewUserErrorBuilder(int exit_code);
+
+template <typename... A>
+Error NewError(const localize::Entry& entry, const A&... args) {
+  return NewErrorBuilder().OutputLinef(entry, args...).Error();
+}
+template <typename... A>
+Error NewFailure(const localize::Entry& entry, const A&... args) {
+  return NewFailureBuilder().OutputLinef(entry, args...).Error();
+}
+template <typename... A>
+Error NewCanceled(const localize::Entry& entry, const A&... args) {
+  return NewCanceledBuilder().OutputLinef(entry, args...).Error();
+}
+inline Error NewErrorS(std::string text) {
+  return NewErrorBuilder().OutputLineS(std::move(text)).Error();
+}
+inline Error NewFailureS(std::string text) {
+  return NewFailureBuilder().OutputLineS(std::move(text)).Error();
+}
+inline Error NewCanceledS(std::string text) {
+  return NewCanceledBuilder().OutputLineS(std::move(text)).Error();
+}
+
+// A programming error: prints the text and aborts the process.
+[[noreturn]] void InternalError(const std::string& text);
+
+}  // namespace zorv::usererr

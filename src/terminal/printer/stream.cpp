@@ -1,0 +1,90 @@
+#include "terminal/printer/stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "terminal/theme/style/terminal.h"
+#include "terminal/theme/style/text.h"
+
+namespace zorv::printer {
+namespace {
+
+class DescriptorStream : public Stream {
+ public:
+  explicit DescriptorStream(int fd) : fd_(fd) {}
+  void Write(std::string_view text) override {
+    while (!text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+  theme::style::ColorProfile Profile() const override {
+    return theme::style::ProfileForDescriptor(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+class DiscardStream : public Stream {
+ public:
+  void Write(std::string_view) override {}
+  theme::style::ColorProfile Profile() const override {
+    return theme::style::ColorProfile::NoColor;
+  }
+  bool Discards() const override { return true; }
+};
+
+struct Streams {
+  Stream* out = nullptr;
+  Stream* err = nullptr;
+  std::optional<theme::style::ColorProfile> startupProfile;
+};
+
+Streams& streams() {
+  static Streams s;
+  return s;
+}
+
+}  // namespace
+
+Stream& Stdout() {
+  static DescriptorStream out(STDOUT_FILENO);
+  return streams().out != nullptr ? *streams().out : out;
+}
+
+Stream& Stderr() {
+  static DescriptorStream err(STDERR_FILENO);
+  return streams().err != nullptr ? *streams().err : err;
+}
+
+Stream& Discard() {
+  static DiscardStream discard;
+  return discard;
+}
+
+void Fprint(Stream& stream, std::string_view text) {
+  if (stream.Discards()) return;
+  stream.Write(theme::style::Adapt(text, stream.Profile()));
+}
+
+void Fprintln(Stream& stream, std::string_view text) {
+  if (stream.Discards()) return;
+  stream.Write(theme::style::Adapt(text, stream.Profile()) + "\n");
+}
+
+void SetStandardStreamsForTest(Stream* out, Stream* err) {
+  streams() = Streams{out, err, std::nullopt};
+}
+
+theme::style::ColorProfile StartupStdoutProfile() {
+  Streams& s = streams();
+  if (!s.startupProfile) s.startupProfile = Stdout().Profile();
+  return *s.startupProfile;
+}
+
+}  // namespace zorv::printer

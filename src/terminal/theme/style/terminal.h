@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "terminal/theme/style/color.h"
+
+namespace zorv::theme::style {
+
+// The operating-system facts the styling depends on, replaceable in tests.
+struct Platform {
+  // The value of an environment variable, nullopt when it is not set.
+  std::function<std::optional<std::string>(const std::string& name)> getenv;
+  // Whether the file descriptor is a terminal.
+  std::function<bool(int fd)> isTerminal;
+  // The width in columns of the terminal on the descriptor; 0 or less when
+  // there is none.
+  std::function<int(int fd)> columns;
+};
+
+// getenv, isatty and TIOCGWINSZ.
+Platform SystemPlatform();
+
+// The platform in use (the system's unless replaced).
+const Platform& CurrentPlatform();
+void SetPlatformForTest(Platform platform);
+void ResetPlatformForTest();
+
+// What a destination can show: nothing but text when it is not a terminal,
+// NO_COLOR is set to a non-empty value or TERM is "dumb"; full colour with
+// COLORTERM "truecolor"/"24bit" or a TERM ending in "-direct"; 256 colours for
+// a TERM naming 256 colours; 16 colours for any other TERM; text only
+// without TERM.
+ColorProfile DetectProfile(
+    bool isTerminal, const std::function<std::optional<std::string>(const std::string&)>& getenv);
+
+// DetectProfile for a file descriptor of this process, with the current
+// platform.
+ColorProfile ProfileForDescriptor(int fd);
+
+}  // namespace zorv::theme::style
