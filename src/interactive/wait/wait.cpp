@@ -9,6 +9,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::wait {
 namespace {
@@ -158,7 +159,7 @@ WaitOutcome WaitForAsyncCommand(const std::vector<std::string>& waitCommandArgli
 std::string RenderWaitResponse(bool jsonRequestedByUser, std::string_view responseBody,
                                const format::Formatter* formatter) {
   if (formatter == nullptr || (formatter->HasRawRendering() && !jsonRequestedByUser)) {
-    return std::string(responseBody);
+    return terminal::SanitizeText(responseBody);
   }
   return formatter->Format(responseBody);
 }

@@ -58,9 +58,9 @@ WaitOutcome WaitForAsyncCommand(const std::vector<std::string>& waitCommandArgli
 // "true", "True", "TRUE"); an empty query is false.
 bool checkWaitQuery(const format::jsonutil::Value& body, std::string_view query);
 
-// The last answer's body as it is shown: as it came without a formatter, or
-// when the formatter has a raw rendering and the user did not ask for JSON;
-// otherwise the formatter's rendering.
+// The last answer's body as it is shown: as it came (made safe to print)
+// without a formatter, or when the formatter has a raw rendering and the
+// user did not ask for JSON; otherwise the formatter's rendering.
 std::string RenderWaitResponse(bool jsonRequestedByUser, std::string_view responseBody,
                                const format::Formatter* formatter);
 
