@@ -6,6 +6,7 @@
 #include "command/execution/conditions.h"
 #include "command/lexer/lexer.h"
 #include "format/jsonutil/jsonutil.h"
+#include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
@@ -101,6 +102,7 @@ Services DefaultServices(const configuration::Reader& config,
     return protocol::PostCommand(context, config.Subdomain(), request);
   };
   s.execution = std::move(execution);
+  s.statusLine = StatusLineWanted();
   return s;
 }
 
