@@ -86,7 +86,8 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
     return result::Error(waitCommand.error()).Build();
   }
   // The polling command holds values of the server's answer.
-  const std::string statusCommand = terminal::SanitizeText("zorv " + joined(waitCommand->Arguments));
+  const std::string statusCommand =
+      terminal::SanitizeText("zorv " + joined(waitCommand->Arguments));
   if (!jsonRequested) {
     const std::string command = printer::Simple(statusCommand).Code().String();
     printer::Fprintln(
@@ -103,8 +104,8 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
     const input::TerminalChangeScope notice(interruptNotice(statusCommand, line.Shown()));
     line.Draw(services.now());
     const Services polling = withStatusLine(services, line);
-    outcome = WaitForAsyncCommand(waitCommand->Arguments, waitCommand->Execution,
-                                  waitConfiguration, polling, call.values->Value("wait"));
+    outcome = WaitForAsyncCommand(waitCommand->Arguments, waitCommand->Execution, waitConfiguration,
+                                  polling, call.values->Value("wait"));
     line.Erase();
   }
   options::SetFormat(call.rememberedFormat);

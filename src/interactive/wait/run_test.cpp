@@ -44,7 +44,8 @@ class WaitStepTest : public ::testing::Test {
     const AsyncCall call{execution_.get(), &values, rememberedFormat, "compatible only", &first_};
     Services services = server_.services(reading);
     services.statusLine = statusLine;
-    return waitForAsyncCommand(call, [] { return testing::catalogue(); }, services);
+    return waitForAsyncCommand(
+        call, [] { return testing::catalogue(); }, services);
   }
 
   static protocol::CommandExecutionResponse done() {
@@ -103,13 +104,13 @@ TEST_F(WaitStepTest, TheStatusLineIsRedrawnEverySecondAndErasedBeforeTheAnswer) 
       "--id G1 ...\n";
   std::string want = hint + "\r\x1b[2KWaiting for create jobs/job: no status yet, 0s elapsed";
   for (int s = 1; s <= 15; ++s) {
-    want += "\r\x1b[2KWaiting for create jobs/job: no status yet, " + std::to_string(s) +
-            "s elapsed";
+    want +=
+        "\r\x1b[2KWaiting for create jobs/job: no status yet, " + std::to_string(s) + "s elapsed";
   }
   want += "\r\x1b[2KWaiting for create jobs/job: last status 202, 15s elapsed";
   for (int s = 16; s <= 30; ++s) {
-    want += "\r\x1b[2KWaiting for create jobs/job: last status 202, " + std::to_string(s) +
-            "s elapsed";
+    want +=
+        "\r\x1b[2KWaiting for create jobs/job: last status 202, " + std::to_string(s) + "s elapsed";
   }
   want += "\r\x1b[2KWaiting for create jobs/job: last status 200, 30s elapsed\r\x1b[2K";
   EXPECT_EQ(err_.str(), want);
