@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "support/json/json.h"
+#include "support/text/utf8.h"
 
 namespace zorv::json {
 namespace {
@@ -121,24 +122,6 @@ class Parser {
     return true;
   }
 
-  static void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-      out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
-  }
-
   bool parseString(std::string& out) {
     ++pos_;  // opening quote
     while (true) {
@@ -198,7 +181,7 @@ class Parser {
           } else if (cp >= 0xd800 && cp <= 0xdfff) {
             cp = 0xfffd;
           }
-          appendUtf8(out, cp);
+          text::AppendUtf8(out, cp);
           break;
         }
         default:
