@@ -1,9 +1,9 @@
-#include "format/json/scanner.h"
+#include "support/json/scanner.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace zorv::format::json {
+namespace zorv::json {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -318,4 +318,4 @@ void AppendUnescaped(std::string_view quoted, std::string& out) {
   }
 }
 
-}  // namespace zorv::format::json
+}  // namespace zorv::json
