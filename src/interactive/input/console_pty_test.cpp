@@ -98,7 +98,8 @@ class PtyChild {
     }
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = read(result_, buffer, sizeof buffer)) > 0) end.result.append(buffer, static_cast<size_t>(n));
+    while ((n = read(result_, buffer, sizeof buffer)) > 0)
+      end.result.append(buffer, static_cast<size_t>(n));
     return end;
   }
 
