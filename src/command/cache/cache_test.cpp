@@ -117,7 +117,7 @@ TEST(MetadataCacheTest, NewTagBringsTheNewDocument) {
 }
 
 TEST(MetadataCacheTest, UnusableCacheFileIsReplacedByADownload) {
-  for (std::optional<std::string> file :
+  for (const std::optional<std::string>& file :
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>("{\"ETag\":\"t1\",\"Groups\":"),
         std::optional<std::string>(R"({"ETag":"t1","ServerVersion":"1.0","Groups":[]})"),
