@@ -25,14 +25,26 @@ std::string sessionServiceName() { return hostNameOf(DefaultServerURL()) + ":ses
 
 std::string getSessionIDKey() { return file::CliFilesStorage().GetHashOfConfigFolderPath(); }
 
-bool isSecureStorageBypassedOrDisabled() {
-  if (GetReader().IsSecureSessionStorageEnabled()) return false;
+namespace {
+
+bool bypassed(bool secureStorageEnabled) {
+  if (secureStorageEnabled) return false;
   logger::Log(localize::LogSessionstorageSecurestorageDisabled);
   return true;
 }
 
+}  // namespace
+
+bool isSecureStorageBypassedOrDisabled() {
+  return bypassed(GetReader().IsSecureSessionStorageEnabled());
+}
+
 usererr::Result<std::string> getSessionIDIfFound() {
-  if (!isSecureStorageBypassedOrDisabled()) {
+  return getSessionIDIfFound(GetReader().IsSecureSessionStorageEnabled());
+}
+
+usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled) {
+  if (!bypassed(secureStorageEnabled)) {
     const std::string key = getSessionIDKey();
     FetchedSecret fetched = GetCredentialStore().Fetch(sessionServiceName(), key);
     switch (fetched.status) {

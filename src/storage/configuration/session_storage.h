@@ -20,8 +20,10 @@ std::string getSessionIDKey();
 // Whether the setting turns the credential store off (traced when it does).
 bool isSecureStorageBypassedOrDisabled();
 
-// The stored identifier; empty when none is stored.
+// The stored identifier; empty when none is stored. The second form takes
+// the value of login.securestore to go by.
 usererr::Result<std::string> getSessionIDIfFound();
+usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled);
 // Stores a non-empty identifier, removes the stored one for an empty one.
 usererr::MaybeError saveOrDeleteSessionID(std::string_view sessionID);
 
