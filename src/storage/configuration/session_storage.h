@@ -8,8 +8,9 @@
 // Keeps the session identifier between runs: in the credential store under
 // the default server's host name followed by ":session" and the
 // configuration's hash, or, when the store is disabled by the setting
-// login.securestore or fails, in the session file of the cache folder. The
-// trace names the key and the path, never the identifier.
+// login.securestore or fails, in the session file of the cache folder. A
+// session file is removed once the store holds the session or has removed
+// it. The trace names the key and the path, never the identifier.
 namespace zorv::configuration {
 
 // The service name of stored sessions.

@@ -46,27 +46,29 @@ class SessionStorage : public testing::ConfigurationTest {
   }
 };
 
-TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndTheFileIsNotTouched) {
+TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndNoSessionFileIsLeftBehind) {
   load("true");
   WriteFile(sessionPath(), "stale file session");
   TraceCapture trace;
   saveSession("sid-123");
   EXPECT_EQ(store_->secrets.at(entry()), "sid-123");
-  EXPECT_EQ(ReadFile(sessionPath()), "stale file session");
+  EXPECT_FALSE(Exists(sessionPath()));
   EXPECT_EQ(reloadedSession(), "sid-123");
   EXPECT_TRUE(trace.Contains("Added session ID to secure storage for session key '" +
                              entry().second + "'.\n"));
   EXPECT_TRUE(trace.Contains("Loaded session ID from secure storage for session key '" +
                              entry().second + "'.\n"));
 
+  WriteFile(sessionPath(), "stale file session");
   saveSession("");  // logout
+  EXPECT_FALSE(Exists(sessionPath()));
   EXPECT_FALSE(store_->secrets.contains(entry()));
   EXPECT_TRUE(trace.Contains("Removed session ID from secure storage for session key '" +
                              entry().second + "'.\n"));
   saveSession("");  // nothing left to remove: no error
   EXPECT_TRUE(trace.Contains("Session ID not found in secure storage for session key '" +
                              entry().second + "'.\n"));
-  EXPECT_EQ(ReadFile(sessionPath()), "stale file session");
+  EXPECT_TRUE(trace.Contains("Removing session from " + sessionPath() + "\n"));
   EXPECT_FALSE(trace.Contains("sid-123"));
 }
 
@@ -185,6 +187,7 @@ TEST_F(SessionStorage, ChangingWhereSessionsAreKeptMovesTheUnreadSession) {
   ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, "true").ok());
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
   EXPECT_EQ(store_->secrets.at(entry()), "sid-moving");
+  EXPECT_FALSE(Exists(sessionPath()));
   EXPECT_EQ(reloadedSession(), "sid-moving");
 }
 

@@ -15,7 +15,10 @@ inline constexpr std::string_view kSessionFileName = "session";
 inline constexpr std::string_view kAutocompleteFolderName = "autocomplete";
 
 // The file locations of one configuration. Files are written whole with
-// mode 0600 and replaced atomically.
+// mode 0600 and replaced atomically. The files of the cache folder replace a
+// symbolic link found at their place instead of writing through it (only the
+// configuration file, which users may keep elsewhere, follows its link), and
+// the cache folder is created with mode 0700 since it may hold the session.
 struct storage {
   std::string configDirectory;         // folder of the configuration file
   std::string hashOfConfigFolderPath;  // 32 hex digits; names the cache folder
@@ -45,6 +48,9 @@ struct storage {
   // path, never the content.
   usererr::MaybeError WriteCachedSession(std::string_view session) const;
   usererr::MaybeError RemoveCachedSession() const;
+  // Removes temporary session files left behind by a run that was killed
+  // while it wrote the session.
+  void RemoveStaleSessionWrites() const;
 
   // Removes the "autocomplete" folder of older installations with its content.
   usererr::MaybeError RemoveAutocompleteFolder() const;
