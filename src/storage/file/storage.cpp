@@ -68,6 +68,22 @@ void storage::WriteMetadataCache(std::string_view bytes) const {
   logger::Logf(localize::LogCommandMetadataStoringTo, path);
 }
 
+std::string storage::GetCommandsIndexFilePath() const {
+  return Join(cacheDirectory, kCommandsIndexFileName);
+}
+
+void storage::WriteMetadataCacheIndex(std::string_view bytes) const {
+  if (const std::error_code ec = MakePrivateDirectories(cacheDirectory)) {
+    logger::Logf(localize::LogWarnCacheDirCreationFailed, ec.message());
+    return;
+  }
+  const std::string path = GetCommandsIndexFilePath();
+  if (const std::error_code ec =
+          WriteFileAtomically(path, bytes, LinkAtPath::Replace, Durability::Unsynced)) {
+    logger::Logf(localize::LogWarnCacheFileWriteFailed, ec.message());
+  }
+}
+
 std::string storage::GetSessionCacheFilePath() const {
   return Join(cacheDirectory, kSessionFileName);
 }

@@ -11,6 +11,7 @@ namespace zorv::file {
 
 inline constexpr std::string_view kDefaultConfigFileName = "config.json";
 inline constexpr std::string_view kCommandsFileName = "commands.json";
+inline constexpr std::string_view kCommandsIndexFileName = "commands.index";
 inline constexpr std::string_view kSessionFileName = "session";
 inline constexpr std::string_view kAutocompleteFolderName = "autocomplete";
 
@@ -38,6 +39,10 @@ struct storage {
   // Creates the cache folder and writes the commands cache. Failures are only
   // traced: a cache that cannot be written costs a later download.
   void WriteMetadataCache(std::string_view bytes) const;
+  // The index beside the commands cache ("commands.index"), written like it
+  // but not flushed: a lost index only costs a later rebuild.
+  std::string GetCommandsIndexFilePath() const;
+  void WriteMetadataCacheIndex(std::string_view bytes) const;
 
   std::string GetSessionCacheFilePath() const;
   // False only when the session file is known not to exist (also when a part

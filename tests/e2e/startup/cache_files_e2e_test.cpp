@@ -100,6 +100,21 @@ TEST_F(CacheFilesE2E, ATemporarySessionFileOfAKilledRunIsRemovedAtTheNextStart) 
   EXPECT_TRUE(FileExists(cacheFolderOf(home_) + "/session"));  // the real one stays
 }
 
+TEST_F(CacheFilesE2E, TheCatalogueIndexIsWrittenWithTheCacheAndRebuiltWhenDamaged) {
+  ASSERT_EQ(login().exitCode, 0);
+  const std::string index = cacheFolderOf(home_) + "/commands.index";
+  ASSERT_TRUE(FileExists(index));
+  EXPECT_EQ(modeOf(index), 0600u);
+  const std::string built = ReadFile(index);
+  for (const std::string& damage : {std::string("garbage"), built.substr(0, built.size() / 2)}) {
+    WriteFile(index, damage);
+    const RunOutput r = RunZorv(home_, {"list", "accounts/subaccount"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Trial Playground"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(index), built);
+  }
+}
+
 // Runs only inside the private D-Bus session with an unlocked keyring of
 // tests/keyring/with-keyring.sh.
 TEST_F(CacheFilesE2E, TheSessionFileGoesOnceTheCredentialStoreHoldsTheSession) {
