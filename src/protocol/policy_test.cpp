@@ -64,6 +64,13 @@ std::vector<Endpoint> endpoints() {
   const std::string refused = "1 Authorization failed [Note.] sent=1";
   const std::string ok = "ok sent=1";
   const std::vector<std::string> command = {sending, update, retried, busy, refused, ok};
+  const std::string unexpected = "1 Unexpected error during login. Please try again. +id";
+  const std::vector<std::string> loginCheck = {"1 Could not log in to CLI server. sent=1",
+                                               unexpected + " [Too old.<br>Update.] sent=1",
+                                               unexpected + " sent=1",
+                                               unexpected + " sent=1",
+                                               unexpected + " [Note.] sent=1",
+                                               ok};
   return {
       {"PostCommand",
        [] {
@@ -85,22 +92,11 @@ std::vector<Endpoint> endpoints() {
          return withServerMessage(PostGetGlobalAccountForNodes(kContext, {{"directory", "d-1"}}));
        },
        "{}", command},
-      {"ExecuteLoginCheck",
-       [] { return withServerMessage(ExecuteLoginCheck(kServer, "")); },
-       R"({"LoginID":")" + kLoginID + R"("})",
-       {"1 Could not log in to CLI server. sent=1",
-        "1 Unexpected error during login. Please try again. +id [Too old.<br>Update.] sent=1",
-        "1 Unexpected error during login. Please try again. +id sent=1",
-        "1 Unexpected error during login. Please try again. +id sent=1",
-        "1 Unexpected error during login. Please try again. +id [Note.] sent=1", ok}},
+      {"ExecuteLoginCheck", [] { return withServerMessage(ExecuteLoginCheck(kServer, "")); },
+       R"({"LoginID":")" + kLoginID + R"("})", loginCheck},
       {"ExecuteBrowserLoginCheck",
        [] { return withServerMessage(ExecuteBrowserLoginCheck(kServer, "")); },
-       R"({"LoginID":")" + kLoginID + R"("})",
-       {"1 Could not log in to CLI server. sent=1",
-        "1 Unexpected error during login. Please try again. +id [Too old.<br>Update.] sent=1",
-        "1 Unexpected error during login. Please try again. +id sent=1",
-        "1 Unexpected error during login. Please try again. +id sent=1",
-        "1 Unexpected error during login. Please try again. +id [Note.] sent=1", ok}},
+       R"({"LoginID":")" + kLoginID + R"("})", loginCheck},
       {"ExecuteLogin",
        [] {
          return withServerMessage(ExecuteLogin(kServer, {"", "user", "secret", ""}));
