@@ -18,7 +18,6 @@ struct Transfer {
   CURL* handle = nullptr;
   size_t limit = 0;
   Response response;
-  size_t headerBytes = 0;
   bool headersComplete = false;
   bool tooLarge = false;
 };
@@ -33,16 +32,11 @@ std::string_view trimSpace(std::string_view s) {
 }
 
 // Called once per header line, for every response libcurl sees (interim
-// answers, proxy answers): a status line starts a new header block. Header
-// lines count against the size limit too, so that an endless head ends.
+// answers, proxy answers): a status line starts a new header block. libcurl
+// itself limits the size of a head.
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  t->headerBytes += n;
-  if (t->headerBytes > t->limit) {
-    t->tooLarge = true;
-    return 0;
-  }
   std::string_view line(data, n);
   if (line.rfind("HTTP/", 0) == 0) {
     t->response.Header.Clear();
@@ -284,7 +278,8 @@ usererr::Result<Response> CurlTransport::Send(const Request& request) {
     std::string text = errorText[0] != '\0' ? errorText : curl.easy_strerror(rc);
     usererr::Error failure = endedAtLimit(t, rc) ? limitFailure(t, rc, std::move(text), curl)
                                                  : usererr::Error::Technical(std::move(text));
-    if (t.headersComplete && status >= 200) {
+    const bool overSize = t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
+    if ((t.headersComplete || overSize) && status >= 200) {
       // The answer arrived, only its body broke off.
       t.response.Body.clear();
       t.response.BodyError = std::move(failure);
