@@ -13,7 +13,7 @@ usererr::Error LibraryFailure(const std::string& fileName, const std::string& lo
 }
 
 usererr::Result<LibraryLoader> LibraryLoader::Open(const char* fileName) {
-  void* handle = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(fileName, RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* text = ::dlerror();
     return LibraryFailure(fileName, text != nullptr ? text : "");
