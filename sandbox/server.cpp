@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "compression.h"
 #include "http_util.h"
 #include "service.h"
 #include "tls_cert.h"
@@ -141,6 +142,7 @@ Expected<bool> Server::Impl::Start() {
   http_->set_payload_max_length(size_t{64} << 20);
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     serve(req, res);
+    CompressAnswer(req, res);
   };
   http_->Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
   http_->Patch(".*", handler).Options(".*", handler);
