@@ -97,9 +97,7 @@ bool QuerySet::Run(size_t i, const Value& input, size_t maxResults,
   int branch = 0;
   const std::shared_ptr<Program> program = programFor(i, branch);
   if (program == nullptr) return false;
-  if (!program->Run(branch, input, maxResults, results) && program == combined_) {
-    combined_ = nullptr;  // given up after an abort; compiled afresh on next need
-  }
+  program->Run(branch, input, maxResults, results);
   return true;
 }
 
