@@ -10,6 +10,7 @@
 
 #include "command/execution/execution.h"
 #include "command/execution/fixture_for_test.h"
+#include "command/execution/value_conversion.h"
 
 namespace zorv::command {
 namespace {
@@ -239,6 +240,23 @@ TEST_F(ReadingTest, LengthLimitAppliesToTypedValuesOnly) {
             "file to provide longer values.");
   const std::string big = file("big.txt", std::string(100000, 'x'));
   EXPECT_EQ(valueOf({"a", "--note", big}, "note").size(), 100000u);
+}
+
+TEST_F(ReadingTest, FileReadingStopsPastTheFileLimit) {
+  // An endless source is refused after the limit instead of being read
+  // until memory runs out; a file of exactly the limit is taken.
+  const std::string tooLong =
+      "Value of parameter %s exceeds the maximum allowed length of 67,108,864 bytes.";
+  for (const char* key : {"--data", "--note", "--file"}) {
+    std::string want = tooLong;
+    want.replace(want.find("%s"), 2, key);
+    EXPECT_EQ(errorOf({"a", key, "/dev/zero"}), want);
+  }
+  const std::string atLimit = file("limit.txt", std::string(kMaxFileParameterValueBytes, 'x'));
+  EXPECT_EQ(valueOf({"a", "--note", atLimit}, "note").size(), kMaxFileParameterValueBytes);
+  std::filesystem::resize_file(atLimit, kMaxFileParameterValueBytes + 1);
+  EXPECT_EQ(errorOf({"a", "--note", atLimit}),
+            "Value of parameter --note exceeds the maximum allowed length of 67,108,864 bytes.");
 }
 
 }  // namespace
