@@ -60,6 +60,11 @@ int Command::Index() const {
   return d ? d->Index : state_->summary.Index;
 }
 
+const std::string& Command::CompatibilityMode() const {
+  const auto& d = state_->definition;
+  return d ? d->Compatibility.Mode : state_->summary.CompatibilityMode;
+}
+
 usererr::Result<const Definition*> Command::Get() const {
   State& s = *state_;
   if (s.definition) return &*s.definition;
