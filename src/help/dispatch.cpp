@@ -183,16 +183,15 @@ result::RunResult helpFailed(const usererr::Error& first, const std::string& ser
 result::RunResult ShowExplicitHelp(const std::vector<std::string>& words, bool all) {
   const configuration::Reader& config = configuration::GetReader();
   const std::string serverURL = config.ServerURL();
-  usererr::Result<command::Metadata> metadata = command::cache::GetMetadata(serverURL);
-  bool fromServer = metadata.ok();
-  if (!metadata.ok()) {
-    usererr::Result<command::Metadata> cached = command::cache::GetCachedMetadata();
-    if (!cached.ok()) return helpFailed(metadata.error(), serverURL);
+  command::cache::MetadataOrCached got = command::cache::GetMetadataOrCached(serverURL);
+  if (got.serverError) {
+    if (!got.metadata.ok()) return helpFailed(*got.serverError, serverURL);
     printer::Fprintln(printer::Stderr(),
                       localize::Sprintf(localize::AppHelpUsingCacheSuffix,
                                         localize::Sprintf(localize::AppHelpFailed)));
-    metadata = std::move(cached);
   }
+  const bool fromServer = !got.serverError;
+  usererr::Result<command::Metadata>& metadata = got.metadata;
   if (!words.empty() && !all) {
     // A definition of the cached catalogue that does not decode is fetched
     // once more from the server, as before running a command.

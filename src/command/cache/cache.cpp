@@ -16,11 +16,21 @@ usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverUR
   if (auto text = backend_.readCache(); text.ok()) {
     if (auto loaded = LoadMetadata(*text); loaded.ok()) cached = std::move(*loaded);
   }
-  return checkAndUpdateCacheIfNeeded(serverURL, std::move(cached));
+  return checkAndUpdateCacheIfNeeded(serverURL, cached);
+}
+
+MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
+  usererr::Result<Metadata> cached = GetCachedMetadata();
+  Metadata known;
+  Metadata& sent = cached.ok() ? *cached : known;
+  usererr::Result<Metadata> current = checkAndUpdateCacheIfNeeded(serverURL, sent);
+  if (current.ok()) return {std::move(current), std::nullopt};
+  return {std::move(cached), current.error()};
 }
 
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {
-  auto result = checkAndUpdateCacheIfNeeded(serverURL, Metadata{});
+  Metadata none;
+  auto result = checkAndUpdateCacheIfNeeded(serverURL, none);
   if (auto root = backend_.cacheRoot(); root.ok()) {
     TidyCache(*root, MaxCacheFileAgeSeconds(backend_.maxCacheFileAgeHours()));
   }
@@ -49,7 +59,7 @@ std::string MetadataCache::GetCachedMetadataServerVersion() {
 }
 
 usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                                     Metadata cached) {
+                                                                     Metadata& cached) {
   protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
   if (answer.Error) return *answer.Error;
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
@@ -57,7 +67,7 @@ usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::
       cached.ServerVersion = answer.ServerVersion;
       if (storeMetadata(cached)) logger::Log(localize::LogServerVersionUpdateFailed);
     }
-    return cached;
+    return std::move(cached);
   }
   auto fresh = DecodeMetadata(answer.Metadata);
   if (!fresh.ok()) return fresh.error();
@@ -102,6 +112,10 @@ usererr::Result<Metadata> GetCachedMetadata() { return cacheOfThisRun().GetCache
 
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL) {
   return cacheOfThisRun().GetMetadataCachePreferred(serverURL);
+}
+
+MetadataOrCached GetMetadataOrCached(const std::string& serverURL) {
+  return cacheOfThisRun().GetMetadataOrCached(serverURL);
 }
 
 std::string GetCachedMetadataServerVersion() {
