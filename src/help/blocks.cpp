@@ -38,6 +38,12 @@ void tipsBox(Lines& lines, const std::vector<std::string>& tips) {
   lines.push_back(printer::TipsBox(tips));
 }
 
+std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts) {
+  if (mode == "compatible") return texts.CompatibleMarker + text;
+  if (mode == "not-supported") return texts.NotSupportedMarker + text;
+  return text;
+}
+
 Lines buildUpdateClientWarning(bool hasCompatible, bool hasNotSupported,
                                const reusableTexts& texts) {
   Lines lines;

@@ -27,6 +27,10 @@ void documentationBlock(Lines& lines, const reusableTexts& texts);
 // An empty line and the tips box ("Tip:" for one tip, "Tips:" for more).
 void tipsBox(Lines& lines, const std::vector<std::string>& tips);
 
+// The text with the marker of its command's compatibility mode in front:
+// "*" for "compatible", "**" for "not-supported", none otherwise.
+std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts);
+
 // The notice that explains the markers of compatible ("*") and not
 // supported ("**") commands: an empty line, the header, one hint per kind
 // that is shown and the download link. Empty when neither is shown.

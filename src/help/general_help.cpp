@@ -53,14 +53,20 @@ void exampleSection(Lines& lines, const commandListInfo& info, const reusableTex
   }));
 }
 
+// Title and usage, the general help header, an empty line and the header
+// of the first section.
+void pageHead(Lines& lines, const reusableTexts& texts, const localize::Entry& section) {
+  printerTitleAndUsage(lines, texts.Usage);
+  lines.push_back(printer::Simple(texts.GeneralHelpHeader).Text());
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::Localized(section).Text());
+}
+
 std::string buildGeneralHelpLines(const command::Metadata& metadata, bool loginTip) {
   const commandListInfo info = buildCommandListInfo(metadata);
   const reusableTexts texts = makeReusableTexts();
   Lines lines;
-  printerTitleAndUsage(lines, texts.Usage);
-  lines.push_back(printer::Simple(texts.GeneralHelpHeader).Text());
-  lines.push_back(printer::EmptyText().Text());
-  lines.push_back(printer::Localized(localize::GeneratorGeneralHelpActionsHeader).Text());
+  pageHead(lines, texts, localize::GeneratorGeneralHelpActionsHeader);
   Rows actionRows;
   for (const std::string& line : info.ActionLines) actionRows.push_back({line});
   lines.push_back(printer::Table({entry(localize::GeneratorGeneralTableHeaderAction)}, actionRows));
@@ -86,20 +92,11 @@ std::string buildGeneralHelpLines(const command::Metadata& metadata, bool loginT
   return printer::SPrintln(lines);
 }
 
-std::string markedAction(const commandInfo& c, const reusableTexts& texts) {
-  if (c.CompatibilityMode == "compatible") return texts.CompatibleMarker + c.Action;
-  if (c.CompatibilityMode == "not-supported") return texts.NotSupportedMarker + c.Action;
-  return c.Action;
-}
-
 std::string buildCommandListHelp(const command::Metadata& metadata, bool loginTip) {
   const commandListInfo info = buildCommandListInfo(metadata);
   const reusableTexts texts = makeReusableTexts();
   Lines lines;
-  printerTitleAndUsage(lines, texts.Usage);
-  lines.push_back(printer::Simple(texts.GeneralHelpHeader).Text());
-  lines.push_back(printer::EmptyText().Text());
-  lines.push_back(printer::Localized(localize::GeneratorGeneralActions).Text());
+  pageHead(lines, texts, localize::GeneratorGeneralActions);
   clientCommandTable(lines, info);
   for (const groupInfo& g : info.GroupInfos) {
     lines.push_back(printer::EmptyText().Text());
@@ -108,7 +105,7 @@ std::string buildCommandListHelp(const command::Metadata& metadata, bool loginTi
                         .Text());
     Rows rows;
     for (const commandInfo& c : g.Commands) {
-      rows.push_back({markedAction(c, texts),
+      rows.push_back({marked(c.CompatibilityMode, c.Action, texts),
                       c.Experimental
                           ? localize::Sprintf(localize::HelpExperimentalPrefix, c.Summary)
                           : c.Summary});

@@ -58,13 +58,6 @@ void noteMode(Info& info, const std::string& mode) {
   if (mode == kNotSupported) info.HasNotSupportedCommands = true;
 }
 
-// "*ACTION", "**ACTION" or the action.
-std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts) {
-  if (mode == kCompatible) return texts.CompatibleMarker + text;
-  if (mode == kNotSupported) return texts.NotSupportedMarker + text;
-  return text;
-}
-
 // The four-character prefix of an example line.
 std::string examplePrefix(const std::string& mode, const reusableTexts& texts) {
   if (mode == kCompatible) return texts.CompatibleMarkerWithIndent;
