@@ -77,6 +77,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   if (auto err = file::SetFileStorageLocations(getUserDefinedConfigLocation())) {
     return result::Error(*err).Build();
   }
+  file::CliFilesStorage().RemoveStaleSessionWrites();
 
   if (auto err = configuration::LoadConfiguration()) {
     logger::Log(localize::LogLoadingConfigFailed);

@@ -44,6 +44,7 @@ result::RunResult runServerCommand(const std::string& action, command::lexer::Le
   if (execution.Definition().Help.Experimental && !config.ExperimentalCommands()) {
     return help::BuildExperimentalCommandNotEnabledHelp();
   }
+  if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   return runCommand(lex, execution, config);
 }
 

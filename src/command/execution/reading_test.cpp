@@ -59,7 +59,7 @@ class ReadingTest : public ::testing::Test {
   ~ReadingTest() override { std::filesystem::remove_all(folder_); }
 
   std::string file(const std::string& name, const std::string& content) {
-    const std::string path = folder_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
@@ -96,7 +96,9 @@ TEST_F(ReadingTest, WordsBecomeFixedValuesGivenByTheCall) {
   Read result = read(readingDefinition(), {"my-name", "--text", "a \"q\" 'b'\nline 2 ünï ✓",
                                            "--bool=Yes", "--flag", "-sa", "--password=-x"});
   ASSERT_FALSE(result.error) << result.error->Message();
-  const auto fixed = [](std::string v) { return ParameterValue{ValueState::Fixed, true, v, ""}; };
+  const auto fixed = [](std::string v) {
+    return ParameterValue{ValueState::Fixed, true, std::move(v), ""};
+  };
   EXPECT_EQ(result.values["name"], fixed("my-name"));
   EXPECT_EQ(result.values["text"], fixed("a \"q\" 'b'\nline 2 ünï ✓"));
   EXPECT_EQ(result.values["bool"], fixed("true"));
