@@ -26,6 +26,26 @@ void printLines(const std::vector<std::string>& lines) {
   printer::Fprint(printer::Stdout(), text);
 }
 
+// The columns a marker takes on the console: its styling sequences take
+// none, so that an empty marker lines up with the styled ones.
+size_t visibleWidth(const std::string& text) {
+  size_t width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7e)) ++i;
+      continue;
+    }
+    ++width;
+  }
+  return width;
+}
+
+std::string alignVisible(const std::string& marker, size_t width) {
+  const size_t used = visibleWidth(marker);
+  return used >= width ? marker : std::string(width - used, ' ') + marker;
+}
+
 // Level 0 stands at the left edge; deeper levels hang below the one above.
 std::string levelIndent(size_t level, bool last) {
   if (level == 0) return " ";
@@ -150,17 +170,18 @@ std::vector<std::string> renderHierarchyForInteraction(const TargetPath& parentI
                                                        const TargetPath& childItems,
                                                        const TargetHierarchyItem& currentItem) {
   const std::string up = makeSelectionEntry(-1);
-  size_t width = up.size();
+  size_t width = visibleWidth(up);
   if (!childItems.empty()) {
-    width = std::max(width, makeSelectionEntry(static_cast<int>(childItems.size())).size());
+    width = std::max(width,
+                     visibleWidth(makeSelectionEntry(static_cast<int>(childItems.size()))));
   }
   auto line = [&](const std::string& marker, size_t level, bool last,
                   const TargetHierarchyItem& item) {
-    return "  " + alignMarker(marker, width) + levelIndent(level, last) + nodeText(item);
+    return "  " + alignVisible(marker, width) + levelIndent(level, last) + nodeText(item);
   };
   std::vector<std::string> lines{localize::Sprintf(localize::TargetSelectionHeader)};
   if (parentItems.empty()) {
-    lines.push_back("  " + alignMarker(up, width) + " " +
+    lines.push_back("  " + alignVisible(up, width) + " " +
                     localize::Sprintf(localize::TargetSelectionGaSwitch));
   }
   for (size_t k = 0; k < parentItems.size(); ++k) {
@@ -291,13 +312,13 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
 usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     const std::vector<NodeHierarchy>& globalAccounts, const TargetPath& currentTarget) {
   const treeData tree = collectTreeData(globalAccounts);
-  const size_t width = makeSelectionEntry(static_cast<int>(tree.lines.size())).size();
+  const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.lines.size())));
   std::vector<std::string> lines{"", BuildTargetInformation(configuration::GetReader()), "",
                                  localize::Sprintf(localize::TargetSelectionPromptFull)};
   int currentEntry = 0;
   for (size_t i = 0; i < tree.lines.size(); ++i) {
     if (i > 0 && tree.startsGlobalAccount[i]) lines.emplace_back();
-    lines.push_back("  " + alignMarker(makeSelectionEntry(static_cast<int>(i + 1)), width) +
+    lines.push_back("  " + alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width) +
                     tree.lines[i]);
     const TargetPath& path = tree.paths[i];
     if (currentEntry == 0 && path.size() == currentTarget.size() &&
