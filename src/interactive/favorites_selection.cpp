@@ -23,8 +23,10 @@ std::vector<std::string> multiSelectTemplate(const MultiSelectView& view) {
     header += view.filter.empty() ? localize::Sprintf(localize::FavoriteSelectionFilterNone)
                                   : " " + DisplayText(view.filter);
   }
-  if (!view.showAnswer) header += " " + localize::Sprintf(localize::FavoriteSelectionKeyHelp);
+  // The key help gets a line of its own, so that a narrow console cuts
+  // neither it nor the filter.
   std::vector<std::string> lines{header};
+  if (!view.showAnswer) lines.push_back(localize::Sprintf(localize::FavoriteSelectionKeyHelp));
   const std::string blanks(view.focusIcon.size(), ' ');
   for (const MultiSelectView::Line& line : view.page) {
     std::string text = line.focused ? view.focusIcon : blanks;
@@ -77,17 +79,16 @@ favoritesSelection SelectGlobalAccountFavorites(
       NewGlobalAccountFavoritesManager(std::move(globalAccounts));
   const std::string serverURL = cfg.ServerURL();
   configuration::Favorites current{serverURL, std::nullopt};
-  const auto entry = std::ranges::find_if(existingFavorites, [&](const configuration::Favorites& f) {
-    return f.ServerURL == serverURL;
-  });
+  const auto entry = std::ranges::find_if(
+      existingFavorites,
+      [&](const configuration::Favorites& f) { return f.ServerURL == serverURL; });
   if (entry != existingFavorites.end()) current = *entry;
 
   MultiSelect question;
-  question.Message =
-      localize::Sprintf(localize::FavoriteSelectionPrompt, manager.Accounts.size());
+  question.Message = localize::Sprintf(localize::FavoriteSelectionPrompt, manager.Accounts.size());
   question.Options = manager.Options;
-  question.Default = manager.mapGUIDsToOptions(current.SelectedGUIDs.value_or(
-      std::vector<std::string>{}));
+  question.Default =
+      manager.mapGUIDsToOptions(current.SelectedGUIDs.value_or(std::vector<std::string>{}));
   question.PageSize = kFavoritesPageSize;
   question.KeepFilter = true;
   question.Template = multiSelectTemplate;

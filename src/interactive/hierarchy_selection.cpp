@@ -172,8 +172,7 @@ std::vector<std::string> renderHierarchyForInteraction(const TargetPath& parentI
   const std::string up = makeSelectionEntry(-1);
   size_t width = visibleWidth(up);
   if (!childItems.empty()) {
-    width = std::max(width,
-                     visibleWidth(makeSelectionEntry(static_cast<int>(childItems.size()))));
+    width = std::max(width, visibleWidth(makeSelectionEntry(static_cast<int>(childItems.size()))));
   }
   auto line = [&](const std::string& marker, size_t level, bool last,
                   const TargetHierarchyItem& item) {
@@ -273,8 +272,11 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
   std::vector<frame> stack;
   const std::vector<const NodeHierarchy*> accounts = sortedNodes(globalAccounts);
   for (size_t i = accounts.size(); i-- > 0;) {
-    stack.push_back({accounts[i], configuration::NodeTypeGlobalAccount, {},
-                     i + 1 == accounts.size(), kNoParent});
+    stack.push_back({accounts[i],
+                     configuration::NodeTypeGlobalAccount,
+                     {},
+                     i + 1 == accounts.size(),
+                     kNoParent});
   }
   while (!stack.empty()) {
     frame current = std::move(stack.back());
@@ -300,10 +302,10 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
     flags.push_back(current.last);
     for (size_t i = count; i-- > 0;) {
       const bool isDirectory = i < directories.size();
-      stack.push_back({isDirectory ? directories[i] : subaccounts[i - directories.size()],
-                       isDirectory ? configuration::NodeTypeDirectory
-                                   : configuration::NodeTypeSubaccount,
-                       flags, i + 1 == count, line});
+      stack.push_back(
+          {isDirectory ? directories[i] : subaccounts[i - directories.size()],
+           isDirectory ? configuration::NodeTypeDirectory : configuration::NodeTypeSubaccount,
+           flags, i + 1 == count, line});
     }
   }
   return data;

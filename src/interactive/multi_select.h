@@ -87,7 +87,7 @@ class MultiSelectState {
   std::vector<size_t> visible_;
   std::string filter_;
   size_t cursor_ = 0;  // position in visible_
-  size_t top_ = 0;  // first visible position on the page
+  size_t top_ = 0;     // first visible position on the page
   size_t lastPageSize_ = 1;
   Escape escape_ = Escape::None;
   std::string sequence_;

@@ -152,8 +152,7 @@ targetOutcome postRequestAndUpdateConfiguration(
         *accounts, [&](const GlobalAccount& a) { return a.Subdomain == node.ID; });
     if (match != accounts->end()) {
       outcome.found = TargetPath{{std::string(configuration::NodeTypeGlobalAccount),
-                                  match->Subdomain, match->GUID, match->DisplayName,
-                                  std::nullopt}};
+                                  match->Subdomain, match->GUID, match->DisplayName, std::nullopt}};
     }
     return outcome;
   }
@@ -163,9 +162,8 @@ targetOutcome postRequestAndUpdateConfiguration(
     outcome.status = 0;
     return outcome;
   }
-  const TargetPath start{{std::string(configuration::NodeTypeGlobalAccount),
-                          hierarchy->Subdomain, hierarchy->GUID, hierarchy->DisplayName,
-                          std::nullopt}};
+  const TargetPath start{{std::string(configuration::NodeTypeGlobalAccount), hierarchy->Subdomain,
+                          hierarchy->GUID, hierarchy->DisplayName, std::nullopt}};
   auto [path, found] = configuration::FindNodeRecursive(node.Type, node.ID, start, *hierarchy);
   if (found) {
     logger::Logf(localize::LogTargetExists, node.Type, node.ID);
@@ -249,10 +247,11 @@ answer<TargetPath> selectIntermediateTarget(TargetPath target, std::string subdo
     if (!chosen) return failed<TargetPath>(chosen.error());
     if (!chosen->empty()) return {std::move(*chosen), std::nullopt};
     printer::Fprintln(printer::Stdout(), "");
-    usererr::Result<GlobalAccount> account = interactive::SelectGlobalAccount(globalAccounts, false);
+    usererr::Result<GlobalAccount> account =
+        interactive::SelectGlobalAccount(globalAccounts, false);
     if (!account) return failed<TargetPath>(account.error());
-    target = {{std::string(configuration::NodeTypeGlobalAccount), account->Subdomain,
-               account->GUID, account->DisplayName, std::nullopt}};
+    target = {{std::string(configuration::NodeTypeGlobalAccount), account->Subdomain, account->GUID,
+               account->DisplayName, std::nullopt}};
     subdomain = account->Subdomain;
   }
 }
@@ -284,9 +283,8 @@ usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::s
 std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::Favorites> stored,
                                                      const configuration::Favorites& chosen) {
   const bool selectsSome = chosen.SelectedGUIDs && !chosen.SelectedGUIDs->empty();
-  const auto entry = std::ranges::find_if(stored, [&](const configuration::Favorites& f) {
-    return f.ServerURL == chosen.ServerURL;
-  });
+  const auto entry = std::ranges::find_if(
+      stored, [&](const configuration::Favorites& f) { return f.ServerURL == chosen.ServerURL; });
   if (entry != stored.end()) {
     if (selectsSome) {
       *entry = chosen;
