@@ -58,20 +58,27 @@ std::string nodeText(const TargetHierarchyItem& item) {
   return DisplayText(item.DisplayName) + " (" + itemTypeToText(item.Type) + ")";
 }
 
-bool nodeBefore(const NodeHierarchy* a, const NodeHierarchy* b) {
-  const std::string la = LowerCase(a->DisplayName);
-  const std::string lb = LowerCase(b->DisplayName);
-  if (la != lb) return la < lb;
-  if (a->DisplayName != b->DisplayName) return a->DisplayName < b->DisplayName;
-  if (a->Subdomain != b->Subdomain) return a->Subdomain < b->Subdomain;
-  return a->GUID < b->GUID;
-}
-
+// By display name ignoring letter case, then display name, subdomain and
+// GUID; the lower-case names are made once per node, not per comparison.
 std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& nodes) {
+  struct keyed {
+    std::string lower;
+    const NodeHierarchy* node;
+  };
+  std::vector<keyed> keys;
+  keys.reserve(nodes.size());
+  for (const NodeHierarchy& node : nodes) keys.push_back({LowerCase(node.DisplayName), &node});
+  std::stable_sort(keys.begin(), keys.end(), [](const keyed& a, const keyed& b) {
+    if (a.lower != b.lower) return a.lower < b.lower;
+    if (a.node->DisplayName != b.node->DisplayName) {
+      return a.node->DisplayName < b.node->DisplayName;
+    }
+    if (a.node->Subdomain != b.node->Subdomain) return a.node->Subdomain < b.node->Subdomain;
+    return a.node->GUID < b.node->GUID;
+  });
   std::vector<const NodeHierarchy*> sorted;
-  sorted.reserve(nodes.size());
-  for (const NodeHierarchy& node : nodes) sorted.push_back(&node);
-  std::stable_sort(sorted.begin(), sorted.end(), nodeBefore);
+  sorted.reserve(keys.size());
+  for (const keyed& k : keys) sorted.push_back(k.node);
   return sorted;
 }
 
