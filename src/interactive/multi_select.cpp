@@ -289,12 +289,8 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
       const MultiSelectView probe = state.View(question.PageSize);
       const std::vector<std::string> lines = render(probe);
       const size_t headerLines = lines.size() - std::min(lines.size(), probe.page.size());
-      size_t rows = 0;
-      for (size_t i = 0; i < headerLines; ++i) {
-        rows +=
-            std::max<size_t>(1, (input::DisplayWidth(lines[i]) + size.columns - 1) / size.columns);
-      }
-      const size_t room = size.rows > rows + 1 ? size.rows - rows - 1 : 1;
+      // Every line is cut to the width, so each takes one row.
+      const size_t room = size.rows > headerLines ? size.rows - headerLines : 1;
       screen.Draw(render(state.View(std::min(question.PageSize, room))), size.columns);
     };
     draw();

@@ -121,27 +121,45 @@ TEST_F(FavoritesE2E, RightMarksAllLeftUnmarksAllAndNoneRemovesTheServersEntry) {
 
 TEST_F(FavoritesE2E, CancellingStoresNothingAndRestoresTheConsole) {
   const std::string before = ReadFile(home_.ConfigFile());
-  for (const std::string how : {"ctrl-c", "sigint"}) {
+  for (const std::string how : {"ctrl-c", "sigint", "sigterm"}) {
     auto session = ptyWithStty({"target", "--set-favorites"});
     ASSERT_TRUE(session->Expect("> [x] Acme Alpha")) << session->Output();
     session->Send(std::string(kDown) + " ");
     ASSERT_TRUE(session->Expect("> [x] Acme Beta")) << session->Output();
+    waitForRawMode();
     if (how == "ctrl-c") {
-      waitForRawMode();
       session->Send("\x03");
     } else {
-      waitForRawMode();
       const int pid = zorvPid();
       ASSERT_GT(pid, 0);
-      kill(pid, SIGINT);
+      kill(pid, how == "sigint" ? SIGINT : SIGTERM);
     }
     ASSERT_TRUE(session->Expect("<<end")) << how << session->Output();
     EXPECT_EQ(session->Wait(), 0);
-    EXPECT_NE(session->Output().find("rc=3"), std::string::npos) << how << session->Output();
+    // An interrupt cancels; a termination request still ends the process
+    // by its signal, after the console was restored.
+    const std::string rc = how == "sigterm" ? "rc=143" : "rc=3";
+    EXPECT_NE(session->Output().find(rc), std::string::npos) << how << session->Output();
     EXPECT_NE(session->Output().find("\x1b[?25h\x1b[?1049l"), std::string::npos) << how;
     expectSttyRestored(*session);
     EXPECT_EQ(ReadFile(home_.ConfigFile()), before) << how;
   }
+}
+
+TEST_F(FavoritesE2E, ASmallConsoleGetsAShorterPageAndCutLines) {
+  auto session = pty({"target", "--set-favorites"}, 40, 8);
+  ASSERT_TRUE(
+      session->Expect("Select Global Account favorites: (12 ent\r\n"
+                      "(up/down arrows to scroll, space to sele\r\n"
+                      "> [x] Acme Alpha (acme-alpha)\r\n"))
+      << session->Output();
+  ASSERT_TRUE(session->Expect("  [ ] Delta Freight (delta-freight)")) << session->Output();
+  EXPECT_EQ(session->Output().find("Ember Studio"), std::string::npos) << session->Output();
+  session->Send(std::string(kDown) + kDown + kDown + kDown + kDown + kDown);
+  ASSERT_TRUE(session->Expect("> [ ] Ember Studio (ember-studio)")) << session->Output();
+  waitForRawMode();
+  session->Send("\x03");
+  EXPECT_EQ(session->Wait(), 3);
 }
 
 TEST_F(FavoritesE2E, WithoutAConsoleTheFavoritesStayAsTheyWere) {
