@@ -7,6 +7,7 @@
 #include "clientcommands/feedback/feedback.h"
 #include "clientcommands/login/login_command.h"
 #include "clientcommands/logout/logout.h"
+#include "clientcommands/target/target.h"
 #include "clientcommands/version/version.h"
 #include "help/dispatch.h"
 #include "support/localize/localize.h"
@@ -31,6 +32,7 @@ const std::map<std::string, Runner, std::less<>>& dispatchTable() {
       {"login", [](auto, const auto& values) { return login::RunLoginCommand(values); }},
       {"reset", [](auto, const auto& values) { return runReset(values); }},
       {"logout", [](auto, const auto&) { return runLogout(); }},
+      {"target", [](auto, const auto& values) { return runTarget(values); }},
       {"version", [](auto, const auto&) { return runVersion(); }},
       {"feedback", [](auto, const auto&) { return runFeedback(); }},
       {"help", [](auto, const auto&) { return help::ShowExplicitHelp({}, false); }},

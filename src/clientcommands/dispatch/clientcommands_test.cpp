@@ -40,8 +40,7 @@ TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
   EXPECT_EQ(version.OutputText().find('\n'), std::string::npos);
 
   for (const auto& [action, objectType] :
-       std::vector<std::pair<std::string, std::string>>{{"target", ""},
-                                                        {"enable", "autocomplete"},
+       std::vector<std::pair<std::string, std::string>>{{"enable", "autocomplete"},
                                                         {"disable", "autocomplete"},
                                                         {"remove", "config"}}) {
     const result::RunResult result = RunClientCommand(action, objectType, none);
