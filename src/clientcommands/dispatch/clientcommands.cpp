@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "clientcommands/autocomplete/autocomplete_commands.h"
 #include "clientcommands/config/config_commands.h"
 #include "clientcommands/feedback/feedback.h"
 #include "clientcommands/login/login_command.h"
@@ -21,8 +22,8 @@ result::RunResult notImplemented() {
   return result::Error(usererr::NewError(localize::AppErrorNotImplemented)).Build();
 }
 
-// The code behind each action. target, enable and disable have no runner
-// yet and answer like an unknown action.
+// The code behind each action. target has no runner yet and answers like an
+// unknown action.
 const std::map<std::string, Runner, std::less<>>& dispatchTable() {
   static const std::map<std::string, Runner, std::less<>> table{
       {"set", [](auto, const auto& values) { return runSet(values); }},
@@ -32,6 +33,9 @@ const std::map<std::string, Runner, std::less<>>& dispatchTable() {
       {"logout", [](auto, const auto&) { return runLogout(); }},
       {"version", [](auto, const auto&) { return runVersion(); }},
       {"feedback", [](auto, const auto&) { return runFeedback(); }},
+      {"enable", [](auto objectType, const auto& values) { return runEnable(values, objectType); }},
+      {"disable",
+       [](auto objectType, const auto& values) { return runDisable(values, objectType); }},
   };
   return table;
 }

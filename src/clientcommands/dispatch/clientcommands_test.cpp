@@ -41,8 +41,7 @@ TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
 
   for (const auto& [action, objectType] :
        std::vector<std::pair<std::string, std::string>>{{"target", ""},
-                                                        {"enable", "autocomplete"},
-                                                        {"disable", "autocomplete"},
+                                                        {"enable", "config"},
                                                         {"help", ""},
                                                         {"remove", "config"}}) {
     const result::RunResult result = RunClientCommand(action, objectType, none);
