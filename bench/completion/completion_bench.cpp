@@ -154,10 +154,11 @@ int main(int argc, char** argv) {
     const bool fast = m <= kMaxRatio * cat;
     const bool small = series[i].maxRssKiB <= budgetKiB;
     met = met && fast && small;
-    std::printf("  %s %8.3f ms  ratio %5.2f x cat (goal <= %.0f: %s)  peak RSS %6ld KiB (goal <= "
-                "%ld: %s)\n",
-                series[i].label, m, m / cat, kMaxRatio, fast ? "met" : "MISSED",
-                series[i].maxRssKiB, budgetKiB, small ? "met" : "MISSED");
+    std::printf(
+        "  %s %8.3f ms  ratio %5.2f x cat (goal <= %.0f: %s)  peak RSS %6ld KiB (goal <= "
+        "%ld: %s)\n",
+        series[i].label, m, m / cat, kMaxRatio, fast ? "met" : "MISSED", series[i].maxRssKiB,
+        budgetKiB, small ? "met" : "MISSED");
   }
   return met ? 0 : 1;
 }

@@ -44,8 +44,7 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
     return provider.ShowQualifiedTypes(*action, qualifiedType.value_or(""));
   }
 
-  auto metadata =
-      command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {

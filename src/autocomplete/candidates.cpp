@@ -120,8 +120,10 @@ std::string helpDescriptionToTooltip(const std::vector<std::string>& description
   for (size_t i = 0; i < description.size(); ++i) {
     if (i > 0) out += raw ? "\n" : "\\n";
     for (const char c : description[i]) {
-      if (c == '"' && !raw) out += "\\\"";
-      else out.push_back(c);
+      if (c == '"' && !raw)
+        out += "\\\"";
+      else
+        out.push_back(c);
     }
   }
   return out;
@@ -137,7 +139,8 @@ bool parameterUsedOnCommandLine(const command::Parameter& parameter,
 }  // namespace
 
 bool IsCompletionArgument(std::string_view word) {
-  return word.size() > kMinArgumentLength && word.substr(0, kArgumentPrefix.size()) == kArgumentPrefix;
+  return word.size() > kMinArgumentLength &&
+         word.substr(0, kArgumentPrefix.size()) == kArgumentPrefix;
 }
 
 completionArgument parseCompletionArgument(std::string_view word) {
@@ -173,8 +176,10 @@ completionArgument parseCompletionArgument(std::string_view word) {
   }
   const std::optional<long long> version = fields.size() < 2 ? std::nullopt : decimal(fields[1]);
   if (!version) return invalid(localize::AutocompleteErrorInvalidAutocompleteParameter, value);
-  if (*version != kScriptVersion) return invalid(localize::AutocompleteUnknownScriptVersion, fields[1]);
-  if (fields.size() < 3) return invalid(localize::AutocompleteErrorInvalidAutocompleteParameter, value);
+  if (*version != kScriptVersion)
+    return invalid(localize::AutocompleteUnknownScriptVersion, fields[1]);
+  if (fields.size() < 3)
+    return invalid(localize::AutocompleteErrorInvalidAutocompleteParameter, value);
   const auto shell = shells.find(fields[2]);
   if (shell == shells.end()) return invalid(localize::AutocompleteUnknownShellType, fields[2]);
   completionArgument a;

@@ -77,7 +77,8 @@ TEST(Candidates, ActionsAndQualifiedTypesComeFromTheCatalogueAndTheClientCommand
                                       "--version"}));
   EXPECT_EQ(getQualifiedTypes(&m, "list", ""),
             (std::vector<std::string>{"accounts/directory", "accounts/subaccount", "config"}));
-  EXPECT_EQ(getQualifiedTypes(&m, "list", "sub"), (std::vector<std::string>{"accounts/subaccount"}));
+  EXPECT_EQ(getQualifiedTypes(&m, "list", "sub"),
+            (std::vector<std::string>{"accounts/subaccount"}));
   EXPECT_EQ(getQualifiedTypes(&m, "purge", ""), std::vector<std::string>{});
   EXPECT_EQ(getQualifiedTypes(nullptr, "enable", ""), (std::vector<std::string>{"autocomplete"}));
   EXPECT_EQ(getOptionContinuations("--form"), (std::vector<std::string>{"--format"}));
@@ -115,8 +116,8 @@ TEST(Candidates, ParametersInIndexOrderWithoutTheHiddenAndTheUsedOnes) {
   EXPECT_EQ(all[0], (completionItem{"--region", "--region REGION",
                                     "(Optional) Where it runs. REGION can be omitted if specified "
                                     "by 'zorv target'."}));
-  EXPECT_EQ(all[1], (completionItem{"--name", "--name NAME",
-                                    "The \\\"display\\\" name.\\nSecond line."}));
+  EXPECT_EQ(all[1],
+            (completionItem{"--name", "--name NAME", "The \\\"display\\\" name.\\nSecond line."}));
   EXPECT_EQ(all[2], (completionItem{"ID", "ID", "The ID."}));
 
   // A client command's context values are not mentioned; a used key and any
@@ -125,7 +126,8 @@ TEST(Candidates, ParametersInIndexOrderWithoutTheHiddenAndTheUsedOnes) {
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0].tooltip, "(Optional) Where it runs.");
 
-  const std::vector<completionItem> raw = getParameterItems(parameters(), {"--region"}, false, true);
+  const std::vector<completionItem> raw =
+      getParameterItems(parameters(), {"--region"}, false, true);
   ASSERT_EQ(raw.size(), 1u);
   EXPECT_EQ(raw[0].tooltip, "The \"display\" name.\nSecond line.");
 }
@@ -153,9 +155,8 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
   auto ps = parameters();
   ps["name"].Help.Description = {nasty, "second"};
   for (const std::string shell : {"powershell", "pwsh"}) {
-    const std::string out =
-        toComplexOutput(shell, getParameterItems(ps, {}, false, true)) + "\n" +
-        toOutput(shell, {nasty});
+    const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false, true)) + "\n" +
+                            toOutput(shell, {nasty});
     size_t begin = 0;
     int objects = 0;
     while (begin < out.size()) {

@@ -63,16 +63,15 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
 }
 
 void Provider::ShowActionsAndOptions(std::string_view action, bool hideOptions) const {
-  auto metadata =
-      command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
   if (!metadata.ok()) writeErrorAndExit(metadata.error().Message());
-  writeAutocompleteAndExit(toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)));
+  writeAutocompleteAndExit(
+      toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)));
 }
 
 result::RunResult Provider::ShowQualifiedTypes(std::string_view action,
                                                std::string_view typeWord) const {
-  auto metadata =
-      command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
   writeAutocompleteAndExit(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)));
 }

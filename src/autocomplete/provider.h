@@ -23,7 +23,9 @@ class Provider {
  public:
   Provider() = default;
   Provider(std::string shellType, std::string wordToComplete)
-      : isActive_(true), shellType_(std::move(shellType)), wordToComplete_(std::move(wordToComplete)) {}
+      : isActive_(true),
+        shellType_(std::move(shellType)),
+        wordToComplete_(std::move(wordToComplete)) {}
 
   // Whether the command line carried a valid completion request.
   bool IsActive() const { return isActive_; }

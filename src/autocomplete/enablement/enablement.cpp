@@ -20,9 +20,9 @@ namespace {
 // A regular file, with a trace line either way.
 bool isFile(const std::string& path) {
   const bool found = IsRegularFile(path);
-  logger::Logf(found ? localize::EnableAutocompleteFileFound
-                     : localize::EnableAutocompleteFileNotFound,
-               path);
+  logger::Logf(
+      found ? localize::EnableAutocompleteFileFound : localize::EnableAutocompleteFileNotFound,
+      path);
   return found;
 }
 
@@ -50,8 +50,8 @@ std::string withoutIntegration(std::string_view content) {
   if (begin < 0) return out;
   const int end = rctext::FindLine(out, begin, kEndMarker);
   if (end <= begin) return out;
-  return rctext::RemoveLines(out,
-                             [&](int index, std::string_view) { return index >= begin && index <= end; });
+  return rctext::RemoveLines(
+      out, [&](int index, std::string_view) { return index >= begin && index <= end; });
 }
 
 }  // namespace
@@ -77,7 +77,8 @@ const std::map<std::string, SetupInfo, std::less<>>& AutocompleteShellMap() {
       {"pwsh",
        {kPowershellScript,
         {"(zorv --autocomplete=init:powershell) | out-string | Invoke-Expression"},
-        {"Documents/PowerShell/Microsoft.PowerShell_profile.ps1", "Documents/PowerShell/Profile.ps1"},
+        {"Documents/PowerShell/Microsoft.PowerShell_profile.ps1",
+         "Documents/PowerShell/Profile.ps1"},
         "pwsh"}},
   };
   return shells;

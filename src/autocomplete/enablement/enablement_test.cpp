@@ -66,9 +66,8 @@ TEST_F(Enablement, InstallAddsOneBlockOnlyToAnExistingFile) {
 }
 
 TEST_F(Enablement, UninstallRemovesTheBlockAndEveryLineOfTheEarlierForm) {
-  const std::string path =
-      rc("# OSTREL_ZORV_CLI_AUTOCOMPLETE begin\nkeep 1\n" + kBlock +
-         "\nkeep 2\nsource ~/.x/OSTREL_ZORV_CLI_AUTOCOMPLETE.sh\nkeep 3");
+  const std::string path = rc("# OSTREL_ZORV_CLI_AUTOCOMPLETE begin\nkeep 1\n" + kBlock +
+                              "\nkeep 2\nsource ~/.x/OSTREL_ZORV_CLI_AUTOCOMPLETE.sh\nkeep 3");
   ASSERT_EQ(Uninstall(path), std::nullopt);
   EXPECT_EQ(ReadFile(path), "keep 1\nkeep 2\nkeep 3");
   EXPECT_EQ(Uninstall(home_.path("home/missing")), std::nullopt);
@@ -119,8 +118,8 @@ TEST_F(Enablement, MigrateRepairsBlocksAndForgetsFilesThatAreGone) {
 
   ASSERT_EQ(Migrate(), std::nullopt);
   EXPECT_EQ(ReadFile(bashrc), "export A=1\n" + kBlock + "\n");
-  EXPECT_EQ(ReadFile(zshrc), kBegin + "\n" + kBegin +
-                                 "\neval \"$(zorv --autocomplete=init:zsh)\"\n" + kEnd + "\n");
+  EXPECT_EQ(ReadFile(zshrc),
+            kBegin + "\n" + kBegin + "\neval \"$(zorv --autocomplete=init:zsh)\"\n" + kEnd + "\n");
   EXPECT_EQ(config.AutocompleteShells(),
             (std::vector<configuration::Autocomplete>{{"bash", bashrc}, {"zsh", zshrc}}));
   EXPECT_EQ(configText().find("gone.ps1"), std::string::npos) << "saved without the entry";

@@ -23,8 +23,8 @@ const std::string kBlock = "### Begin\nline\n### End";
 std::string withoutBlock(const std::string& content) {
   const int begin = rctext::FindLine(content, 0, "### Begin");
   const int end = rctext::FindLine(content, begin, "### End");
-  return rctext::RemoveLines(content,
-                             [&](int index, std::string_view) { return index >= begin && index <= end; });
+  return rctext::RemoveLines(
+      content, [&](int index, std::string_view) { return index >= begin && index <= end; });
 }
 
 TEST(RcText, AddingAndRemovingABlockKeepsEveryOtherByte) {
@@ -39,7 +39,8 @@ TEST(RcText, AddingAndRemovingABlockKeepsEveryOtherByte) {
       {"a\r\nb\r\n", "a\r\nb\r\n" + kBlock + "\n"},
       {"a\r\nb", "a\r\nb\n" + kBlock},
       {"\n\n", "\n\n" + kBlock + "\n"},
-      {std::string("bin\0ary\xff\xfe\n", 10), std::string("bin\0ary\xff\xfe\n", 10) + kBlock + "\n"},
+      {std::string("bin\0ary\xff\xfe\n", 10),
+       std::string("bin\0ary\xff\xfe\n", 10) + kBlock + "\n"},
   };
   for (const Case& c : cases) {
     const std::string added = rctext::AppendLines(c.content, kBlock);
@@ -93,9 +94,9 @@ TEST_F(RcFile, WhatCannotBeReadOrWrittenGivesAFileErrorAndStaysAsItWas) {
   ::chmod(readOnly.c_str(), 0444);
   auto refused = WriteRcFile(readOnly, "new\n");
   ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->Message(),
-            "Could not write shell configuration file. Reason: Missing permissions. File: " +
-                readOnly);
+  EXPECT_EQ(
+      refused->Message(),
+      "Could not write shell configuration file. Reason: Missing permissions. File: " + readOnly);
   EXPECT_EQ(ReadFile(readOnly), "keep\n");
 
   const std::string dangling = path("dangling");

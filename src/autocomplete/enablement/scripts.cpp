@@ -50,7 +50,8 @@ complete -o nosort -F _zorv zorv)ZORV";
 
 // Each candidate becomes one entry of _describe, "value:description" with
 // the colons of the value escaped; _describe takes the entries as data.
-const std::string_view kZshScript = R"ZORV((( $+functions[compdef] )) || { autoload -Uz compinit && compinit; }
+const std::string_view kZshScript =
+    R"ZORV((( $+functions[compdef] )) || { autoload -Uz compinit && compinit; }
 _zorv() {
     local -a arguments entries
     arguments=("${(@)words[2,CURRENT-1]}")

@@ -81,9 +81,10 @@ usererr::Result<std::string> promptForRcFileSelection(const std::vector<rcFileOp
     println(localize::Sprintf(localize::AutocompleteSelectionMessage));
     for (size_t i = 0; i < options.size(); ++i) {
       const std::string number = std::to_string(i + 1);
-      println(options[i].exists ? number + ": " + options[i].path + " " +
-                                      localize::Sprintf(localize::EnableAutocompleteFileFoundIndicator)
-                                : number + ": " + options[i].path);
+      println(options[i].exists
+                  ? number + ": " + options[i].path + " " +
+                        localize::Sprintf(localize::EnableAutocompleteFileFoundIndicator)
+                  : number + ": " + options[i].path);
     }
     println(std::to_string(options.size() + 1) + ": " +
             localize::Sprintf(localize::AutocompleteOptionForCustomPath));
@@ -114,14 +115,16 @@ usererr::Error createError(const std::string& path, int error) {
 usererr::MaybeError ensureRcFileExists(const std::string& path) {
   const file::FileKind kind = file::IsFileOrDirectory(path);
   if (kind.isFile) return std::nullopt;
-  if (kind.isDirectory) return usererr::NewFailure(localize::EnableAutocompletePathIsDirectory, path);
+  if (kind.isDirectory)
+    return usererr::NewFailure(localize::EnableAutocompletePathIsDirectory, path);
   println(localize::Sprintf(localize::EnableAutocompleteFileDoesNotExist, path));
-  if (usererr::MaybeError e = input::BooleanPrompt(localize::Sprintf(
-          localize::EnableAutocompletePromptCreateFile))) {
+  if (usererr::MaybeError e =
+          input::BooleanPrompt(localize::Sprintf(localize::EnableAutocompletePromptCreateFile))) {
     return e;
   }
   const std::string folder = file::Dir(path);
-  if (const std::error_code ec = file::MakeDirectories(folder)) return createError(folder, ec.value());
+  if (const std::error_code ec = file::MakeDirectories(folder))
+    return createError(folder, ec.value());
   // Never truncated: a file that appeared meanwhile keeps its content.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return createError(path, errno);

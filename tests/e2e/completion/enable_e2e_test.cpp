@@ -62,9 +62,9 @@ TEST_F(EnableAutocomplete, EnterTakesTheExistingFileAndASecondEnableFails) {
   const std::string& shown = session->Output();
   for (const std::string& line : std::vector<std::string>{
            "Which RCFile should be used for the installation?", "1: " + path(".bash_profile"),
-        "2: " + rc + " (file found)", "3: " + path(".profile"), "4: Custom",
-        "Autocomplete script for bash has been installed to " + rc + ".",
-        "You must start a new terminal session to activate the installed script."}) {
+           "2: " + rc + " (file found)", "3: " + path(".profile"), "4: Custom",
+           "Autocomplete script for bash has been installed to " + rc + ".",
+           "You must start a new terminal session to activate the installed script."}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
   EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
@@ -173,7 +173,8 @@ TEST_F(EnableAutocomplete, TheConfigOptionIsRefused) {
 TEST_F(EnableAutocomplete, PowershellProfileFromTheOverrideOrTheUsualFiles) {
   const std::string profile = path("profile.ps1");
   WriteFile(profile, "");
-  auto overridden = start({"enable", "autocomplete", "pwsh"}, {{"ZORV_SHELL_SPECIFIC_PATH", profile}});
+  auto overridden =
+      start({"enable", "autocomplete", "pwsh"}, {{"ZORV_SHELL_SPECIFIC_PATH", profile}});
   ASSERT_TRUE(overridden->Expect("Enter option [1]")) << overridden->Output();
   EXPECT_NE(overridden->Output().find("1: " + profile + " (file found)\r\n2: Custom"),
             std::string::npos)

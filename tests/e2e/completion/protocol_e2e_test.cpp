@@ -124,8 +124,7 @@ TEST_F(CompletionProtocol, TheLastCompletionArgumentCounts) {
 }
 
 TEST_F(CompletionProtocol, ParametersOfACommandInIndexOrderWithoutTheUsedOnes) {
-  const RunOutput all =
-      home_->Zorv({"list", "accounts/subaccount", ac("zsh", "")});
+  const RunOutput all = home_->Zorv({"list", "accounts/subaccount", ac("zsh", "")});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   const std::vector<std::string> offered = lines(all.out);
   ASSERT_EQ(offered.size(), 3u) << all.out;
@@ -135,8 +134,8 @@ TEST_F(CompletionProtocol, ParametersOfACommandInIndexOrderWithoutTheUsedOnes) {
   EXPECT_NE(offered[1].find("|(Optional) List only the subaccounts"), std::string::npos);
   EXPECT_NE(offered[1].find("ID can be omitted if specified by 'zorv target'."), std::string::npos);
 
-  const RunOutput used = home_->Zorv(
-      {"list", "accounts/subaccount", "--directory", "d1", "--", ac("zsh", "--")});
+  const RunOutput used =
+      home_->Zorv({"list", "accounts/subaccount", "--directory", "d1", "--", ac("zsh", "--")});
   EXPECT_EQ(lines(used.out).size(), 2u) << used.out;
   EXPECT_EQ(used.out.find("--directory|"), std::string::npos) << used.out;
 }

@@ -17,9 +17,9 @@ namespace {
 struct Shell {
   std::string name;
   std::string rcFile;
-  std::string promptLine;               // the user's own first line of the rc file
-  std::vector<std::string> command;     // relative to nothing: gets the rc file appended
-  int tabsToList;                       // presses that list the candidates with their tooltips
+  std::string promptLine;            // the user's own first line of the rc file
+  std::vector<std::string> command;  // relative to nothing: gets the rc file appended
+  int tabsToList;                    // presses that list the candidates with their tooltips
 };
 
 void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }

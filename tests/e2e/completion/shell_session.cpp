@@ -25,8 +25,8 @@ std::vector<std::string> screenLines(const std::string& text) {
 TmuxShell::TmuxShell(const std::string& socketDir, const std::vector<std::string>& command,
                      const std::map<std::string, std::string>& env, int columns, int rows)
     : socket_(socketDir + "/tmux.sock"), env_(env) {
-  std::vector<std::string> args{"new-session", "-d", "-x", std::to_string(columns), "-y",
-                                std::to_string(rows)};
+  std::vector<std::string> args{"new-session",           "-d", "-x",
+                                std::to_string(columns), "-y", std::to_string(rows)};
   args.insert(args.end(), command.begin(), command.end());
   tmux(args);
 }
@@ -36,7 +36,8 @@ TmuxShell::~TmuxShell() { tmux({"kill-server"}); }
 std::vector<std::string> TmuxShell::tmux(std::vector<std::string> args) const {
   std::vector<std::string> full{"-S", socket_, "-f", "/dev/null"};
   full.insert(full.end(), args.begin(), args.end());
-  const RunOutput r = RunProgram("/usr/bin/tmux", full, env_, std::nullopt, std::chrono::seconds(20));
+  const RunOutput r =
+      RunProgram("/usr/bin/tmux", full, env_, std::nullopt, std::chrono::seconds(20));
   return screenLines(r.out);
 }
 

@@ -51,7 +51,8 @@ class CompletionHome {
   const TempHome& Home() const { return home_; }
   const std::string& Path() const { return home_.Path(); }
   // The environment of a shell or a zorv run in this home.
-  std::map<std::string, std::string> Env(const std::map<std::string, std::string>& extra = {}) const;
+  std::map<std::string, std::string> Env(
+      const std::map<std::string, std::string>& extra = {}) const;
   // Runs zorv with this home's environment.
   RunOutput Zorv(const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& extra = {},
