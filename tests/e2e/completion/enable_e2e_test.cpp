@@ -194,6 +194,18 @@ TEST_F(EnableAutocomplete, PowershellProfileFromTheOverrideOrTheUsualFiles) {
       << fallback->Output();
   fallback->Send("\x03");
   EXPECT_NE(fallback->Wait(), 0);
+
+  // A PowerShell on the PATH is asked for its profile path.
+  const std::string asked = path("asked");
+  const std::string fake = home_->Path() + "/bin/powershell";
+  WriteFile(fake, "#!/bin/sh\necho \"$@\" > " + asked + "\necho '  /pw/profile.ps1  '\n");
+  ::chmod(fake.c_str(), 0755);
+  auto asking = start({"enable", "autocomplete", "powershell"});
+  ASSERT_TRUE(asking->Expect("2: Custom")) << asking->Output();
+  EXPECT_NE(asking->Output().find("1: /pw/profile.ps1\r\n"), std::string::npos) << asking->Output();
+  asking->Send("\x03");
+  EXPECT_NE(asking->Wait(), 0);
+  EXPECT_EQ(ReadFile(asked), "-NoProfile -Command $Profile\n");
 }
 
 TEST_F(EnableAutocomplete, LaterRunsRepairTheInstallationButCompletionRequestsNever) {
@@ -220,6 +232,37 @@ TEST_F(EnableAutocomplete, LaterRunsRepairTheInstallationButCompletionRequestsNe
   EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
   EXPECT_FALSE(FileExists(rc));
   EXPECT_FALSE(infoListsBash(rc));
+}
+
+}  // namespace
+}  // namespace zorv::e2e::completion
+
+namespace zorv::e2e::completion {
+namespace {
+
+TEST_F(EnableAutocomplete, AnRcFileThatCannotBeEditedIsLeftWhole) {
+  const std::string readOnly = path("readonly.ps1");
+  WriteFile(readOnly, "# mine\n");
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string huge = path("huge.ps1");
+  WriteFile(huge, std::string(17 * 1024 * 1024, '#'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {readOnly,
+       "Could not write shell configuration file. Reason: Missing permissions. File: " + readOnly},
+      {huge,
+       "Could not read shell configuration file. Reason: Encountered error: File too "
+       "large. File: " +
+           huge},
+  };
+  for (const auto& [rc, error] : cases) {
+    const std::string before = ReadFile(rc);
+    const RunOutput r = home_->Zorv({"enable", "autocomplete", "pwsh"},
+                                    {{"ZORV_SHELL_SPECIFIC_PATH", rc}}, std::string("\n"));
+    EXPECT_EQ(r.exitCode, 1) << rc;
+    EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(rc) == before) << rc;
+    EXPECT_EQ(home_->Zorv({"--info"}).out.find("Autocomplete RCFile"), std::string::npos);
+  }
 }
 
 }  // namespace
