@@ -34,14 +34,7 @@ std::string joinIndented(const std::vector<std::string>& words) {
   return out;
 }
 
-}  // namespace
-
-std::string getUserDefinedConfigLocation() {
-  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
-  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
-  return "";
-}
-
+// The environment variables that replace built-in values (see the README).
 void wireDependenciesForTesting() {
   if (const char* server = std::getenv("ZORV_DEFAULTSERVER")) {
     configuration::SetDefaultServerURL(server);
@@ -55,6 +48,14 @@ void wireDependenciesForTesting() {
   if (const char* path = std::getenv("ZORV_SHELL_SPECIFIC_PATH")) {
     enablement::SetShellSpecificProfileFilePathForTesting(path);
   }
+}
+
+}  // namespace
+
+std::string getUserDefinedConfigLocation() {
+  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
+  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
+  return "";
 }
 
 result::RunResult Run(const std::vector<std::string>& args) {
