@@ -121,7 +121,7 @@ TEST_P(RealShell, NothingTypedIsExpandedOrRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, RealShell, ::testing::ValuesIn(shells()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace zorv::e2e::completion
