@@ -129,10 +129,14 @@ std::string helpDescriptionToTooltip(const std::vector<std::string>& description
   return out;
 }
 
+// A key is used by a word that is the key, or the key with "=" and a value.
 bool parameterUsedOnCommandLine(const command::Parameter& parameter,
                                 const std::vector<std::string>& words) {
   return std::ranges::any_of(parameter.Keys, [&](const std::string& key) {
-    return std::ranges::find(words, key) != words.end();
+    return std::ranges::any_of(words, [&](const std::string& word) {
+      return word == key || (word.size() > key.size() && word.compare(0, key.size(), key) == 0 &&
+                             word[key.size()] == '=');
+    });
   });
 }
 

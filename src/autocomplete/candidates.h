@@ -60,8 +60,9 @@ std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
 std::vector<std::string> getOptionContinuations(std::string_view key);
 
 // The parameters not yet used on the command line, in Index order. Hidden
-// parameters, named ones whose key is one of the words, and positional ones
-// while any word follows are left out. Tooltips have the two characters
+// parameters, named ones whose key is one of the words (alone or followed by
+// "=" and a value), and positional ones while any word follows are left out. Tooltips have the two
+// characters
 // "\n" between description lines and \" for a double quote, unless
 // rawTooltips, which keeps the line breaks and quotes as they are.
 std::vector<completionItem> getParameterItems(

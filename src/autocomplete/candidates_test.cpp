@@ -127,7 +127,7 @@ TEST(Candidates, ParametersInIndexOrderWithoutTheHiddenAndTheUsedOnes) {
   EXPECT_EQ(rest[0].tooltip, "(Optional) Where it runs.");
 
   const std::vector<completionItem> raw =
-      getParameterItems(parameters(), {"--region"}, false, true);
+      getParameterItems(parameters(), {"--region=eu", "--regional"}, false, true);
   ASSERT_EQ(raw.size(), 1u);
   EXPECT_EQ(raw[0].tooltip, "The \"display\" name.\nSecond line.");
 }

@@ -265,5 +265,28 @@ TEST_F(EnableAutocomplete, AnRcFileThatCannotBeEditedIsLeftWhole) {
   }
 }
 
+TEST_F(EnableAutocomplete, ADanglingLinkGetsItsFileAndStaysALink) {
+  const std::string rc = path(".bashrc");
+  ASSERT_EQ(::symlink("dotfiles/bashrc", rc.c_str()), 0);
+  ::mkdir(path("dotfiles").c_str(), 0755);
+  // The link is not an existing file: nothing is offered as default.
+  const RunOutput r = home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("2\ny\n"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("The file " + rc + " does not exist."), std::string::npos) << r.out;
+  struct stat st {};
+  ASSERT_EQ(::lstat(rc.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(path("dotfiles/bashrc")), kBashBlock + "\n");
+}
+
+TEST_F(EnableAutocomplete, TheHomeFolderCanBeNamed) {
+  const std::string other = path("other");
+  const RunOutput r = home_->Zorv({"enable", "autocomplete", "zsh"}, {{"ZORV_USERHOME", other}});
+  EXPECT_NE(r.out.find("1: " + other + "/.zshrc\n2: " + other + "/.zprofile\n3: " + other +
+                       "/.zshenv\n4: " + other + "/.profile\n5: Custom"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
 }  // namespace zorv::e2e::completion

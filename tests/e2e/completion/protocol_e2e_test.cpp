@@ -104,6 +104,17 @@ TEST_F(CompletionProtocol, AnswersActionsTypesParametersAndOptionContinuations) 
       {{"enable", "autocomplete", "ba"}, "ba", ""},
       // A word with ":" is one word: here an unknown qualified type.
       {{"list", "acc:x"}, "acc:x", ""},
+      // Quotes, blanks, backslashes, invalid UTF-8 and escape sequences are
+      // only compared.
+      {{"\"a b\\"}, "\"a b\\", ""},
+      {{"\xff\x1b[2J"}, "\xff\x1b[2J", ""},
+      // A key given with "=" and a value counts as used.
+      {{"list", "accounts/subaccount", "--directory=x"},
+       "--directory=x",
+       "--global-account|--global-account SUBDOMAIN    (Optional) The subdomain of the global "
+       "account. Without it, the targeted global account is used. SUBDOMAIN can be omitted if "
+       "specified by 'zorv target'.\n--labels-filter|--labels-filter NAME[=VALUE]  (Optional) "
+       "List only subaccounts with this label (and value)."},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.words;
