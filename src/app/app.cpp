@@ -92,7 +92,9 @@ result::RunResult Run(const std::vector<std::string>& args) {
   const configuration::Reader& config = configuration::GetReader();
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
-  logClientInformation();
+  // The client information names the login state, which would load the
+  // session: a completion request needs neither.
+  if (!provider.IsActive()) logClientInformation();
   logger::Log(localize::LogLoadingConfigSucceeded);
 
   if (provider.IsActive()) return doRunAutocomplete(lex, provider);

@@ -13,13 +13,15 @@
 namespace zorv::autocomplete {
 namespace {
 
-void writeAll(int fd, std::string_view text) {
+// Whether all of text was written.
+bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 bool isPowershell(std::string_view shellType) {
@@ -29,12 +31,12 @@ bool isPowershell(std::string_view shellType) {
 }  // namespace
 
 void writeAutocompleteAndExit(std::string_view text) {
-  writeAll(STDOUT_FILENO, text);
-  std::exit(0);
+  // An answer that did not reach the shell whole is no answer.
+  std::exit(writeAll(STDOUT_FILENO, text) ? 0 : 1);
 }
 
 void writeErrorAndExit(std::string_view message) {
-  writeAll(STDERR_FILENO, message);
+  (void)writeAll(STDERR_FILENO, message);
   std::exit(1);
 }
 

@@ -66,7 +66,8 @@ struct InitializedProvider {
 // error and exits 1.
 InitializedProvider InitProvider(const std::vector<std::string>& words);
 
-// Writes text to standard output and exits with 0.
+// Writes text to standard output and exits with 0 (1 when it could not be
+// written).
 [[noreturn]] void writeAutocompleteAndExit(std::string_view text);
 // Writes message to standard error and exits with 1.
 [[noreturn]] void writeErrorAndExit(std::string_view message);
