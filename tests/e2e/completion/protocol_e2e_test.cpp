@@ -180,25 +180,37 @@ TEST_F(CompletionProtocol, NoSuchCommandGivesAnEmptyAnswer) {
   EXPECT_NE(r.err.find("OK"), std::string::npos) << r.err;
 }
 
-// Without a catalogue in the cache and no server to ask.
+// Without a catalogue in the cache and no server to ask, each kind of word
+// fails its own way: actions with the bare message, qualified types with the
+// error result, parameters with an empty result.
 TEST(CompletionWithoutCatalogue, FailsAsTheKindOfWordAsks) {
   TempHome home;
   const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}};
-  const RunOutput actions = RunZorv(home, {ac("bash", "")}, env);
-  EXPECT_EQ(actions.exitCode, 1);
-  EXPECT_EQ(actions.out, "");
-  EXPECT_FALSE(actions.err.empty());
-  EXPECT_EQ(actions.err.find("ERROR"), std::string::npos) << "no status line: " << actions.err;
-
-  const RunOutput types = RunZorv(home, {"list", ac("bash", "")}, env);
-  EXPECT_EQ(types.exitCode, 1);
-  EXPECT_EQ(types.out, "");
-  EXPECT_NE(types.err.find("ERROR"), std::string::npos) << types.err;
-
-  const RunOutput parameters = RunZorv(home, {"list", "accounts/subaccount", ac("bash", "")}, env);
-  EXPECT_EQ(parameters.exitCode, 0);
-  EXPECT_EQ(parameters.out, "");
-  EXPECT_NE(parameters.err.find("OK"), std::string::npos) << parameters.err;
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    bool messageOnly;        // standard error holds the message and no status word
+    std::string statusWord;  // else the status line of the result
+  };
+  const std::vector<Case> cases = {
+      {{}, 1, true, ""},
+      {{"list"}, 1, false, "ERROR"},
+      {{"list", "accounts/subaccount"}, 0, false, "OK"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.words;
+    args.push_back(ac("bash", ""));
+    const RunOutput r = RunZorv(home, args, env);
+    EXPECT_EQ(r.exitCode, c.exitCode) << args.size();
+    EXPECT_EQ(r.out, "") << args.size();
+    if (c.messageOnly) {
+      EXPECT_FALSE(r.err.empty());
+      EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.back(), '\n') << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.statusWord), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(CompletionProtocol, ADamagedConfigurationEndsTheRequestQuietly) {
