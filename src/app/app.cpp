@@ -19,6 +19,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/theme.h"
 
@@ -72,7 +73,9 @@ result::RunResult Run(const std::vector<std::string>& args) {
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
     if (provider.IsActive()) provider.ShowIncompleteOptionContinuations(parsed.failedKey);
-    return help::BuildInvalidClientOptionHelp(parsed.failedKey, parsed.errorText);
+    // The option as typed is outside text: shown, never executed.
+    return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
+                                              terminal::SanitizeText(parsed.errorText));
   }
 
   logger::ConfigureLogging(options::RunOptions.Verbose);
@@ -84,6 +87,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   if (auto err = file::SetFileStorageLocations(getUserDefinedConfigLocation())) {
     if (!provider.IsActive()) return result::Error(*err).Build();
   }
+  file::CliFilesStorage().RemoveStaleSessionWrites();
 
   if (auto err = configuration::LoadConfiguration()) {
     logger::Log(localize::LogLoadingConfigFailed);

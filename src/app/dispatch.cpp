@@ -21,17 +21,27 @@ result::RunResult notAvailable() {
 
 bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
 
+// The client commands that use the session; the others never contact the
+// credential store.
+bool usesSession(const command::Execution& exec) {
+  return exec.Action() == "login" || exec.Action() == "logout" || exec.Action() == "target";
+}
+
 // Help pages beyond the info page come with their own change; until then an
 // explicit help request says plainly that it is not available.
 result::RunResult showHelp(const std::vector<std::string>& words) {
   (void)words;
   logger::Log(localize::LogShowingHelp);
   if (options::RunOptions.Help || options::RunOptions.HelpAll) return notAvailable();
+  if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
 }
 
 result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
   logger::Log(localize::LogCommandPreparingExecution);
+  if (usesSession(exec)) {
+    if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+  }
   const configuration::Reader& config = configuration::GetReader();
   if (exec.Action() == "target" && config.SessionID().empty()) {
     return help::BuildNotLoggedInError();

@@ -47,7 +47,7 @@ std::string usageIdentifier(const command::Parameter& parameter) {
 // The identifier as it is; in brackets when the parameter is optional. Empty
 // when there is nothing to show (no value symbol and no key).
 std::string buildUsageItem(const command::Parameter& parameter) {
-  const std::string identifier = usageIdentifier(parameter);
+  std::string identifier = usageIdentifier(parameter);
   if (identifier.empty() || command::IsUserInputRequired(parameter)) return identifier;
   return printer::Formatted("[%s]", identifier).Text().String();
 }
