@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "clientcommands/autocomplete/autocomplete_commands.h"
 #include "clientcommands/config/config_commands.h"
 #include "clientcommands/feedback/feedback.h"
 #include "clientcommands/login/login_command.h"
@@ -23,8 +24,7 @@ result::RunResult notImplemented() {
   return result::Error(usererr::NewError(localize::AppErrorNotImplemented)).Build();
 }
 
-// The code behind each action. target, enable and disable have no runner
-// yet and answer like an unknown action. help shows the general help.
+// The code behind each action. help shows the general help.
 const std::map<std::string, Runner, std::less<>>& dispatchTable() {
   static const std::map<std::string, Runner, std::less<>> table{
       {"set", [](auto, const auto& values) { return runSet(values); }},
@@ -36,6 +36,9 @@ const std::map<std::string, Runner, std::less<>>& dispatchTable() {
       {"version", [](auto, const auto&) { return runVersion(); }},
       {"feedback", [](auto, const auto&) { return runFeedback(); }},
       {"help", [](auto, const auto&) { return help::ShowExplicitHelp({}, false); }},
+      {"enable", [](auto objectType, const auto& values) { return runEnable(values, objectType); }},
+      {"disable",
+       [](auto objectType, const auto& values) { return runDisable(values, objectType); }},
   };
   return table;
 }
