@@ -90,10 +90,19 @@ class mutableConfiguration : public ReadWriter {
   bool initNewSetting(const settings::Setting& setting);
   usererr::MaybeError loadSessionID();
   void setVersion(std::string_view version) { file.VERSION = version; }
+  // Marks the fields as they are now as the content of the file: Save
+  // writes over another run's changes only where this run changed a field.
+  void rememberAsSaved() { saved_ = file; }
 
  private:
   bool boolSetting(const settings::Setting& setting) const;
   usererr::Result<bool> storeSetting(const settings::Setting& setting, const std::string& value);
+  // Takes what another run saved since this run read the file into every
+  // field this run has not changed.
+  usererr::MaybeError takeOverSavedChanges();
+
+  configurationFile saved_;                    // the file as this run last read or wrote it
+  std::optional<std::string> savedSessionID_;  // the stored session; unknown before a load
 };
 
 // The client version stamped into the file by Save.
