@@ -13,11 +13,6 @@ namespace od = simdjson::ondemand;
 using simdjson::error_code;
 using simdjson::SUCCESS;
 
-#define ZORV_TRY(expr)                     \
-  do {                                     \
-    if (error_code e_ = (expr)) return e_; \
-  } while (0)
-
 class Loader {
  public:
   Loader(od::document& document, const PaddedText& text) : document_(document), text_(text) {}
