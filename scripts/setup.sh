@@ -12,6 +12,7 @@ packages=(
   clang-format clang-tidy
   openssl ca-certificates curl jq hyperfine python3
   gnome-keyring dbus dbus-x11 tinyproxy zsh tmux
+  file dpkg-dev fakeroot man-db bash-completion
 )
 
 missing=()
