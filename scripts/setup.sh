@@ -13,6 +13,7 @@ packages=(
   openssl ca-certificates curl jq hyperfine python3
   gnome-keyring dbus dbus-x11 tinyproxy zsh tmux
   file dpkg-dev fakeroot man-db bash-completion
+  clang libfuzzer-14-dev
 )
 
 missing=()
