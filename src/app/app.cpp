@@ -31,14 +31,7 @@ std::string joinIndented(const std::vector<std::string>& words) {
   return out;
 }
 
-}  // namespace
-
-std::string getUserDefinedConfigLocation() {
-  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
-  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
-  return "";
-}
-
+// The environment variables that replace built-in values (see the README).
 void wireDependenciesForTesting() {
   if (const char* server = std::getenv("ZORV_DEFAULTSERVER")) {
     configuration::SetDefaultServerURL(server);
@@ -49,6 +42,14 @@ void wireDependenciesForTesting() {
   const char* minWait = std::getenv("ZORV_MIN_ALLOWED_ASYNC_WAIT_DURATION_SECONDS");
   wait::ApplyMinAllowedWaitDurationSeconds(minWait ? std::optional<std::string_view>(minWait)
                                                    : std::nullopt);
+}
+
+}  // namespace
+
+std::string getUserDefinedConfigLocation() {
+  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
+  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
+  return "";
 }
 
 result::RunResult Run(const std::vector<std::string>& args) {

@@ -258,8 +258,9 @@ TEST_P(SandboxTest, HugeAnswersAndSlowAnswers) {
   EXPECT_FALSE(slow.SessionID.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HttpAndHttps, SandboxTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "https" : "http"; });
+INSTANTIATE_TEST_SUITE_P(HttpAndHttps, SandboxTest, ::testing::Bool(), [](const auto& param_info) {
+  return param_info.param ? "https" : "http";
+});
 
 }  // namespace
 }  // namespace zorv::e2e
