@@ -191,7 +191,7 @@ TEST(ConsoleInputTest, AnInterruptWhileThePromptAppearsIsTheKey) {
   // Ctrl+C typed before the reader has the console: for a visible line it
   // cancels like the key, for a password it ends the process with the
   // console restored, like the key.
-  const auto interruptedEarly = [](Reader reader) -> Reader {
+  const auto interruptedEarly = [](const Reader& reader) -> Reader {
     return [reader](LineScanner& scanner) {
       raise(SIGINT);
       return reader(scanner);
