@@ -24,6 +24,11 @@ Ending inChild(F body) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    // Whatever the test runner ignored or blocked.
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     body(fds[1]);
     _exit(0);
   }
