@@ -5,7 +5,6 @@
 
 #include "protocol/curl_library.h"
 #include "protocol/curl_transport.h"
-#include "protocol/messages.h"
 #include "support/localize/localize.h"
 
 namespace zorv::protocol {
@@ -88,7 +87,7 @@ usererr::Result<Response> httpClientDo(const Request& request) {
   for (const auto& [name, value] : request.Header.Fields()) {
     if (!validHeaderText(name) || !validHeaderText(value)) {
       return usererr::Error::Technical(
-          localize::Sprintf(messages::ProtocolErrorInvalidHeaderValue, name));
+          localize::Sprintf(localize::ProtocolErrorInvalidHeaderValue, name));
     }
   }
   auto response = transport().Send(request);

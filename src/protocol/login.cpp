@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "protocol/exchange.h"
-#include "protocol/messages.h"
 #include "support/client/client.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
@@ -27,13 +26,13 @@ usererr::MaybeError decodeTextFields(
   if (!parsed) return parsed.error();
   if (parsed->IsNull()) return std::nullopt;
   if (!parsed->IsObject()) {
-    return usererr::Error::Technical(localize::Sprintf(messages::ProtocolErrorBodyNotObject));
+    return usererr::Error::Technical(localize::Sprintf(localize::ProtocolErrorBodyNotObject));
   }
   for (const auto& [key, target] : fields) {
     const json::Value* value = parsed->FindIgnoreCase(key);
     if (value == nullptr || value->IsNull()) continue;
     if (!value->IsString()) {
-      return usererr::Error::Technical(localize::Sprintf(messages::ProtocolErrorFieldNotText, key));
+      return usererr::Error::Technical(localize::Sprintf(localize::ProtocolErrorFieldNotText, key));
     }
     *target = value->AsString();
   }
