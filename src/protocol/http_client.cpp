@@ -34,7 +34,8 @@ Transport& transport() {
 // Field values may hold visible characters, spaces and tabs, never line
 // breaks or other control characters.
 bool validHeaderText(const std::string& text) {
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
   }
   return true;
