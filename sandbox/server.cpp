@@ -151,7 +151,7 @@ Expected<bool> Server::Impl::Start() {
     tCounted = false;
   });
   http_->set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                  std::exception_ptr) { res.status = 500; });
+                                  const std::exception_ptr&) { res.status = 500; });
   port = options_.port == 0
              ? http_->bind_to_any_port("127.0.0.1")
              : (http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
