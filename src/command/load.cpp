@@ -66,6 +66,11 @@ class Loader {
     CommandSummary summary;
     ZORV_TRY(record(v, [&](std::string_view key, od::value value) -> error_code {
       if (KeyIs(key, "Index")) return integer(value, summary.Index);
+      if (KeyIs(key, "Compatibility")) {
+        return record(value, [&](std::string_view compatibilityKey, od::value field) {
+          return KeyIs(compatibilityKey, "Mode") ? text(field, summary.CompatibilityMode) : SUCCESS;
+        });
+      }
       if (!KeyIs(key, "Help")) return SUCCESS;
       return record(value, [&](std::string_view helpKey, od::value field) -> error_code {
         if (KeyIs(helpKey, "Hidden")) return boolean(field, summary.Hidden);

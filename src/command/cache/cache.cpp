@@ -29,8 +29,17 @@ usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverUR
   return checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
 }
 
+MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
+  const usererr::Result<Metadata>& read = cached();
+  usererr::Result<Metadata> current =
+      checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
+  if (current.ok()) return {std::move(current), std::nullopt};
+  return {read, current.error()};
+}
+
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {
-  auto result = checkAndUpdateCacheIfNeeded(serverURL, Metadata{});
+  Metadata none;
+  auto result = checkAndUpdateCacheIfNeeded(serverURL, none);
   if (auto root = backend_.cacheRoot(); root.ok()) {
     TidyCache(*root, MaxCacheFileAgeSeconds(backend_.maxCacheFileAgeHours()));
   }
@@ -117,6 +126,10 @@ usererr::Result<Metadata> GetCachedMetadata() { return cacheOfThisRun().GetCache
 
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL) {
   return cacheOfThisRun().GetMetadataCachePreferred(serverURL);
+}
+
+MetadataOrCached GetMetadataOrCached(const std::string& serverURL) {
+  return cacheOfThisRun().GetMetadataOrCached(serverURL);
 }
 
 std::string GetCachedMetadataServerVersion() {

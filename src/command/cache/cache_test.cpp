@@ -172,6 +172,31 @@ TEST(MetadataCacheTest, CachePreferredAsksTheServerOnlyWithoutUsableCache) {
   EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
 }
 
+TEST(MetadataCacheTest, TheCachedCopyStandsInWhenTheServerCannotBeAsked) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.0");
+  MetadataOrCached got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_FALSE(got.serverError);
+  EXPECT_EQ(got.metadata->ETag, "t1");
+  EXPECT_EQ(got.metadata->Groups.count("accounts"), 1u);
+
+  w.answer.Error = usererr::NewErrorS("Error loading commands from server");
+  got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_EQ(got.serverError->Message(), "Error loading commands from server");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_EQ(got.metadata->Groups.count("accounts"), 1u);
+  EXPECT_EQ(w.sentTags, (std::vector<std::string>{"t1", "t1"}));
+
+  w.file = "not json";
+  got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_FALSE(got.metadata.ok());
+  EXPECT_EQ(w.sentTags.back(), "");
+}
+
 TEST(MetadataCacheTest, CachedCopyAndItsServerVersion) {
   World w;
   EXPECT_EQ(w.cache().GetCachedMetadataServerVersion(), "");
