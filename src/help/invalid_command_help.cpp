@@ -11,6 +11,7 @@
 #include "command/cache/cache.h"
 #include "help/blocks.h"
 #include "help/command_similarity.h"
+#include "help/outside_text.h"
 #include "help/results.h"
 #include "help/reusable_texts.h"
 #include "storage/configuration/configuration.h"
@@ -126,15 +127,17 @@ printer::Print makeCommandAndHelpSummaryTable(const std::vector<std::string>& ca
   std::vector<std::vector<std::string>> rows;
   for (const std::string& call : calls) {
     const auto it = summaries.find(call);
-    rows.push_back({call, it == summaries.end() ? std::string() : it->second});
+    rows.push_back({shown(call), it == summaries.end() ? std::string() : shown(it->second)});
   }
   return printer::Table({localize::Sprintf(localize::HelpCommandTableHeaderColumnCommand),
                          localize::Sprintf(localize::HelpCommandTableHeaderColumnSummary)},
                         rows);
 }
 
-std::string buildOutput(const std::string& typedCall, const commandIndex& index,
+std::string buildOutput(const std::string& typed, const commandIndex& index,
                         const std::vector<std::string>& similar) {
+  // What was typed is shown, never executed by the terminal.
+  const std::string typedCall = shown(typed);
   Lines lines;
   if (!index.substringMatches.empty()) {
     lines.push_back(
@@ -177,8 +180,8 @@ result::RunResult BuildInvalidCommandHelp(const std::string& action,
     Lines lines;
     lines.push_back(
         printer::Formatted("%s %s %s",
-                           localize::Sprintf(localize::GeneratorInvalidCommandPrefix) + ":", action,
-                           qualifiedType)
+                           localize::Sprintf(localize::GeneratorInvalidCommandPrefix) + ":",
+                           shown(action), shown(qualifiedType))
             .Text());
     lines.push_back(printer::EmptyText().Text());
     lines.push_back(printer::Simple(makeReusableTexts().ShowHelpHint).Text());

@@ -70,7 +70,8 @@ void checkPages(const std::vector<PageCase>& cases,
     std::string what;
     for (const auto& a : c.args) what += a + " ";
     EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.out << r.err;
-    const std::string& page = c.exitCode == 0 ? r.out : r.err;
+    // Piped, a failure's page is on the error stream; a terminal shows both.
+    const std::string& page = c.exitCode == 0 || r.err.empty() ? r.out : r.err;
     SCOPED_TRACE(what);
     ExpectInOrder(page, c.parts);
     for (const std::string& text : c.absent) {
@@ -234,6 +235,11 @@ TEST_F(HelpE2E, PagesOfEveryKind) {
        {}},
   };
   checkPages(cases, [&](const std::vector<std::string>& args) { return zorv(args); });
+  for (const int columns : {80, 200}) {
+    SCOPED_TRACE("terminal of " + std::to_string(columns) + " columns");
+    checkPages(cases,
+               [&](const std::vector<std::string>& args) { return onTerminal(args, columns); });
+  }
 }
 
 TEST_F(HelpE2E, ALoggedInUserGetsNoLoginTip) {
@@ -338,6 +344,11 @@ TEST_F(HelpE2E, BadWordsNeverReachTheTerminalRaw) {
       {{"help", std::string(100000, 'a') + "/sa"}, 2, "No help available for \"aaaa"},
       {hundreds, 0, "GROUPS:"},
       {{"help", "list", "accounts/subaccount", "\x1b[2J"}, 0, "List subaccounts."},
+      // Not a command: the suggestions show what was typed, made visible.
+      {{"\x1b[2Jlist", "accounts/subaccount"},
+       2,
+       "Your input 'zorv \\x1b[2Jlist accounts/subaccount' was not recognized as a command."},
+      {{"list", "\x1b]0;owned\x07"}, 2, "Your input 'zorv list \\x1b]0;owned\\x07'"},
   };
   for (const Case& c : cases) {
     const RunOutput r = zorv(c.args);
