@@ -411,3 +411,41 @@ TEST(HelpTextsE2E, EscapesInTheCatalogueAreShownNotExecuted) {
 
 }  // namespace
 }  // namespace zorv::e2e::help
+
+namespace zorv::e2e::help {
+namespace {
+
+TEST_F(HelpE2E, UnrecognisedCommandsGetSuggestions) {
+  RunOutput r = zorv({"list", "acounts/subaccount"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  ExpectInOrder(
+      r.err, {"Your input 'zorv list acounts/subaccount' was not recognized as a "
+              "command.\n\nDid you mean one of the following?",
+              "zorv list accounts/available-region", "zorv list accounts/subaccount",
+              "zorv list config", "\n\nMost similar commands:", "  zorv list accounts/subaccount ",
+              "\n\nUse 'zorv help' for syntax "
+              "instructions or check the command reference: https://",
+              "\n\nFAILED\n"});
+  EXPECT_EQ(r.err.find("inspect"), std::string::npos) << "hidden commands are never offered";
+
+  r = zorv({"inspec", "accounts/subaccount"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.find("zorv inspect"), std::string::npos) << r.err;
+
+  r = zorv({"lst"});
+  EXPECT_EQ(r.exitCode, 2);
+  ExpectInOrder(r.err, {"Your input 'zorv lst' was not recognized as a command. Try entering "
+                        "something else, like 'zorv list'.\n\nUse 'zorv help'"});
+  EXPECT_EQ(r.err.find("Most similar"), std::string::npos);
+
+  // Without any catalogue: the short page, exit code 1.
+  TempHome empty;
+  r = RunZorv(empty, {"lst"}, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}, {"NO_COLOR", "1"}});
+  EXPECT_EQ(r.exitCode, 1);
+  ExpectInOrder(
+      r.err, {"Invalid command: lst \n\nUse 'zorv help' for syntax instructions", "\n\nERROR\n"});
+}
+
+}  // namespace
+}  // namespace zorv::e2e::help
