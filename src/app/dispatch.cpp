@@ -18,6 +18,12 @@ namespace {
 
 bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
 
+// The client commands that use the session; the others never contact the
+// credential store.
+bool usesSession(const command::Execution& exec) {
+  return exec.Action() == "login" || exec.Action() == "logout" || exec.Action() == "target";
+}
+
 // The help for the words: the catalogue of the server, else of the cache, and
 // the page the words name, the command list or the general help.
 result::RunResult showExplicitHelp(const std::vector<std::string>& words, bool all) {
@@ -30,6 +36,7 @@ result::RunResult showHelp(const std::vector<std::string>& words) {
   if (options::RunOptions.Help || options::RunOptions.HelpAll) {
     return showExplicitHelp(words, options::RunOptions.HelpAll);
   }
+  if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
 }
 
@@ -47,6 +54,9 @@ std::optional<command::Execution> getClientCommand(const std::string& action,
 
 result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
   logger::Log(localize::LogCommandPreparingExecution);
+  if (usesSession(exec)) {
+    if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+  }
   const configuration::Reader& config = configuration::GetReader();
   if (exec.Action() == "target" && config.SessionID().empty()) {
     return help::BuildNotLoggedInError();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ class Command {
   const std::string& Summary() const;
   int Index() const;
   const std::string& CompatibilityMode() const;
+
+  // The definition's document text while it is not decoded yet; nothing for
+  // a decoded definition or one given in code.
+  std::optional<std::string_view> DocumentText() const;
 
   // The definition, decoded on first use. A definition in a damaged
   // document gives the decoding error (every time it is asked for).

@@ -170,6 +170,11 @@ TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
       {catalogueWith(R"({"parameters": {"p": {"keys": [1]}}})"), list + "/parameters/p/keys/0: "},
       {catalogueWith(R"({"responseMappings": [{"response": [{"statusCodes": ["200"]}]}]})"),
        list + "/responseMappings/0/response/0/statusCodes/0: "},
+      // Cases that all have a condition leave answers without a case.
+      {catalogueWith(R"({"responseMappings": [{"case": [{"parameterSet": {"name": "x"}}],
+                                               "response": [{"statusCodes": [200]}]}]})"),
+       list + "/responseMappings: the command definition has no response mapping case without a "
+              "condition"},
       {catalogueWith(R"({"valueConstraints": [{"condition": {"not": {"subCondition": 1}}}]})"), ""},
       {catalogueWith(R"({"x": tru})"), ""},
       {catalogueWith(R"({"x": 01})"), ""},

@@ -127,7 +127,7 @@ class Loader {
     ZORV_TRY(v.get_array().get(array));
     for (auto element : array) {
       od::value item;
-      ZORV_TRY(std::move(element).get(item));
+      ZORV_TRY(element.get(item));
       if (error_code e = text(item, out.emplace_back())) {
         path_.push_back(std::to_string(out.size() - 1));
         return e;

@@ -11,11 +11,11 @@
 #include "command/cache/cache.h"
 #include "help/blocks.h"
 #include "help/command_similarity.h"
-#include "help/outside_text.h"
 #include "help/results.h"
 #include "help/reusable_texts.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::help {
@@ -127,7 +127,8 @@ printer::Print makeCommandAndHelpSummaryTable(const std::vector<std::string>& ca
   std::vector<std::vector<std::string>> rows;
   for (const std::string& call : calls) {
     const auto it = summaries.find(call);
-    rows.push_back({shown(call), it == summaries.end() ? std::string() : shown(it->second)});
+    rows.push_back({terminal::SanitizeText(call),
+                    it == summaries.end() ? std::string() : terminal::SanitizeText(it->second)});
   }
   return printer::Table({localize::Sprintf(localize::HelpCommandTableHeaderColumnCommand),
                          localize::Sprintf(localize::HelpCommandTableHeaderColumnSummary)},
@@ -137,7 +138,7 @@ printer::Print makeCommandAndHelpSummaryTable(const std::vector<std::string>& ca
 std::string buildOutput(const std::string& typed, const commandIndex& index,
                         const std::vector<std::string>& similar) {
   // What was typed is shown, never executed by the terminal.
-  const std::string typedCall = shown(typed);
+  const std::string typedCall = terminal::SanitizeText(typed);
   Lines lines;
   if (!index.substringMatches.empty()) {
     lines.push_back(
@@ -181,7 +182,7 @@ result::RunResult BuildInvalidCommandHelp(const std::string& action,
     lines.push_back(
         printer::Formatted("%s %s %s",
                            localize::Sprintf(localize::GeneratorInvalidCommandPrefix) + ":",
-                           shown(action), shown(qualifiedType))
+                           terminal::SanitizeText(action), terminal::SanitizeText(qualifiedType))
             .Text());
     lines.push_back(printer::EmptyText().Text());
     lines.push_back(printer::Simple(makeReusableTexts().ShowHelpHint).Text());

@@ -195,7 +195,12 @@ usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
 }
 
 usererr::MaybeError mutableConfiguration::Save() {
-  if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
+  // An identifier that was never fetched nor set is unchanged where it is
+  // stored, unless login.securestore changed since: then it moves.
+  if (!sessionPending || IsSecureSessionStorageEnabled() != secureStoreAtLoad) {
+    if (usererr::MaybeError e = loadSessionID()) return e;
+    if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
+  }
   setVersion(clientVersion());
   const std::string bytes = encodeConfiguration(file);
   const file::storage& storage = file::CliFilesStorage();
@@ -232,9 +237,32 @@ bool mutableConfiguration::initNewSetting(const settings::Setting& setting) {
   return file.SETTINGS->emplace(setting.PersistenceKey(), std::string(kDefaultMarker)).second;
 }
 
-usererr::MaybeError mutableConfiguration::loadSessionID() {
-  usererr::Result<std::string> id = getSessionIDIfFound();
-  if (!id) return id.error();
+std::string mutableConfiguration::SessionID() const {
+  if (usererr::MaybeError e = loadSessionID()) logger::LogS(e->Message());
+  return sessionID;
+}
+
+void mutableConfiguration::SetSessionID(std::string_view id) {
+  sessionID = id;
+  sessionPending = false;
+  sessionLoadError.reset();
+}
+
+void mutableConfiguration::deferSessionLoad() {
+  sessionID.clear();
+  sessionLoadError.reset();
+  secureStoreAtLoad = IsSecureSessionStorageEnabled();
+  sessionPending = true;
+}
+
+usererr::MaybeError mutableConfiguration::loadSessionID() const {
+  if (!sessionPending) return sessionLoadError;
+  sessionPending = false;
+  usererr::Result<std::string> id = getSessionIDIfFound(secureStoreAtLoad);
+  if (!id) {
+    sessionLoadError = id.error();
+    return sessionLoadError;
+  }
   sessionID = std::move(*id);
   return std::nullopt;
 }

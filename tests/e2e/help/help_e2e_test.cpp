@@ -352,8 +352,8 @@ TEST_F(HelpE2E, BadWordsNeverReachTheTerminalRaw) {
       // Not a command: the suggestions show what was typed, made visible.
       {{"\x1b[2Jlist", "accounts/subaccount"},
        2,
-       "Your input 'zorv \\x1b[2Jlist accounts/subaccount' was not recognized as a command."},
-      {{"list", "\x1b]0;owned\x07"}, 2, "Your input 'zorv list \\x1b]0;owned\\x07'"},
+       "Your input 'zorv \\u001b[2Jlist accounts/subaccount' was not recognized as a command."},
+      {{"list", "\x1b]0;owned\x07"}, 2, "Your input 'zorv list \\u001b]0;owned\\u0007'"},
   };
   for (const Case& c : cases) {
     const RunOutput r = zorv(c.args);
@@ -398,15 +398,15 @@ TEST(HelpTextsE2E, EscapesInTheCatalogueAreShownNotExecuted) {
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x07'), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\xe2\x80\xae"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("ops\\x1b[2J"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ops\\u001b[2J"), std::string::npos) << shown;
   }
   const RunOutput command = RunZorv(home, {"help", "run", group + "/job"}, env);
   ExpectInOrder(command.out,
-                {"Usage: zorv [OPTIONS] run ops\\x1b[2J/job --name N\\x07",
-                 "Run \\u202eit\\u202c %q.", "--name N\\x07", "Line\\x1b]0;title\\x07 one",
-                 "<i>two</i>", "Example:", "zorv run ops/job --name \\x1b[31mred",
-                 "See also:", "\\x9b2J", "Tip:", "Tip with \\x0d carriage return"});
-  ExpectInOrder(RunZorv(home, {"help"}, env).out, {"ops\\x1b[2J", "Ops <b>bold</b> %s %d {x}"});
+                {"Usage: zorv [OPTIONS] run ops\\u001b[2J/job --name N\\u0007",
+                 "Run \\u202eit\\u202c %q.", "--name N\\u0007", "Line\\u001b]0;title\\u0007 one",
+                 "<i>two</i>", "Example:", "zorv run ops/job --name \\u001b[31mred",
+                 "See also:", "\\u009b2J", "Tip:", "Tip with \\u000d carriage return"});
+  ExpectInOrder(RunZorv(home, {"help"}, env).out, {"ops\\u001b[2J", "Ops <b>bold</b> %s %d {x}"});
 }
 
 }  // namespace
