@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
   openssl ca-certificates curl jq hyperfine python3
-  gnome-keyring dbus dbus-x11 tinyproxy zsh tmux
+  gnome-keyring dbus dbus-x11 tinyproxy zsh tmux strace
 )
 
 missing=()

@@ -58,7 +58,7 @@ void buildSummaryLine(Lines& lines, const command::Help& help) {
 }
 
 std::string buildLefthandItemForParameterList(const command::Parameter& parameter) {
-  const std::string symbol = terminal::SanitizeText(parameter.Help.ValueSymbol);
+  std::string symbol = terminal::SanitizeText(parameter.Help.ValueSymbol);
   if (parameter.Positional) return symbol;
   std::string keys;
   for (const std::string& key : parameter.Keys) {

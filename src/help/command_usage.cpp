@@ -40,9 +40,9 @@ std::string notSupportedUsage(const command::Compatibility& compatibility) {
 // The key and the value symbol of a named parameter, or the value symbol of
 // the positional one.
 std::string usageIdentifier(const command::Parameter& parameter) {
-  const std::string symbol = terminal::SanitizeText(parameter.Help.ValueSymbol);
+  std::string symbol = terminal::SanitizeText(parameter.Help.ValueSymbol);
   if (parameter.Positional || parameter.Keys.empty()) return symbol;
-  const std::string key = terminal::SanitizeText(parameter.Keys.front());
+  std::string key = terminal::SanitizeText(parameter.Keys.front());
   if (symbol.empty()) return key;
   return key + " " + symbol;
 }

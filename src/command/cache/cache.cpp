@@ -26,14 +26,13 @@ usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverUR
   // A cache that cannot be read or decoded is replaced by a download; a
   // partly readable one is not trusted in part.
   const usererr::Result<Metadata>& read = cached();
-  Metadata known = read.ok() ? *read : Metadata{};
-  return checkAndUpdateCacheIfNeeded(serverURL, known);
+  return checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
 }
 
 MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
   const usererr::Result<Metadata>& read = cached();
-  Metadata known = read.ok() ? *read : Metadata{};
-  usererr::Result<Metadata> current = checkAndUpdateCacheIfNeeded(serverURL, known);
+  usererr::Result<Metadata> current =
+      checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
   if (current.ok()) return {std::move(current), std::nullopt};
   return {read, current.error()};
 }
@@ -65,7 +64,7 @@ std::string MetadataCache::GetCachedMetadataServerVersion() {
 }
 
 usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                                     Metadata& cached) {
+                                                                     Metadata cached) {
   protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
   if (answer.Error) return *answer.Error;
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
@@ -73,7 +72,7 @@ usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::
       cached.ServerVersion = answer.ServerVersion;
       if (storeMetadata(cached)) logger::Log(localize::LogServerVersionUpdateFailed);
     }
-    return std::move(cached);
+    return cached;
   }
   auto fresh = DecodeMetadata(answer.Metadata);
   if (!fresh.ok()) return fresh.error();

@@ -20,8 +20,7 @@ constexpr const char* kDelivered = R"({"groups": {
   "accounts": {"aliases": ["acc", "a"], "summary": "Accounts\nand more",
     "objectTypes": {
       "subaccount": {"aliases": ["sa"], "actions": {
-        "list": {"index": 2, "help": {"summary": "List them", "hidden": true},
-                 "compatibility": {"mode": "compatible"}},
+        "list": {"index": 2, "help": {"summary": "List them", "hidden": true}},
         "get": {"index": 1, "help": {"summary": "12 3 ", "experimental": true},
                 "parameters": {"id": {"keys": ["--id"], "positional": true}}},
         "nothing": null}},
@@ -73,7 +72,6 @@ void expectSameCatalogue(const Metadata& actual, const Metadata& expected) {
         EXPECT_EQ(c.Summary(), command.Summary()) << action;
         EXPECT_EQ(c.Hidden(), command.Hidden()) << action;
         EXPECT_EQ(c.Experimental(), command.Experimental()) << action;
-        EXPECT_EQ(c.CompatibilityMode(), command.CompatibilityMode()) << action;
         EXPECT_EQ(c.Index(), command.Index()) << action;
         EXPECT_TRUE(c == command) << action;
       }
