@@ -275,9 +275,12 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
   const std::optional<input::ConsoleMode> console = input::checkAndgetTerminalHandleForInput();
   if (!console) return {{}, std::string(std::strerror(ENOTTY))};
   const int out = input::StdOutFd();
-  SignalCatcher signals;
   input::ConsoleModeGuard restore(*console);
   if (std::optional<std::string> error = input::enableRawMode(*console)) return {{}, *error};
+  // Caught after raw mode is on, so that this question, not the general
+  // restore-and-end handler that raw mode installs, answers the signals
+  // while it is open.
+  SignalCatcher signals;
   MultiSelectAnswer answer;
   {
     Screen screen(out);

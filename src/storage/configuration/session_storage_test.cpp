@@ -65,7 +65,9 @@ TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndNoSessionFileIsLeftBehind)
   EXPECT_FALSE(store_->secrets.contains(entry()));
   EXPECT_TRUE(trace.Contains("Removed session ID from secure storage for session key '" +
                              entry().second + "'.\n"));
-  saveSession("");  // nothing left to remove: no error
+  // Nothing left to remove: no error. (A save that leaves the session as it
+  // was loaded does not touch the store at all.)
+  ASSERT_EQ(saveOrDeleteSessionID(""), std::nullopt);
   EXPECT_TRUE(trace.Contains("Session ID not found in secure storage for session key '" +
                              entry().second + "'.\n"));
   EXPECT_TRUE(trace.Contains("Removing session from " + sessionPath() + "\n"));
