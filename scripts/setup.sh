@@ -12,6 +12,8 @@ packages=(
   clang-format clang-tidy
   openssl ca-certificates curl jq hyperfine python3
   gnome-keyring dbus dbus-x11 tinyproxy zsh tmux strace
+  file dpkg-dev fakeroot man-db bash-completion
+  clang libfuzzer-14-dev
 )
 
 missing=()

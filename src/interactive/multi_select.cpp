@@ -247,6 +247,10 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
   const int out = input::StdOutFd();
   input::ConsoleModeGuard restore(*console);
   if (std::optional<std::string> error = input::enableRawMode(*console)) return {{}, *error};
+  // Caught after raw mode is on, so that this question, not the general
+  // restore-and-end handler that raw mode installs, answers the signals
+  // while it is open.
+  SignalCatcher signals;
   MultiSelectAnswer answer;
   {
     Screen screen(out);

@@ -11,8 +11,8 @@
 namespace zorv::enablement {
 namespace {
 
-using file::testing::ReadFile;
-using file::testing::WriteFile;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 const std::string kBegin(kBeginMarker);
 const std::string kEnd(kEndMarker);

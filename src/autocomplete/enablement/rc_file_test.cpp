@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::enablement {
 namespace {
 
-using file::testing::ReadFile;
-using file::testing::WriteFile;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 const std::string kBlock = "### Begin\nline\n### End";
 
@@ -66,7 +66,7 @@ TEST(RcText, FindsAndRemovesLinesByTheirText) {
 class RcFile : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return home_.path(name); }
-  file::testing::TempHome home_;
+  testsupport::TempHome home_;
 };
 
 TEST_F(RcFile, AWriteFollowsALinkAndKeepsTheMode) {
