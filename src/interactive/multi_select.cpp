@@ -1,16 +1,17 @@
 #include "interactive/multi_select.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "interactive/input/console.h"
 #include "interactive/input/line_editor.h"
-#include "interactive/input/terminal_state.h"
 #include "interactive/letter_case.h"
 
 namespace zorv::interactive {
@@ -59,24 +60,54 @@ std::string fitToWidth(const std::string& text, size_t columns) {
   return fitted;
 }
 
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?1049l";
+// While a question is open, the terminating signals are turned into a byte
+// on a pipe that the read loop watches, so that the console is restored on
+// the normal way out before the signal takes effect.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t pendingSignal = 0;
 
-input::TerminalChange leavingScreen(int fd) {
-  input::TerminalChange change;
-  change.outputFd = fd;
-  change.onSignal = std::string(kLeaveScreen);
-  return change;
+void onSignal(int signal) {
+  const int saved = errno;
+  pendingSignal = signal;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+  errno = saved;
 }
 
-// The alternate screen with a hidden cursor while the question is open; a
-// terminating signal leaves it too.
+constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+class SignalCatcher {
+ public:
+  SignalCatcher() {
+    if (pipe(signalPipe) != 0) return;
+    pendingSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    active_ = true;
+  }
+  ~SignalCatcher() {
+    if (!active_) return;
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    close(signalPipe[0]);
+    close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+  }
+  SignalCatcher(const SignalCatcher&) = delete;
+  SignalCatcher& operator=(const SignalCatcher&) = delete;
+  int Fd() const { return active_ ? signalPipe[0] : -1; }
+
+ private:
+  bool active_ = false;
+  std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+// The alternate screen with a hidden cursor while the question is open.
 class Screen {
  public:
-  explicit Screen(int fd) : fd_(fd), onSignal_(leavingScreen(fd)) {
-    input::WriteAll(fd_, kEnterScreen);
-  }
-  ~Screen() { input::WriteAll(fd_, kLeaveScreen); }
+  explicit Screen(int fd) : fd_(fd) { input::WriteAll(fd_, "\x1b[?1049h\x1b[?25l"); }
+  ~Screen() { input::WriteAll(fd_, "\x1b[?25h\x1b[?1049l"); }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -91,7 +122,6 @@ class Screen {
 
  private:
   int fd_;
-  input::TerminalChangeScope onSignal_;
 };
 
 struct consoleSize {
@@ -268,6 +298,17 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
     };
     draw();
     for (;;) {
+      std::array<pollfd, 2> fds{{{console->fd, POLLIN, 0}, {signals.Fd(), POLLIN, 0}}};
+      const int ready = poll(fds.data(), signals.Fd() >= 0 ? 2 : 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) {
+        answer.error = std::strerror(errno);
+        break;
+      }
+      if (pendingSignal != 0) {
+        answer.error = std::string(kInterrupt);
+        break;
+      }
       std::array<unsigned char, 256> buffer{};
       const ssize_t n = read(console->fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
@@ -289,6 +330,14 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
       }
       draw();
     }
+  }
+  // A terminating signal other than the interrupt takes its usual effect
+  // once the console is back in its mode.
+  const int signal = pendingSignal;
+  if (signal != 0 && signal != SIGINT) {
+    input::restoreConsoleMode(*console);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
   }
   return answer;
 }

@@ -11,7 +11,7 @@
 // cursor, marked with space, narrowed by typing, paged, finished with enter.
 namespace zorv::interactive {
 
-// The error text of a question the user broke off with Ctrl+C.
+// The error text of a question the user broke off with Ctrl+C (or SIGINT).
 inline constexpr std::string_view kInterrupt = "interrupt";
 
 // What one frame shows; a template turns it into lines.
@@ -60,8 +60,7 @@ struct MultiSelectAnswer {
 };
 
 // Asks the question on standard input, which must be a console; the console
-// mode and the screen are restored on every way out, a terminating signal
-// included (which then ends the process as it does at every prompt).
+// mode and screen are restored on every way out.
 MultiSelectAnswer AskMultiSelect(const MultiSelect& question);
 
 // The state of a question, fed byte by byte (package internals, exposed for

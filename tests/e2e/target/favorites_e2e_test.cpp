@@ -136,9 +136,9 @@ TEST_F(FavoritesE2E, CancellingStoresNothingAndRestoresTheConsole) {
     }
     ASSERT_TRUE(session->Expect("<<end")) << how << session->Output();
     EXPECT_EQ(session->Wait(), 0);
-    // Ctrl+C read as a key cancels; a signal ends the process by the
-    // signal, after the console and the screen were restored.
-    const std::string rc = how == "ctrl-c" ? "rc=3" : how == "sigint" ? "rc=130" : "rc=143";
+    // An interrupt cancels; a termination request still ends the process
+    // by its signal, after the console was restored.
+    const std::string rc = how == "sigterm" ? "rc=143" : "rc=3";
     EXPECT_NE(session->Output().find(rc), std::string::npos) << how << session->Output();
     EXPECT_NE(session->Output().find("\x1b[?25h\x1b[?1049l"), std::string::npos) << how;
     expectSttyRestored(*session);
