@@ -329,6 +329,23 @@ bool decodeResults(std::string_view data, std::vector<QueryResult>& out) {
   return true;
 }
 
+void runInProcess(jq_state* jq, const Value& input, size_t maxResults,
+                  std::vector<QueryResult>& out) {
+  jq_start(jq, input.Copy(), 0);
+  for (size_t count = 0; maxResults == 0 || count < maxResults; ++count) {
+    const jv r = jq_next(jq);
+    if (jv_is_valid(r)) {
+      out.emplace_back(Value::Adopt(r));
+    } else if (jv_invalid_has_msg(jv_copy(r))) {
+      out.push_back(QueryResult::Error(errorText(jv_invalid_get_msg(r))));
+      return;
+    } else {
+      jv_free(r);
+      return;
+    }
+  }
+}
+
 std::string signalName(int sig) {
   const char* name = strsignal(sig);
   return name != nullptr ? std::string(name) : std::to_string(sig);
@@ -345,6 +362,10 @@ EngineBudget SetEngineBudget(const EngineBudget& b) {
 void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                  std::vector<QueryResult>& out) {
   const EngineBudget b = budget();
+  if (!b.isolated) {
+    runInProcess(jq, input, maxResults, out);
+    return;
+  }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     out.push_back(QueryResult::Error(
