@@ -35,7 +35,7 @@ size_t append(char* data, size_t size, size_t n, void* out) {
 }
 
 Response request(const Server& server, const std::string& method, const std::string& path,
-                 const std::string& body = "", std::vector<std::string> header = {}) {
+                 const std::string& body = "", const std::vector<std::string>& header = {}) {
   Response r;
   CURL* c = curl_easy_init();
   curl_slist* headers = nullptr;
@@ -188,7 +188,7 @@ TEST(Seed, ProblemsAreReportedWithTheirPlace) {
 TEST(Seed, TheShippedSeedLoads) {
   auto seed = LoadSeed("");
   ASSERT_TRUE(seed.ok()) << seed.error();
-  EXPECT_EQ(seed.value().users.size(), 4u);
+  EXPECT_EQ(seed.value().users.size(), 5u);
   EXPECT_GT(seed.value().nodes.size(), 10u);
 }
 

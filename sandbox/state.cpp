@@ -32,11 +32,11 @@ bool sameSecret(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-State::State(SeedData seed, std::optional<std::chrono::milliseconds> browserLoginTimeout,
-             std::optional<std::chrono::milliseconds> subaccountCreationDelay)
+State::State(SeedData seed, std::optional<std::chrono::milliseconds> loginTimeout,
+             std::optional<std::chrono::milliseconds> creationDelay)
     : seed_(std::move(seed)),
-      initialLoginTimeout_(browserLoginTimeout.value_or(seed_.browserLoginTimeout)),
-      initialCreationDelay_(subaccountCreationDelay.value_or(seed_.subaccountCreationDelay)) {
+      initialLoginTimeout_(loginTimeout.value_or(seed_.browserLoginTimeout)),
+      initialCreationDelay_(creationDelay.value_or(seed_.subaccountCreationDelay)) {
   Reset();
 }
 

@@ -32,8 +32,8 @@ struct PendingLogin {
 class State {
  public:
   // The two times, when given, replace the seed's.
-  State(SeedData seed, std::optional<std::chrono::milliseconds> browserLoginTimeout,
-        std::optional<std::chrono::milliseconds> subaccountCreationDelay);
+  State(SeedData seed, std::optional<std::chrono::milliseconds> loginTimeout,
+        std::optional<std::chrono::milliseconds> creationDelay);
 
   // Back to how the server started: accounts, users, sessions, pending
   // logins, the settings below and the catalogue.

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "app/autocomplete_dispatch.h"
 #include "app/dispatch.h"
 #include "app/mask.h"
+#include "autocomplete/enablement/enablement.h"
+#include "autocomplete/provider.h"
 #include "command/lexer/lexer.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
@@ -16,6 +19,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/theme.h"
 
@@ -31,14 +35,7 @@ std::string joinIndented(const std::vector<std::string>& words) {
   return out;
 }
 
-}  // namespace
-
-std::string getUserDefinedConfigLocation() {
-  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
-  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
-  return "";
-}
-
+// The environment variables that replace built-in values (see the README).
 void wireDependenciesForTesting() {
   if (const char* server = std::getenv("ZORV_DEFAULTSERVER")) {
     configuration::SetDefaultServerURL(server);
@@ -49,6 +46,17 @@ void wireDependenciesForTesting() {
   const char* minWait = std::getenv("ZORV_MIN_ALLOWED_ASYNC_WAIT_DURATION_SECONDS");
   wait::ApplyMinAllowedWaitDurationSeconds(minWait ? std::optional<std::string_view>(minWait)
                                                    : std::nullopt);
+  if (const char* path = std::getenv("ZORV_SHELL_SPECIFIC_PATH")) {
+    enablement::SetShellSpecificProfileFilePathForTesting(path);
+  }
+}
+
+}  // namespace
+
+std::string getUserDefinedConfigLocation() {
+  if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
+  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
+  return "";
 }
 
 result::RunResult Run(const std::vector<std::string>& args) {
@@ -58,10 +66,16 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // Fix the colour capability of standard output before anything is printed.
   printer::StartupStdoutProfile();
 
-  command::lexer::Lexer lex(args);
+  // A completion request leaves through the provider's Show operations.
+  const autocomplete::InitializedProvider completion = autocomplete::InitProvider(args);
+  const autocomplete::Provider& provider = completion.provider;
+  command::lexer::Lexer lex(completion.words);
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
-    return help::BuildInvalidClientOptionHelp(parsed.failedKey, parsed.errorText);
+    if (provider.IsActive()) provider.ShowIncompleteOptionContinuations(parsed.failedKey);
+    // The option as typed is outside text: shown, never executed.
+    return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
+                                              terminal::SanitizeText(parsed.errorText));
   }
 
   logger::ConfigureLogging(options::RunOptions.Verbose);
@@ -71,8 +85,9 @@ result::RunResult Run(const std::vector<std::string>& args) {
   logger::Logf(localize::LogCorrelationId, correlationid::CorrelationID());
 
   if (auto err = file::SetFileStorageLocations(getUserDefinedConfigLocation())) {
-    return result::Error(*err).Build();
+    if (!provider.IsActive()) return result::Error(*err).Build();
   }
+  file::CliFilesStorage().RemoveStaleSessionWrites();
 
   if (auto err = configuration::LoadConfiguration()) {
     logger::Log(localize::LogLoadingConfigFailed);
@@ -81,8 +96,13 @@ result::RunResult Run(const std::vector<std::string>& args) {
   const configuration::Reader& config = configuration::GetReader();
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
-  logClientInformation();
+  // The client information names the login state, which would load the
+  // session: a completion request needs neither.
+  if (!provider.IsActive()) logClientInformation();
   logger::Log(localize::LogLoadingConfigSucceeded);
+
+  if (provider.IsActive()) return doRunAutocomplete(lex, provider);
+  provider.Migrate();
 
   theme::SelectTheme(config.ThemeParameter());
   return doRun(lex);

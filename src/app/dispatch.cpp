@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "clientcommands/dispatch/clientcommands.h"
 #include "help/command_run_pages.h"
+#include "help/dispatch.h"
 #include "help/info_pages.h"
 #include "interactive/client_info.h"
 #include "storage/configuration/configuration.h"
@@ -15,35 +16,35 @@
 namespace zorv::app {
 namespace {
 
-result::RunResult notAvailable() {
-  return result::Error(usererr::NewFailure(localize::AppErrorNotImplemented)).Build();
-}
-
 bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
 
-// Help pages beyond the info page come with their own change; until then an
-// explicit help request says plainly that it is not available.
-result::RunResult showHelp(const std::vector<std::string>& words) {
-  (void)words;
-  logger::Log(localize::LogShowingHelp);
-  if (options::RunOptions.Help || options::RunOptions.HelpAll) return notAvailable();
-  return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
+// The client commands that use the session; the others never contact the
+// credential store.
+bool usesSession(const command::Execution& exec) {
+  return exec.Action() == "login" || exec.Action() == "logout" || exec.Action() == "target";
 }
 
-// The client command of the action word alone, or of the action word with
-// the next word as object type (which is then consumed).
-std::optional<command::Execution> getClientCommand(const std::string& action,
-                                                   command::lexer::Lexer& lex) {
-  if (auto exec = clientcommands::GetClientCommandExecution(action)) return exec;
-  const std::optional<std::string> next = lex.PeekFirst();
-  if (!next) return std::nullopt;
-  auto exec = clientcommands::GetClientCommandExecutionWithObjectType(action, *next);
-  if (exec && lex.FirstMayBeValue()) lex.PopValue();
-  return exec;
+// The help for the words: the catalogue of the server, else of the cache, and
+// the page the words name, the command list or the general help.
+result::RunResult showExplicitHelp(const std::vector<std::string>& words, bool all) {
+  return help::ShowExplicitHelp(words, all);
+}
+
+// Help asked for explicitly, else the info page.
+result::RunResult showHelp(const std::vector<std::string>& words) {
+  logger::Log(localize::LogShowingHelp);
+  if (options::RunOptions.Help || options::RunOptions.HelpAll) {
+    return showExplicitHelp(words, options::RunOptions.HelpAll);
+  }
+  if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+  return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
 }
 
 result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
   logger::Log(localize::LogCommandPreparingExecution);
+  if (usesSession(exec)) {
+    if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+  }
   const configuration::Reader& config = configuration::GetReader();
   if (exec.Action() == "target" && config.SessionID().empty()) {
     return help::BuildNotLoggedInError();
@@ -68,6 +69,16 @@ result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Executio
 }
 
 }  // namespace
+
+std::optional<command::Execution> getClientCommand(const std::string& action,
+                                                   command::lexer::Lexer& lex) {
+  if (auto exec = clientcommands::GetClientCommandExecution(action)) return exec;
+  const std::optional<std::string> next = lex.PeekFirst();
+  if (!next) return std::nullopt;
+  auto exec = clientcommands::GetClientCommandExecutionWithObjectType(action, *next);
+  if (exec && lex.FirstMayBeValue()) lex.PopValue();
+  return exec;
+}
 
 void logClientInformation() {
   if (!logger::IsEnabled()) return;

@@ -60,6 +60,16 @@ int Command::Index() const {
   return d ? d->Index : state_->summary.Index;
 }
 
+std::optional<std::string_view> Command::DocumentText() const {
+  if (state_->definition || !state_->text) return std::nullopt;
+  return state_->text->Text();
+}
+
+const std::string& Command::CompatibilityMode() const {
+  const auto& d = state_->definition;
+  return d ? d->Compatibility.Mode : state_->summary.CompatibilityMode;
+}
+
 usererr::Result<const Definition*> Command::Get() const {
   State& s = *state_;
   if (s.definition) return &*s.definition;

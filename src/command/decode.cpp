@@ -14,11 +14,6 @@ namespace dom = simdjson::dom;
 using simdjson::error_code;
 using simdjson::SUCCESS;
 
-#define ZORV_TRY(expr)                     \
-  do {                                     \
-    if (error_code e_ = (expr)) return e_; \
-  } while (0)
-
 // Fills records from a parsed document. The parser has checked the whole
 // text already, so values of unknown keys need no look.
 class Decoder {

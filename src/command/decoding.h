@@ -6,6 +6,13 @@
 
 #include "support/usererr/usererr.h"
 
+// Returns the simdjson error of expr from the calling function when there is
+// one; the decoders of the catalogue chain their steps with it.
+#define ZORV_TRY(expr)                                 \
+  do {                                                 \
+    if (::simdjson::error_code e_ = (expr)) return e_; \
+  } while (0)
+
 // Helpers shared by the catalogue decoders.
 namespace zorv::command {
 

@@ -2,11 +2,21 @@
 #include <cstdlib>
 
 #include "command/cache/cache.h"
+#include "command/cache/index.h"
 #include "command/cache/mapped_file.h"
 #include "storage/file/file_error.h"
 #include "storage/file/storage.h"
 
 namespace zorv::command::cache {
+namespace {
+
+IndexFiles indexFiles() {
+  const file::storage& storage = file::CliFilesStorage();
+  return {storage.GetCommandsCacheFilePath(), storage.GetCommandsIndexFilePath(),
+          [](std::string_view bytes) { file::CliFilesStorage().WriteMetadataCacheIndex(bytes); }};
+}
+
+}  // namespace
 
 Backend DefaultBackend() {
   Backend backend;
@@ -21,8 +31,11 @@ Backend DefaultBackend() {
     }
     return text;
   };
+  backend.loadCache = [] { return LoadIndexedCatalogue(indexFiles()); };
   backend.writeCache = [](std::string_view bytes) {
     file::CliFilesStorage().WriteMetadataCache(bytes);
+    // The index for the next runs, from the file as it now is.
+    (void)LoadIndexedCatalogue(indexFiles());
   };
   backend.cacheRoot = [] { return file::GetRootDirectoryOfCliCacheFiles(); };
   backend.maxCacheFileAgeHours = []() -> std::optional<std::string> {

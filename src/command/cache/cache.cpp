@@ -9,18 +9,37 @@
 
 namespace zorv::command::cache {
 
+const usererr::Result<Metadata>& MetadataCache::cached() {
+  if (!cached_) {
+    if (backend_.loadCache) {
+      cached_ = backend_.loadCache();
+    } else if (auto text = backend_.readCache(); text.ok()) {
+      cached_ = LoadMetadata(*text);
+    } else {
+      cached_ = text.error();
+    }
+  }
+  return *cached_;
+}
+
 usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverURL) {
   // A cache that cannot be read or decoded is replaced by a download; a
   // partly readable one is not trusted in part.
-  Metadata cached;
-  if (auto text = backend_.readCache(); text.ok()) {
-    if (auto loaded = LoadMetadata(*text); loaded.ok()) cached = std::move(*loaded);
-  }
-  return checkAndUpdateCacheIfNeeded(serverURL, std::move(cached));
+  const usererr::Result<Metadata>& read = cached();
+  return checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
+}
+
+MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
+  const usererr::Result<Metadata>& read = cached();
+  usererr::Result<Metadata> current =
+      checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
+  if (current.ok()) return {std::move(current), std::nullopt};
+  return {read, current.error()};
 }
 
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {
-  auto result = checkAndUpdateCacheIfNeeded(serverURL, Metadata{});
+  Metadata none;
+  auto result = checkAndUpdateCacheIfNeeded(serverURL, none);
   if (auto root = backend_.cacheRoot(); root.ok()) {
     TidyCache(*root, MaxCacheFileAgeSeconds(backend_.maxCacheFileAgeHours()));
   }
@@ -28,11 +47,7 @@ usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL)
   return std::nullopt;
 }
 
-usererr::Result<Metadata> MetadataCache::GetCachedMetadata() {
-  auto text = backend_.readCache();
-  if (!text.ok()) return text.error();
-  return LoadMetadata(*text);
-}
+usererr::Result<Metadata> MetadataCache::GetCachedMetadata() { return cached(); }
 
 usererr::Result<Metadata> MetadataCache::GetMetadataCachePreferred(const std::string& serverURL) {
   auto cached = GetCachedMetadata();
@@ -44,8 +59,8 @@ usererr::Result<Metadata> MetadataCache::GetMetadataCachePreferred(const std::st
 }
 
 std::string MetadataCache::GetCachedMetadataServerVersion() {
-  auto cached = GetCachedMetadata();
-  return cached.ok() ? cached->ServerVersion : std::string();
+  const usererr::Result<Metadata>& read = cached();
+  return read.ok() ? read->ServerVersion : std::string();
 }
 
 usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
@@ -71,6 +86,7 @@ usererr::MaybeError MetadataCache::storeMetadata(const Metadata& metadata) {
   auto text = EncodeMetadata(metadata);
   if (!text.ok()) return text.error();
   backend_.writeCache(*text);
+  cached_ = metadata;
   return std::nullopt;
 }
 
@@ -81,14 +97,22 @@ std::optional<Backend>& testBackend() {
   return backend;
 }
 
-MetadataCache cacheOfThisRun() {
-  if (testBackend()) return MetadataCache(*testBackend());
-  return MetadataCache(DefaultBackend());
+std::optional<MetadataCache>& runCache() {
+  static std::optional<MetadataCache> cache;
+  return cache;
+}
+
+MetadataCache& cacheOfThisRun() {
+  if (!runCache()) runCache().emplace(testBackend() ? *testBackend() : DefaultBackend());
+  return *runCache();
 }
 
 }  // namespace
 
-void SetBackendForTest(std::optional<Backend> backend) { testBackend() = std::move(backend); }
+void SetBackendForTest(std::optional<Backend> backend) {
+  testBackend() = std::move(backend);
+  runCache().reset();
+}
 
 usererr::Result<Metadata> GetMetadata(const std::string& serverURL) {
   return cacheOfThisRun().GetMetadata(serverURL);
@@ -102,6 +126,10 @@ usererr::Result<Metadata> GetCachedMetadata() { return cacheOfThisRun().GetCache
 
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL) {
   return cacheOfThisRun().GetMetadataCachePreferred(serverURL);
+}
+
+MetadataOrCached GetMetadataOrCached(const std::string& serverURL) {
+  return cacheOfThisRun().GetMetadataOrCached(serverURL);
 }
 
 std::string GetCachedMetadataServerVersion() {

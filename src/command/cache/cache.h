@@ -16,6 +16,13 @@
 // entity tag and confirms the copy (304) or sends a new one; completion uses
 // the copy without asking. Storing never fails a run: a cache that cannot be
 // written costs a later download.
+//
+// Reading is cheap: the real backend reads the small index beside the file
+// and only the definitions that are decoded (Command::Get), and the cache of
+// a run reads the file once; every later call of the run (a help page, the
+// invalid-command page, the client information) gets the same catalogue,
+// or the catalogue stored since. A Metadata is cheap to copy: copies share
+// the definitions.
 namespace zorv::command::cache {
 
 // What the cache needs from the rest of the program.
@@ -26,6 +33,10 @@ struct Backend {
       fetch;
   // The commands cache file, or its file error.
   std::function<usererr::Result<PaddedText>()> readCache;
+  // The cached catalogue, or the file or decoding error; when set it is
+  // used instead of decoding readCache with LoadMetadata (the real backend
+  // reads through the index beside the file, see index.h).
+  std::function<usererr::Result<Metadata>()> loadCache;
   // Replaces the commands cache file; failures are only traced.
   std::function<void(std::string_view bytes)> writeCache;
   // The folder below which every configuration's cache folder lies.
@@ -36,6 +47,15 @@ struct Backend {
 
 // The real files, server and environment of this run.
 Backend DefaultBackend();
+
+// The current catalogue, or the cached copy when the server cannot be asked.
+struct MetadataOrCached {
+  // The current catalogue; else the cached one; else the error of reading
+  // the cache.
+  usererr::Result<Metadata> metadata;
+  // Set when the server could not be asked: its error.
+  usererr::MaybeError serverError;
+};
 
 class MetadataCache {
  public:
@@ -51,6 +71,9 @@ class MetadataCache {
   // The cached catalogue without asking the server; the file or decoding
   // error otherwise.
   usererr::Result<Metadata> GetCachedMetadata();
+  // GetMetadata, and when the server cannot be asked the cached catalogue
+  // with the server's error beside it; the cache file is read once.
+  MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
   // The cached catalogue if it can be read, else GetMetadata.
   usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
   // The server version stored with the cached catalogue; empty when there
@@ -58,18 +81,25 @@ class MetadataCache {
   std::string GetCachedMetadataServerVersion();
 
  private:
+  // `cached` is handed out when the server confirms it and left as it is
+  // when the server cannot be asked.
   usererr::Result<Metadata> checkAndUpdateCacheIfNeeded(const std::string& serverURL,
                                                         Metadata cached);
   usererr::MaybeError storeMetadata(const Metadata& metadata);
+  // The cache file's catalogue, read on first use.
+  const usererr::Result<Metadata>& cached();
 
   Backend backend_;
+  std::optional<usererr::Result<Metadata>> cached_;
 };
 
-// The operations above with the backend of this run.
+// The operations above with the cache of this run (one per process, so the
+// cache file is read at most once).
 usererr::Result<Metadata> GetMetadata(const std::string& serverURL);
 usererr::MaybeError RefreshMetadata(const std::string& serverURL);
 usererr::Result<Metadata> GetCachedMetadata();
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
+MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
 std::string GetCachedMetadataServerVersion();
 
 // Replaces the backend of the functions above (for tests of other

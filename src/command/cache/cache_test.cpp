@@ -21,6 +21,7 @@ constexpr const char* kBody = R"({"ETag": "from body", "serverVersion": "from bo
 // The cache file, the server and the environment, in memory.
 struct World {
   std::optional<std::string> file;  // the commands cache file; none: missing
+  int reads = 0;
   int writes = 0;
   std::vector<std::string> sentTags;
   protocol::CommandMetadataResponse answer;
@@ -35,6 +36,7 @@ struct World {
       return answer;
     };
     b.readCache = [this]() -> usererr::Result<PaddedText> {
+      ++reads;
       if (!file) return usererr::Error::Technical("no such file");
       return PaddedText(*file);
     };
@@ -117,7 +119,7 @@ TEST(MetadataCacheTest, NewTagBringsTheNewDocument) {
 }
 
 TEST(MetadataCacheTest, UnusableCacheFileIsReplacedByADownload) {
-  for (std::optional<std::string> file :
+  for (const std::optional<std::string>& file :
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>("{\"ETag\":\"t1\",\"Groups\":"),
         std::optional<std::string>(R"({"ETag":"t1","ServerVersion":"1.0","Groups":[]})"),
@@ -170,6 +172,31 @@ TEST(MetadataCacheTest, CachePreferredAsksTheServerOnlyWithoutUsableCache) {
   EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
 }
 
+TEST(MetadataCacheTest, TheCachedCopyStandsInWhenTheServerCannotBeAsked) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.0");
+  MetadataOrCached got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_FALSE(got.serverError);
+  EXPECT_EQ(got.metadata->ETag, "t1");
+  EXPECT_EQ(got.metadata->Groups.count("accounts"), 1u);
+
+  w.answer.Error = usererr::NewErrorS("Error loading commands from server");
+  got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_EQ(got.serverError->Message(), "Error loading commands from server");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_EQ(got.metadata->Groups.count("accounts"), 1u);
+  EXPECT_EQ(w.sentTags, (std::vector<std::string>{"t1", "t1"}));
+
+  w.file = "not json";
+  got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_FALSE(got.metadata.ok());
+  EXPECT_EQ(w.sentTags.back(), "");
+}
+
 TEST(MetadataCacheTest, CachedCopyAndItsServerVersion) {
   World w;
   EXPECT_EQ(w.cache().GetCachedMetadataServerVersion(), "");
@@ -184,6 +211,26 @@ TEST(MetadataCacheTest, CachedCopyAndItsServerVersion) {
   w.file = storedForm("t1", "1.0");
   EXPECT_EQ(w.cache().GetCachedMetadataServerVersion(), "1.0");
   EXPECT_TRUE(w.sentTags.empty());
+}
+
+TEST(MetadataCacheTest, ARunReadsTheCacheFileOnceAndThenKeepsWhatItStores) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.0");
+  MetadataCache cache = w.cache();
+  EXPECT_EQ(cache.GetCachedMetadataServerVersion(), "1.0");
+  EXPECT_TRUE(cache.GetCachedMetadata().ok());
+  EXPECT_TRUE(cache.GetMetadataCachePreferred(kServer).ok());
+  EXPECT_TRUE(cache.GetMetadata(kServer).ok());
+  EXPECT_EQ(w.reads, 1);
+
+  w.answer = delivered(R"({"groups": {}})", "t2", "2.0");
+  ASSERT_FALSE(cache.RefreshMetadata(kServer).has_value());
+  auto m = cache.GetCachedMetadata();
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m->ETag, "t2");
+  EXPECT_TRUE(m->Groups.empty());
+  EXPECT_EQ(w.reads, 1);
 }
 
 TEST(MetadataCacheTest, RefreshDownloadsUnconditionallyAndTidies) {

@@ -42,6 +42,11 @@ std::error_code readFile(int fd, size_t size, PaddedText& out) {
 }  // namespace
 
 std::error_code MapFile(const std::string& path, PaddedText& out) {
+  FileStamp stamp;
+  return MapFile(path, out, stamp, true);
+}
+
+std::error_code MapFile(const std::string& path, PaddedText& out, FileStamp& stamp, bool preload) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return lastError();
   struct stat st {};
@@ -63,8 +68,8 @@ std::error_code MapFile(const std::string& path, PaddedText& out) {
         ::mmap(nullptr, mapping->length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     void* file = MAP_FAILED;
     if (mapping->address != MAP_FAILED) {
-      file =
-          ::mmap(mapping->address, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+      const int populate = preload ? MAP_POPULATE : 0;
+      file = ::mmap(mapping->address, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | populate, fd, 0);
     }
     if (file == MAP_FAILED) {
       ec = readFile(fd, size, out);
@@ -73,6 +78,12 @@ std::error_code MapFile(const std::string& path, PaddedText& out) {
       const size_t readable = mapping->length;
       out = PaddedText(std::string_view(bytes, size), readable, std::move(mapping));
     }
+  }
+  if (!ec) {
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modifiedNs =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
   }
   ::close(fd);
   return ec;

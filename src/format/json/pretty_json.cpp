@@ -2,11 +2,15 @@
 
 #include <vector>
 
-#include "format/json/scanner.h"
+#include "support/json/scanner.h"
 #include "support/logger/logger.h"
 
 namespace zorv::format::json {
 namespace {
+
+using zorv::json::Scanner;
+using zorv::json::Token;
+using zorv::json::TokenKind;
 
 void newline(std::string& out, size_t depth) {
   out.push_back('\n');

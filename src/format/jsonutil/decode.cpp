@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "format/json/scanner.h"
+#include "support/json/scanner.h"
 #include "support/logger/logger.h"
 
 namespace zorv::format::jsonutil {
 namespace {
 
-using format::json::Scanner;
-using format::json::Token;
-using format::json::TokenKind;
+using zorv::json::Scanner;
+using zorv::json::Token;
+using zorv::json::TokenKind;
 
 // A number token as a double, rounded correctly; beyond the range of a
 // double it becomes an infinity or zero of its sign, as strtod gives.
@@ -31,11 +31,11 @@ double numberValue(std::string_view text) {
 }
 
 jv stringValue(std::string_view quoted, std::string& scratch) {
-  if (format::json::HasNoEscapes(quoted)) {
+  if (zorv::json::HasNoEscapes(quoted)) {
     return jv_string_sized(quoted.data() + 1, static_cast<int>(quoted.size() - 2));
   }
   scratch.clear();
-  format::json::AppendUnescaped(quoted, scratch);
+  zorv::json::AppendUnescaped(quoted, scratch);
   return jv_string_sized(scratch.data(), static_cast<int>(scratch.size()));
 }
 

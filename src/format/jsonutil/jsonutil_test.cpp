@@ -11,8 +11,10 @@
 #include "format/jsonutil/isolated_run.h"
 #include "format/testing/trace_capture.h"
 
-// Present in builds with the leak checker.
+// Present in builds with the leak checker, under the names it gives them.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void __lsan_disable() __attribute__((weak));
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace zorv::format::jsonutil {

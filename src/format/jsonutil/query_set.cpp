@@ -56,9 +56,9 @@ QuerySet::QuerySet(std::vector<std::string> queries) : queries_(std::move(querie
   for (const std::string& q : queries_) {
     simple_.push_back(SimplePath::Parse(q));
     native_.push_back(simple_.back() ? std::nullopt : NativeQuery::Parse(q));
-    if (simple_.back() && simple_.back()->IsIdentity()) {
-      combinedBranch_.push_back(-1);  // answered without the engine, always
-    } else if (IsSelfContained(q)) {
+    // The identity is answered without the engine, always.
+    const bool identity = simple_.back() && simple_.back()->IsIdentity();
+    if (!identity && IsSelfContained(q)) {
       combinedBranch_.push_back(static_cast<int>(combined.size()));
       combined.push_back(&q);
     } else {

@@ -96,9 +96,16 @@ class ReadWriter : public Reader {
 };
 
 // Loads the configuration file of the file locations set for this run
-// (creating it when missing), refuses a file written by a newer client,
-// loads the session identifier and fills in defaults.
+// (creating it when missing), refuses a file written by a newer client and
+// fills in defaults. The session identifier is fetched from session storage
+// only when it is first asked for (Reader::SessionID) or by LoadSessionID.
 usererr::MaybeError LoadConfiguration();
+
+// Fetches the session identifier of the loaded configuration unless that has
+// happened already; the error of fetching it (a session file that cannot be
+// read). Commands that use the session call it first, so that error ends
+// their run instead of reading as "not logged in".
+usererr::MaybeError LoadSessionID();
 
 // The loaded configuration; aborting with an internal error before
 // LoadConfiguration.

@@ -85,23 +85,29 @@ usererr::MaybeError LoadConfiguration() {
   usererr::Result<bool> exists = storage.LoginConfigurationExists();
   if (!exists) return exists.error();
   if (!*exists) {
+    // A new configuration starts without a session: the first save removes
+    // any identifier still stored for it.
+    config.SetSessionID("");
     if (usererr::MaybeError e = config.Save()) return e;
   }
 
   usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
   if (!bytes) return bytes.error();
   if (usererr::MaybeError e = decodeConfiguration(*bytes, config.file)) {
-    return usererr::NewErrorBuilder()
-        .OutputLinef(localize::ConfigErrorLoadConfigCannotUnmarshal, path)
-        .Cause(*e)
-        .Error();
+    return undecodableConfiguration(path, *e);
   }
+  config.rememberAsSaved();
 
   if (usererr::MaybeError e = checkClientVersion(config.file.VERSION, clientVersion(), path)) {
     return e;
   }
-  if (usererr::MaybeError e = config.loadSessionID()) return e;
+  if (*exists) config.deferSessionLoad();
   return initDefaultsAndSettings(config);
+}
+
+usererr::MaybeError LoadSessionID() {
+  const auto* config = dynamic_cast<const mutableConfiguration*>(&GetReader());
+  return config ? config->loadSessionID() : std::nullopt;
 }
 
 }  // namespace zorv::configuration

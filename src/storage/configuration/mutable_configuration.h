@@ -34,10 +34,13 @@ struct SettingDirect {
 };
 
 // The loaded configuration: the file's fields and the session identifier.
+// The identifier is fetched from session storage only when it is first
+// asked for (or a save needs it), so a run that never uses the session never
+// contacts the credential store.
 class mutableConfiguration : public ReadWriter {
  public:
   configurationFile file;
-  std::string sessionID;
+  mutable std::string sessionID;
 
   // Reader
   std::string AuthenticationIssuer() const override { return file.AUTHENTICATION.Issuer; }
@@ -56,7 +59,9 @@ class mutableConfiguration : public ReadWriter {
   std::string LoginSSOParameter() const override;
   bool LoginShowGlobalAccounts() const override;
   std::string ServerURL() const override { return file.SERVERURL; }
-  std::string SessionID() const override { return sessionID; }
+  // Fetches the identifier on first use; a failed fetch is traced and reads
+  // as no session (loadSessionID returns the failure itself).
+  std::string SessionID() const override;
   SettingValue Setting(const settings::Setting& setting) const override;
   std::string Subaccount() const override;
   std::string Subdomain() const override;
@@ -82,18 +87,36 @@ class mutableConfiguration : public ReadWriter {
   void SetCustomIdp(std::string_view idp) override { file.CUSTOMIDP = idp; }
   void SetFavorites(std::vector<configuration::Favorites> favorites) override;
   void SetServerURL(std::string_view url) override { file.SERVERURL = url; }
-  void SetSessionID(std::string_view id) override { sessionID = id; }
+  void SetSessionID(std::string_view id) override;
   void SetSubdomainForPartialLogin(std::string_view subdomain) override;
   void SetTargetHierarchy(std::vector<TargetHierarchyItem> path) override;
   void SetUserName(std::string_view user) override { file.USERNAME = user; }
   // Adds the entry "default" when the setting has none; whether it did.
   bool initNewSetting(const settings::Setting& setting);
-  usererr::MaybeError loadSessionID();
+  // Marks the identifier as not fetched yet; it is fetched with the value of
+  // login.securestore that holds now, whatever the setting becomes later.
+  void deferSessionLoad();
+  // Fetches the identifier now unless it is fetched or set already; the
+  // error of fetching it (also on later calls).
+  usererr::MaybeError loadSessionID() const;
   void setVersion(std::string_view version) { file.VERSION = version; }
+  // Marks the fields as they are now as the content of the file: Save
+  // writes over another run's changes only where this run changed a field.
+  void rememberAsSaved() { saved_ = file; }
 
  private:
   bool boolSetting(const settings::Setting& setting) const;
   usererr::Result<bool> storeSetting(const settings::Setting& setting, const std::string& value);
+
+  mutable bool sessionPending = false;  // deferSessionLoad armed, not fetched or set since
+  bool secureStoreAtLoad = true;        // login.securestore when the load was deferred
+  mutable usererr::MaybeError sessionLoadError;
+  // Takes what another run saved since this run read the file into every
+  // field this run has not changed.
+  usererr::MaybeError takeOverSavedChanges();
+
+  configurationFile saved_;                            // the file as this run last read or wrote it
+  mutable std::optional<std::string> savedSessionID_;  // the stored session; unknown before a load
 };
 
 // The client version stamped into the file by Save.

@@ -25,14 +25,36 @@ std::string sessionServiceName() { return hostNameOf(DefaultServerURL()) + ":ses
 
 std::string getSessionIDKey() { return file::CliFilesStorage().GetHashOfConfigFolderPath(); }
 
-bool isSecureStorageBypassedOrDisabled() {
-  if (GetReader().IsSecureSessionStorageEnabled()) return false;
+namespace {
+
+// Once the credential store holds the session (or has just forgotten it), a
+// session file from a time the store was off or failing must not stay
+// behind in the clear, nor become the session when the store fails later.
+// A file that cannot be removed is traced; the store holds the truth anyway.
+void removeSessionFileLeftBehind() {
+  const file::storage& storage = file::CliFilesStorage();
+  if (!storage.HasCachedSession()) return;
+  if (usererr::MaybeError e = storage.RemoveCachedSession()) logger::LogS(e->Message());
+}
+
+bool bypassed(bool secureStorageEnabled) {
+  if (secureStorageEnabled) return false;
   logger::Log(localize::LogSessionstorageSecurestorageDisabled);
   return true;
 }
 
+}  // namespace
+
+bool isSecureStorageBypassedOrDisabled() {
+  return bypassed(GetReader().IsSecureSessionStorageEnabled());
+}
+
 usererr::Result<std::string> getSessionIDIfFound() {
-  if (!isSecureStorageBypassedOrDisabled()) {
+  return getSessionIDIfFound(GetReader().IsSecureSessionStorageEnabled());
+}
+
+usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled) {
+  if (!bypassed(secureStorageEnabled)) {
     const std::string key = getSessionIDKey();
     FetchedSecret fetched = GetCredentialStore().Fetch(sessionServiceName(), key);
     switch (fetched.status) {
@@ -59,6 +81,7 @@ usererr::MaybeError saveOrDeleteSessionID(std::string_view sessionID) {
 usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionID) {
   if (GetCredentialStore().Store(sessionServiceName(), key, sessionID) == CredentialStatus::Ok) {
     logger::Logf(localize::LogSessionStorageAdded, key);
+    removeSessionFileLeftBehind();
     return std::nullopt;
   }
   logger::Log(localize::LogSessionStorageFallback);
@@ -69,9 +92,11 @@ usererr::MaybeError removeSessionID(std::string_view key) {
   switch (GetCredentialStore().Delete(sessionServiceName(), key)) {
     case CredentialStatus::Ok:
       logger::Logf(localize::LogSessionStorageDeleted, key);
+      removeSessionFileLeftBehind();
       return std::nullopt;
     case CredentialStatus::NotFound:
       logger::Logf(localize::LogSessionstorageNotFound, key);
+      removeSessionFileLeftBehind();
       return std::nullopt;
     case CredentialStatus::Failed:
       break;

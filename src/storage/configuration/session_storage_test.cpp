@@ -46,27 +46,31 @@ class SessionStorage : public testing::ConfigurationTest {
   }
 };
 
-TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndTheFileIsNotTouched) {
+TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndNoSessionFileIsLeftBehind) {
   load("true");
   WriteFile(sessionPath(), "stale file session");
   TraceCapture trace;
   saveSession("sid-123");
   EXPECT_EQ(store_->secrets.at(entry()), "sid-123");
-  EXPECT_EQ(ReadFile(sessionPath()), "stale file session");
+  EXPECT_FALSE(Exists(sessionPath()));
   EXPECT_EQ(reloadedSession(), "sid-123");
   EXPECT_TRUE(trace.Contains("Added session ID to secure storage for session key '" +
                              entry().second + "'.\n"));
   EXPECT_TRUE(trace.Contains("Loaded session ID from secure storage for session key '" +
                              entry().second + "'.\n"));
 
+  WriteFile(sessionPath(), "stale file session");
   saveSession("");  // logout
+  EXPECT_FALSE(Exists(sessionPath()));
   EXPECT_FALSE(store_->secrets.contains(entry()));
   EXPECT_TRUE(trace.Contains("Removed session ID from secure storage for session key '" +
                              entry().second + "'.\n"));
-  saveSession("");  // nothing left to remove: no error
+  // Nothing left to remove: no error. (A save that leaves the session as it
+  // was loaded does not touch the store at all.)
+  ASSERT_EQ(saveOrDeleteSessionID(""), std::nullopt);
   EXPECT_TRUE(trace.Contains("Session ID not found in secure storage for session key '" +
                              entry().second + "'.\n"));
-  EXPECT_EQ(ReadFile(sessionPath()), "stale file session");
+  EXPECT_TRUE(trace.Contains("Removing session from " + sessionPath() + "\n"));
   EXPECT_FALSE(trace.Contains("sid-123"));
 }
 
@@ -151,14 +155,42 @@ TEST_F(SessionStorage, EachConfigurationFileHasItsOwnSession) {
   EXPECT_EQ(reloadedSession(), "session-b");
 }
 
-TEST_F(SessionStorage, AnUnreadableSessionFileStopsTheLoad) {
+TEST_F(SessionStorage, AnUnreadableSessionFileStopsOnlyWhatNeedsTheSession) {
   load("false");
   std::filesystem::create_directories(sessionPath());
-  const usererr::MaybeError e = LoadConfiguration();
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  const usererr::MaybeError e = LoadSessionID();
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),
             "Could not read cached session. Reason: Encountered error: Is a directory. File: " +
                 sessionPath());
+  EXPECT_EQ(GetReader().SessionID(), "");
+  EXPECT_EQ(LoadSessionID()->Message(), e->Message());  // the same answer again
+}
+
+TEST_F(SessionStorage, TheStoreIsAskedOnlyWhenTheSessionIsNeeded) {
+  load("true");
+  saveSession("sid-lazy");
+  store_->calls = 0;
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  GetReadWriter().SetUserName("changed");
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);  // the session is left where it is
+  EXPECT_EQ(store_->calls, 0);
+  EXPECT_EQ(GetReader().SessionID(), "sid-lazy");
+  EXPECT_EQ(GetReader().SessionID(), "sid-lazy");
+  EXPECT_EQ(LoadSessionID(), std::nullopt);
+  EXPECT_EQ(store_->calls, 1);
+}
+
+TEST_F(SessionStorage, ChangingWhereSessionsAreKeptMovesTheUnreadSession) {
+  load("false");
+  saveSession("sid-moving");
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, "true").ok());
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  EXPECT_EQ(store_->secrets.at(entry()), "sid-moving");
+  EXPECT_FALSE(Exists(sessionPath()));
+  EXPECT_EQ(reloadedSession(), "sid-moving");
 }
 
 TEST_F(SessionStorage, AFailedSessionSaveLeavesTheConfigurationFileAlone) {

@@ -1,6 +1,8 @@
 #include "storage/file/io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,15 +75,21 @@ void syncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+std::string temporaryPrefix(std::string_view name) { return "." + std::string(name) + ".tmp-"; }
+
 // Writes data to a fresh temporary file next to target (mode 0600, or the
-// mode and owner of `like`) and renames it over target.
+// mode and owner of `like`) and renames it over target. The temporary file
+// is locked until it has its final name, so that RemoveStaleTemporaryFiles
+// can tell it from one whose writer is gone.
 std::error_code replaceAtomically(const std::string& target, std::string_view data,
-                                  const struct stat* like, bool& tempCreated) {
+                                  const struct stat* like, bool& tempCreated,
+                                  Durability durability = Durability::Synced) {
   const std::string dir = Dir(target);
-  std::string temp = Join(dir, "." + Base(target) + ".tmp-XXXXXX");
+  std::string temp = Join(dir, temporaryPrefix(Base(target)) + "XXXXXX");
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
   tempCreated = fd >= 0;
   if (fd < 0) return lastError();
+  ::flock(fd, LOCK_EX);
   std::error_code ec;
   if (like != nullptr) {
     if (::fchmod(fd, like->st_mode & 07777) != 0) ec = lastError();
@@ -90,15 +98,35 @@ std::error_code replaceAtomically(const std::string& target, std::string_view da
       [[maybe_unused]] const int ignored = ::fchown(fd, like->st_uid, like->st_gid);
     }
   }
+  const bool synced = durability == Durability::Synced;
   if (!ec) ec = writeAll(fd, data);
-  if (!ec && ::fsync(fd) != 0) ec = lastError();
-  if (::close(fd) != 0 && !ec) ec = lastError();
+  if (!ec && synced && ::fsync(fd) != 0) ec = lastError();
   if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) ec = lastError();
-  if (ec) {
-    ::unlink(temp.c_str());
+  if (ec) ::unlink(temp.c_str());
+  if (::close(fd) != 0 && !ec) ec = lastError();
+  if (ec) return ec;
+  if (synced) syncDirectory(dir);
+  return {};
+}
+
+std::error_code makeDirectories(const std::string& rawPath, bool privateLeaf) {
+  const std::string path = Clean(rawPath);
+  bool isDirectory = false;
+  if (std::error_code ec = Examine(path, isDirectory); !ec) {
+    return isDirectory ? std::error_code{} : std::make_error_code(std::errc::not_a_directory);
+  }
+  const std::string parent = Dir(path);
+  if (parent != path && parent != "." && parent != "/") {
+    if (std::error_code ec = makeDirectories(parent, false)) return ec;
+  }
+  if (::mkdir(path.c_str(), privateLeaf ? 0700 : 0777) != 0) {
+    const std::error_code ec = lastError();
+    // Created in the meantime by someone else.
+    if (ec == std::errc::file_exists && !Examine(path, isDirectory) && isDirectory) return {};
     return ec;
   }
-  syncDirectory(dir);
+  // The permission mask may have taken more than the group and other bits.
+  if (privateLeaf && ::chmod(path.c_str(), 0700) != 0) return lastError();
   return {};
 }
 
@@ -112,9 +140,28 @@ std::error_code rewriteInPlace(const std::string& path, std::string_view data) {
 
 }  // namespace
 
-std::error_code WriteFileAtomically(const std::string& path, std::string_view data) {
+std::error_code WriteFileAtomically(const std::string& path, std::string_view data, LinkAtPath link,
+                                    Durability durability) {
   bool tempCreated = false;
-  return replaceAtomically(replacementTarget(path), data, nullptr, tempCreated);
+  const std::string target = link == LinkAtPath::Follow ? replacementTarget(path) : path;
+  return replaceAtomically(target, data, nullptr, tempCreated, durability);
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = temporaryPrefix(name);
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (!entryName.starts_with(prefix)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    // A writer that is still at work holds the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 std::error_code ReplaceFileKeepingMode(const std::string& path, std::string_view data) {
@@ -149,23 +196,10 @@ std::error_code ReadWholeFile(const std::string& path, std::string& out) {
   return {};
 }
 
-std::error_code MakeDirectories(const std::string& rawPath) {
-  const std::string path = Clean(rawPath);
-  bool isDirectory = false;
-  if (std::error_code ec = Examine(path, isDirectory); !ec) {
-    return isDirectory ? std::error_code{} : std::make_error_code(std::errc::not_a_directory);
-  }
-  const std::string parent = Dir(path);
-  if (parent != path && parent != "." && parent != "/") {
-    if (std::error_code ec = MakeDirectories(parent)) return ec;
-  }
-  if (::mkdir(path.c_str(), 0777) != 0) {
-    const std::error_code ec = lastError();
-    // Created in the meantime by someone else.
-    if (ec == std::errc::file_exists && !Examine(path, isDirectory) && isDirectory) return {};
-    return ec;
-  }
-  return {};
+std::error_code MakeDirectories(const std::string& path) { return makeDirectories(path, false); }
+
+std::error_code MakePrivateDirectories(const std::string& path) {
+  return makeDirectories(path, true);
 }
 
 std::error_code Examine(const std::string& path, bool& isDirectory) {

@@ -7,14 +7,32 @@
 // File system primitives with the error of the operating system as result.
 namespace zorv::file {
 
+// What a write does with a symbolic link at the path it writes.
+enum class LinkAtPath {
+  Follow,   // the link stays; the file it points to is replaced or created
+  Replace,  // the link itself is replaced by the file (for files the user never chose)
+};
+
+// Whether a write is flushed to the disk before it counts as done.
+enum class Durability {
+  Synced,    // file and folder are flushed: the new content survives a power loss
+  Unsynced,  // for files whose loss is harmless; still never torn
+};
+
 // Replaces the file at path with data, or creates it, with mode 0600. The data
-// is written to a temporary file in the same folder, flushed to the disk and
-// then renamed over the target, so the target holds either its old or its
-// new content, never a part of it, also after a crash or on a full disk. A
-// symbolic link at path stays a link: the file it points to is replaced, or
-// created when it does not exist yet.
+// is written to a temporary file in the same folder (".NAME.tmp-XXXXXX",
+// locked while it is written), flushed to the disk unless Unsynced, and then
+// renamed over the target, so the target holds either its old or its new
+// content, never a part of it, also after a crash or on a full disk.
 // On failure no temporary file is left behind.
-std::error_code WriteFileAtomically(const std::string& path, std::string_view data);
+std::error_code WriteFileAtomically(const std::string& path, std::string_view data,
+                                    LinkAtPath link = LinkAtPath::Follow,
+                                    Durability durability = Durability::Synced);
+
+// Removes the temporary files of writes to folder/name that ended with the
+// writing process (killed before the rename); a temporary file that another
+// process is still writing stays.
+void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name);
 
 // Replaces the content of the existing file at path the same way, keeping
 // its mode and owner. Where no temporary file can be made next to it (a
@@ -27,6 +45,10 @@ std::error_code ReadWholeFile(const std::string& path, std::string& out);
 // Creates the folder and every missing parent with mode 0777 before the
 // process permission mask; an existing folder is success.
 std::error_code MakeDirectories(const std::string& path);
+
+// The same, but the folder itself, when it is created, gets mode 0700
+// whatever the permission mask (for folders that hold a session).
+std::error_code MakePrivateDirectories(const std::string& path);
 
 // The error of examining path (following links); no error when it exists.
 // `isDirectory` is set when it exists.

@@ -1,7 +1,6 @@
-#include <openssl/evp.h>
-
 #include "storage/file/io.h"
 #include "storage/file/path.h"
+#include "storage/file/sha256.h"
 #include "storage/file/storage.h"
 #include "storage/file/user_dirs.h"
 #include "support/localize/localize.h"
@@ -42,12 +41,10 @@ std::string JoinWithPlatformdependentCliFilesSubDir(std::string_view base) {
 }
 
 std::string HashOfPath(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  const Sha256Digest digest = Sha256(text);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (unsigned int i = 0; i < 16 && i < length; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     hex.push_back(kHex[digest[i] >> 4]);
     hex.push_back(kHex[digest[i] & 0xf]);
   }
@@ -110,7 +107,9 @@ bool IsCacheDirHealthy() {
   usererr::Result<std::string> root = GetRootDirectoryOfCliCacheFiles();
   if (!root) return false;
   if (MakeDirectories(*root)) return false;
-  return !WriteFileAtomically(Join(*root, kHealthMarker), kHealthMarker);
+  // Rewritten on every run, so a lost marker costs nothing: not flushed.
+  return !WriteFileAtomically(Join(*root, kHealthMarker), kHealthMarker, LinkAtPath::Replace,
+                              Durability::Unsynced);
 }
 
 FileKind IsFileOrDirectory(const std::string& path) {

@@ -56,16 +56,32 @@ usererr::Result<std::string> storage::ReadMetadataCache() const {
 }
 
 void storage::WriteMetadataCache(std::string_view bytes) const {
-  if (const std::error_code ec = MakeDirectories(cacheDirectory)) {
+  if (const std::error_code ec = MakePrivateDirectories(cacheDirectory)) {
     logger::Logf(localize::LogWarnCacheDirCreationFailed, ec.message());
     return;
   }
   const std::string path = GetCommandsCacheFilePath();
-  if (const std::error_code ec = WriteFileAtomically(path, bytes)) {
+  if (const std::error_code ec = WriteFileAtomically(path, bytes, LinkAtPath::Replace)) {
     logger::Logf(localize::LogWarnCacheFileWriteFailed, ec.message());
     return;
   }
   logger::Logf(localize::LogCommandMetadataStoringTo, path);
+}
+
+std::string storage::GetCommandsIndexFilePath() const {
+  return Join(cacheDirectory, kCommandsIndexFileName);
+}
+
+void storage::WriteMetadataCacheIndex(std::string_view bytes) const {
+  if (const std::error_code ec = MakePrivateDirectories(cacheDirectory)) {
+    logger::Logf(localize::LogWarnCacheDirCreationFailed, ec.message());
+    return;
+  }
+  const std::string path = GetCommandsIndexFilePath();
+  if (const std::error_code ec =
+          WriteFileAtomically(path, bytes, LinkAtPath::Replace, Durability::Unsynced)) {
+    logger::Logf(localize::LogWarnCacheFileWriteFailed, ec.message());
+  }
 }
 
 std::string storage::GetSessionCacheFilePath() const {
@@ -90,12 +106,12 @@ usererr::Result<std::string> storage::ReadCachedSession() const {
 }
 
 usererr::MaybeError storage::WriteCachedSession(std::string_view session) const {
-  if (MakeDirectories(cacheDirectory)) {
+  if (MakePrivateDirectories(cacheDirectory)) {
     return usererr::NewError(localize::FileErrorCreatingDirectoryForConfig);
   }
   const std::string path = GetSessionCacheFilePath();
   logger::Logf(localize::FileWriteCachedSession, path);
-  if (const std::error_code ec = WriteFileAtomically(path, session)) {
+  if (const std::error_code ec = WriteFileAtomically(path, session, LinkAtPath::Replace)) {
     return newWriteFileError(kDescriptionCachedSession, path, ec);
   }
   return std::nullopt;
@@ -108,6 +124,10 @@ usererr::MaybeError storage::RemoveCachedSession() const {
     return newDeleteFileError(kDescriptionCachedSession, path, {errno, std::system_category()});
   }
   return std::nullopt;
+}
+
+void storage::RemoveStaleSessionWrites() const {
+  if (!cacheDirectory.empty()) RemoveStaleTemporaryFiles(cacheDirectory, kSessionFileName);
 }
 
 usererr::MaybeError storage::RemoveAutocompleteFolder() const {

@@ -11,11 +11,15 @@ namespace zorv::file {
 
 inline constexpr std::string_view kDefaultConfigFileName = "config.json";
 inline constexpr std::string_view kCommandsFileName = "commands.json";
+inline constexpr std::string_view kCommandsIndexFileName = "commands.index";
 inline constexpr std::string_view kSessionFileName = "session";
 inline constexpr std::string_view kAutocompleteFolderName = "autocomplete";
 
 // The file locations of one configuration. Files are written whole with
-// mode 0600 and replaced atomically.
+// mode 0600 and replaced atomically. The files of the cache folder replace a
+// symbolic link found at their place instead of writing through it (only the
+// configuration file, which users may keep elsewhere, follows its link), and
+// the cache folder is created with mode 0700 since it may hold the session.
 struct storage {
   std::string configDirectory;         // folder of the configuration file
   std::string hashOfConfigFolderPath;  // 32 hex digits; names the cache folder
@@ -35,6 +39,10 @@ struct storage {
   // Creates the cache folder and writes the commands cache. Failures are only
   // traced: a cache that cannot be written costs a later download.
   void WriteMetadataCache(std::string_view bytes) const;
+  // The index beside the commands cache ("commands.index"), written like it
+  // but not flushed: a lost index only costs a later rebuild.
+  std::string GetCommandsIndexFilePath() const;
+  void WriteMetadataCacheIndex(std::string_view bytes) const;
 
   std::string GetSessionCacheFilePath() const;
   // False only when the session file is known not to exist (also when a part
@@ -45,6 +53,9 @@ struct storage {
   // path, never the content.
   usererr::MaybeError WriteCachedSession(std::string_view session) const;
   usererr::MaybeError RemoveCachedSession() const;
+  // Removes temporary session files left behind by a run that was killed
+  // while it wrote the session.
+  void RemoveStaleSessionWrites() const;
 
   // Removes the "autocomplete" folder of older installations with its content.
   usererr::MaybeError RemoveAutocompleteFolder() const;

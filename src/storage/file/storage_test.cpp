@@ -1,7 +1,12 @@
 #include "storage/file/storage.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "storage/file/file_error.h"
 #include "storage/file/temp_home_for_test.h"
@@ -126,6 +131,59 @@ TEST_F(Storage, NoSessionFileCanExistBelowACacheRootThatIsAFile) {
   EXPECT_FALSE(s().HasCachedSession());
   EXPECT_EQ(s().WriteCachedSession("x")->Message(),
             "Could not create directory for configurations");
+}
+
+// A link planted where a cache file goes must not redirect the write: the
+// file replaces the link, and what the link pointed at stays as it was.
+TEST_F(Storage, CacheFilesReplaceAPlantedLinkInsteadOfFollowingIt) {
+  const std::string root = *GetRootDirectoryOfCliCacheFiles();
+  const struct {
+    std::string path;
+    std::function<void()> write;
+    std::string content;
+  } cases[] = {
+      {s().GetCommandsCacheFilePath(), [this] { s().WriteMetadataCache("{}"); }, "{}"},
+      {s().GetSessionCacheFilePath(),
+       [this] { ASSERT_EQ(s().WriteCachedSession("sid"), std::nullopt); }, "sid"},
+      {root + "/cachedirhealthcheck", [] { EXPECT_TRUE(IsCacheDirHealthy()); },
+       "cachedirhealthcheck"},
+  };
+  const std::string victim = home_.path("home/victim");
+  for (const auto& c : cases) {
+    WriteFile(victim, "precious");
+    std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+    ASSERT_EQ(symlink(victim.c_str(), c.path.c_str()), 0);
+    c.write();
+    EXPECT_EQ(ReadFile(victim), "precious") << c.path;
+    EXPECT_FALSE(std::filesystem::is_symlink(c.path)) << c.path;
+    EXPECT_EQ(ReadFile(c.path), c.content);
+  }
+}
+
+TEST_F(Storage, TheCacheFolderIsPrivateWhateverTheMask) {
+  for (const mode_t mask : {0000, 0022, 0277}) {
+    std::filesystem::remove_all(s().cacheDirectory);
+    const mode_t before = umask(mask);
+    const usererr::MaybeError e = s().WriteCachedSession("sid");
+    umask(before);
+    ASSERT_EQ(e, std::nullopt) << mask;
+    EXPECT_EQ(testing::Mode(s().cacheDirectory), 0700u) << mask;
+  }
+}
+
+TEST_F(Storage, TemporarySessionFilesOfKilledRunsAreRemoved) {
+  const std::string dir = s().cacheDirectory;
+  WriteFile(dir + "/.session.tmp-AbC123", "half-written secret");
+  WriteFile(dir + "/.session.tmp-InUse1", "being written");
+  WriteFile(dir + "/.commands.json.tmp-Other1", "not a session");
+  const int busy = open((dir + "/.session.tmp-InUse1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);  // as a run that is writing it holds it
+  ASSERT_EQ(s().WriteCachedSession("sid"), std::nullopt);
+  s().RemoveStaleSessionWrites();
+  close(busy);
+  EXPECT_EQ(testing::Entries(dir), (std::vector<std::string>{".commands.json.tmp-Other1",
+                                                             ".session.tmp-InUse1", "session"}));
 }
 
 TEST_F(Storage, RemoveAutocompleteFolderRemovesItWithItsContent) {

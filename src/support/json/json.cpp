@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/text/utf8.h"
+
 namespace zorv::json {
 
 Value::Value(int64_t v) : kind_(Kind::Number), text_(std::to_string(v)) {}
@@ -114,44 +116,11 @@ void appendU(std::string& out, unsigned cp) {
   out.push_back(kHex[cp & 0xf]);
 }
 
-// Length of a valid UTF-8 sequence at s[i], 0 when invalid.
-size_t utf8Len(std::string_view s, size_t i, unsigned& cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  size_t n;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  if ((c & 0xe0) == 0xc0) {
-    n = 2;
-    cp = c & 0x1f;
-  } else if ((c & 0xf0) == 0xe0) {
-    n = 3;
-    cp = c & 0x0f;
-  } else if ((c & 0xf8) == 0xf0) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xc0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3f);
-  }
-  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-      cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-    return 0;
-  }
-  return n;
-}
-
 void writeValue(std::string& out, const Value& v, const WriteOptions& o, int depth);
 
 void newline(std::string& out, const WriteOptions& o, int depth) {
   out.push_back('\n');
-  out.append(static_cast<size_t>(o.indent * depth), ' ');
+  out.append(static_cast<size_t>(o.indent) * static_cast<size_t>(depth), ' ');
 }
 
 void writeValue(std::string& out, const Value& v, const WriteOptions& o, int depth) {
@@ -214,8 +183,8 @@ std::string Quote(std::string_view s, bool htmlEscape) {
   out.reserve(s.size() + 2);
   out.push_back('"');
   for (size_t i = 0; i < s.size();) {
-    unsigned cp = 0;
-    const size_t n = utf8Len(s, i, cp);
+    char32_t cp = 0;
+    const size_t n = text::DecodeUtf8(s, i, cp);
     if (n == 0) {
       out += "\\ufffd";
       ++i;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "support/text/utf8.h"
+
 namespace zorv::localize {
 
 #define ZORV_ENTRY(entry_name, text) const Entry entry_name{#entry_name, text};
@@ -43,41 +45,9 @@ std::string hexInt(I value) {
   return std::string(buf, end);
 }
 
-// Decodes one UTF-8 sequence at text[i] into cp; returns its length, or 0 if
-// the bytes there are not valid UTF-8.
-size_t decodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  size_t n = 0;
-  cp = c;
-  if (c < 0x80) return 1;
-  if ((c & 0xe0) == 0xc0) {
-    n = 2;
-    cp = c & 0x1f;
-  } else if ((c & 0xf0) == 0xe0) {
-    n = 3;
-    cp = c & 0x0f;
-  } else if ((c & 0xf8) == 0xf0) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto cc = static_cast<unsigned char>(text[i + k]);
-    if ((cc & 0xc0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3f);
-  }
-  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-      cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-    return 0;
-  }
-  return n;
-}
-
 size_t utf8Length(std::string_view text, size_t i) {
-  uint32_t cp = 0;
-  return decodeUtf8(text, i, cp);
+  char32_t cp = 0;
+  return zorv::text::DecodeUtf8(text, i, cp);
 }
 
 // Whether a code point prints as itself inside %q: letters, marks, numbers,
@@ -173,11 +143,11 @@ std::string FormatFloatG(double value) {
   std::string out = sign;
   if (exp < 0) {
     out += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
-  } else if (static_cast<size_t>(exp + 1) >= digits.size()) {
-    out += digits + std::string(static_cast<size_t>(exp + 1) - digits.size(), '0');
+  } else if (static_cast<size_t>(exp) + 1 >= digits.size()) {
+    out += digits + std::string(static_cast<size_t>(exp) + 1 - digits.size(), '0');
   } else {
-    out += digits.substr(0, static_cast<size_t>(exp + 1)) + "." +
-           digits.substr(static_cast<size_t>(exp + 1));
+    out += digits.substr(0, static_cast<size_t>(exp) + 1) + "." +
+           digits.substr(static_cast<size_t>(exp) + 1);
   }
   return out;
 }
@@ -185,8 +155,8 @@ std::string FormatFloatG(double value) {
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
-    uint32_t cp = 0;
-    const size_t n = decodeUtf8(text, i, cp);
+    char32_t cp = 0;
+    const size_t n = zorv::text::DecodeUtf8(text, i, cp);
     if (n == 0) {  // a byte that is not valid UTF-8
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(text[i]), 2);

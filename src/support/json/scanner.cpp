@@ -1,9 +1,11 @@
-#include "format/json/scanner.h"
+#include "support/json/scanner.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace zorv::format::json {
+#include "support/text/utf8.h"
+
+namespace zorv::json {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -14,24 +16,6 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void appendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-  }
 }
 
 unsigned hex4(std::string_view s, size_t at) {
@@ -308,7 +292,7 @@ void AppendUnescaped(std::string_view quoted, std::string& out) {
         } else if (cp >= 0xdc00 && cp <= 0xdfff) {
           cp = 0xfffd;
         }
-        appendUtf8(out, cp);
+        text::AppendUtf8(out, cp);
         break;
       }
       default:  // '"', '\\', '/'
@@ -318,4 +302,4 @@ void AppendUnescaped(std::string_view quoted, std::string& out) {
   }
 }
 
-}  // namespace zorv::format::json
+}  // namespace zorv::json

@@ -1,10 +1,10 @@
-#include "format/json/scanner.h"
+#include "support/json/scanner.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zorv::format::json {
+namespace zorv::json {
 namespace {
 
 // Scans a whole document; returns the tokens joined by blanks (keys marked
@@ -107,4 +107,4 @@ TEST(ScannerTest, UnescapingResolvesEscapesAndPairsSurrogates) {
 }
 
 }  // namespace
-}  // namespace zorv::format::json
+}  // namespace zorv::json

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorv::format::json {
+namespace zorv::json {
 
 enum class TokenKind {
   BeginObject,
@@ -81,4 +81,4 @@ void AppendUnescaped(std::string_view quoted, std::string& out);
 // Whether a string token holds no escape sequence.
 bool HasNoEscapes(std::string_view quoted);
 
-}  // namespace zorv::format::json
+}  // namespace zorv::json

@@ -1,0 +1,192 @@
+#include "command/cache/index.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "command/decode.h"
+#include "command/encode.h"
+#include "command/load.h"
+#include "storage/file/temp_home_for_test.h"
+
+namespace zorv::command::cache {
+namespace {
+
+using file::testing::TempHome;
+using file::testing::WriteFile;
+
+// Aliases, an action without definition, flags, and texts with bytes that a
+// line- or space-separated format would trip over.
+constexpr const char* kDelivered = R"({"groups": {
+  "accounts": {"aliases": ["acc", "a"], "summary": "Accounts\nand more",
+    "objectTypes": {
+      "subaccount": {"aliases": ["sa"], "actions": {
+        "list": {"index": 2, "help": {"summary": "List them", "hidden": true}},
+        "get": {"index": 1, "help": {"summary": "12 3 ", "experimental": true},
+                "parameters": {"id": {"keys": ["--id"], "positional": true}}},
+        "nothing": null}},
+      "": {"actions": {"show": {"help": {"summary": "\u00e9\t"}}}}}},
+  "security": {"objectTypes": {"role": {"actions": {"delete": {}}}}}}})";
+
+// The stored form of the delivered catalogue, as the cache file holds it.
+std::string storedText(const std::string& etag = "W/\"e 1\"", const std::string& version = "7.1") {
+  auto decoded = DecodeMetadata(kDelivered);
+  EXPECT_TRUE(decoded.ok());
+  decoded->ETag = etag;
+  decoded->ServerVersion = version;
+  return *EncodeMetadata(*decoded);
+}
+
+const FileStamp kStamp{1234, 1700000000123456789, 42};
+
+struct Indexed {
+  PaddedText file;
+  Metadata loaded;
+  std::string index;
+};
+
+Indexed indexed(const std::string& text, const FileStamp& stamp = kStamp) {
+  Indexed out{PaddedText(text), {}, {}};
+  auto loaded = LoadMetadata(out.file);
+  EXPECT_TRUE(loaded.ok());
+  out.loaded = *loaded;
+  out.index = EncodeIndex(out.loaded, out.file, stamp).value_or("");
+  return out;
+}
+
+// Everything lists use, and every definition decoded.
+void expectSameCatalogue(const Metadata& actual, const Metadata& expected) {
+  EXPECT_EQ(actual.ETag, expected.ETag);
+  EXPECT_EQ(actual.ServerVersion, expected.ServerVersion);
+  ASSERT_EQ(actual.Groups.size(), expected.Groups.size());
+  for (const auto& [name, group] : expected.Groups) {
+    const Group& other = actual.Groups.at(name);
+    EXPECT_EQ(other.Summary, group.Summary);
+    EXPECT_EQ(other.Aliases, group.Aliases);
+    ASSERT_EQ(other.ObjectTypes.size(), group.ObjectTypes.size()) << name;
+    for (const auto& [typeName, type] : group.ObjectTypes) {
+      const ObjectType& otherType = other.ObjectTypes.at(typeName);
+      EXPECT_EQ(otherType.Aliases, type.Aliases);
+      ASSERT_EQ(otherType.Commands.size(), type.Commands.size());
+      for (const auto& [action, command] : type.Commands) {
+        const Command& c = otherType.Commands.at(action);
+        EXPECT_EQ(c.Summary(), command.Summary()) << action;
+        EXPECT_EQ(c.Hidden(), command.Hidden()) << action;
+        EXPECT_EQ(c.Experimental(), command.Experimental()) << action;
+        EXPECT_EQ(c.Index(), command.Index()) << action;
+        EXPECT_TRUE(c == command) << action;
+      }
+    }
+  }
+}
+
+TEST(CommandsIndex, DescribesTheCatalogueAndFindsEachDefinitionInTheFile) {
+  const Indexed i = indexed(storedText());
+  ASSERT_FALSE(i.index.empty());
+  const std::optional<Metadata> fromIndex = DecodeIndex(i.index, i.file, kStamp);
+  ASSERT_TRUE(fromIndex.has_value());
+  expectSameCatalogue(*fromIndex, i.loaded);
+  const CommandLookup found = fromIndex->FindCommand("get", "acc/sa");
+  ASSERT_TRUE(found.found);
+  EXPECT_EQ(found.qualifiedType, "accounts/subaccount");
+  EXPECT_TRUE(found.definition->Parameters.at("id").Positional);
+}
+
+TEST(CommandsIndex, BelongsToOneVersionOfTheFileOnly) {
+  const Indexed i = indexed(storedText());
+  for (const FileStamp& other : {FileStamp{1235, kStamp.modifiedNs, kStamp.inode},
+                                 FileStamp{kStamp.size, kStamp.modifiedNs + 1, kStamp.inode},
+                                 FileStamp{kStamp.size, kStamp.modifiedNs, kStamp.inode + 1}}) {
+    EXPECT_FALSE(DecodeIndex(i.index, i.file, other).has_value());
+  }
+  // The same stamp on a file with another entity tag or server version.
+  for (const std::string& text : {storedText("W/\"e 2\""), storedText("W/\"e 1\"", "7.2")}) {
+    EXPECT_FALSE(DecodeIndex(i.index, PaddedText(text), kStamp).has_value());
+  }
+}
+
+TEST(CommandsIndex, ADamagedIndexIsNoIndex) {
+  const Indexed i = indexed(storedText());
+  // Every truncation, and every byte changed to one that breaks the format.
+  for (size_t n = 0; n < i.index.size(); ++n) {
+    EXPECT_FALSE(DecodeIndex(i.index.substr(0, n), i.file, kStamp).has_value()) << n;
+  }
+  for (size_t at = 0; at < i.index.size(); ++at) {
+    std::string damaged = i.index;
+    damaged[at] = damaged[at] == 'x' ? 'y' : 'x';
+    // Whatever it decodes to, nothing points outside the file.
+    if (auto m = DecodeIndex(damaged, i.file, kStamp)) {
+      for (const auto& [g, group] : m->Groups) {
+        for (const auto& [t, type] : group.ObjectTypes) {
+          for (const auto& [a, command] : type.Commands) (void)command.Get();
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(DecodeIndex(i.index + "x", i.file, kStamp).has_value());
+  // Offsets beyond the end of a shorter file with the same start.
+  const std::string shorter = storedText().substr(0, 200);
+  EXPECT_FALSE(DecodeIndex(i.index, PaddedText(shorter), kStamp).has_value());
+}
+
+TEST(CommandsIndex, OnlyTheWrittenFormCanBeIndexed) {
+  PaddedText delivered{std::string(kDelivered)};
+  auto loaded = LoadMetadata(delivered);
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_FALSE(EncodeIndex(*loaded, delivered, kStamp).has_value());
+}
+
+class IndexedCatalogue : public ::testing::Test {
+ protected:
+  IndexFiles files() {
+    return {home_.path("cache/commands.json"), home_.path("cache/commands.index"),
+            [this](std::string_view bytes) {
+              ++indexWrites_;
+              WriteFile(home_.path("cache/commands.index"), std::string(bytes));
+            }};
+  }
+  TempHome home_;
+  int indexWrites_ = 0;
+};
+
+TEST_F(IndexedCatalogue, IsBuiltOnceAndRebuiltWhenTheFileChanges) {
+  WriteFile(files().cachePath, storedText());
+  auto first = LoadIndexedCatalogue(files());
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(indexWrites_, 1);
+  auto second = LoadIndexedCatalogue(files());
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(indexWrites_, 1);
+  expectSameCatalogue(*second, *first);
+
+  // A new file (renamed over the old one, as the cache is written).
+  const std::string fresh = home_.path("cache/fresh");
+  WriteFile(fresh, storedText("W/\"e 2\""));
+  ASSERT_EQ(std::rename(fresh.c_str(), files().cachePath.c_str()), 0);
+  auto third = LoadIndexedCatalogue(files());
+  ASSERT_TRUE(third.ok());
+  EXPECT_EQ(third->ETag, "W/\"e 2\"");
+  EXPECT_EQ(indexWrites_, 2);
+
+  // A damaged index file is replaced, and the new one serves the next run.
+  WriteFile(files().indexPath, "zorv commands index 1\n12");
+  EXPECT_TRUE(LoadIndexedCatalogue(files()).ok());
+  EXPECT_EQ(indexWrites_, 3);
+  EXPECT_TRUE(LoadIndexedCatalogue(files()).ok());
+  EXPECT_EQ(indexWrites_, 3);
+}
+
+TEST_F(IndexedCatalogue, ErrorsOfTheCacheFileAreItsOwn) {
+  auto missing = LoadIndexedCatalogue(files());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(
+      missing.error().Message(),
+      "Could not read commands cache. Reason: File does not exist. File: " + files().cachePath);
+  WriteFile(files().cachePath, "{\"ETag\":");
+  auto broken = LoadIndexedCatalogue(files());
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().Message(), "Could not unmarshal metadata json");
+  EXPECT_EQ(indexWrites_, 0);
+}
+
+}  // namespace
+}  // namespace zorv::command::cache
