@@ -151,13 +151,20 @@ size_t addressSpaceBytes() {
 
 [[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd,
                            const EngineBudget& b, size_t addressSpace) {
-  // The engine's "stderr" and "input" reach nothing of the user's.
+  // The results go out on descriptor 3; the engine's "stderr" and "input"
+  // reach nothing of the user's, and nothing else of this process (the
+  // connection to the server, files) is within its reach.
+  if (fd != 3) {
+    ::dup2(fd, 3);
+    fd = 3;
+  }
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull >= 0) {
     ::dup2(devNull, 0);
     ::dup2(devNull, 1);
     ::dup2(devNull, 2);
   }
+  ::close_range(4, ~0U, 0);
   for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE}) {
     ::signal(sig, SIG_DFL);
   }
