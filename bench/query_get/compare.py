@@ -1,99 +1,74 @@
 #!/usr/bin/env python3
 """Times `zorv get accounts/global-account` (a rendering made of jq queries)
 against curl making the same two requests (the catalogue check with its
-entity tag and the command request) over HTTPS against the sandbox.
+entity tag and the command request) over HTTPS against the sandbox, with the
+sandbox and curl helpers of the server_list benchmark.
 
-Usage: compare.py ZORV SANDBOX [REPETITIONS]
+Usage: compare.py ZORV SANDBOX [PAIRS]
 
-Each repetition runs both, one after the other (interleaved pairs); the
-medians of both and the median of the per-pair ratios zorv / curl are
-printed with the goal.
+Interleaved pairs; the medians of both and the median of the per-pair ratios
+zorv / curl are printed with the goal.
 """
-import json
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
-import urllib.request
-import ssl
 
-GOAL = 1.3
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server_list"))
+import server_list  # noqa: E402
+
+COMMAND = ["get", "accounts/global-account"]
 
 
 def main():
     zorv, sandbox = sys.argv[1], sys.argv[2]
-    repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 21
+    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 21
     work = tempfile.mkdtemp(prefix="zorv-bench-get-")
-    server = subprocess.Popen(
-        [sandbox, "--port", "0", "--tls", "--test-controls", "--state-dir", work + "/state"],
-        stdout=subprocess.PIPE, text=True)
+    proc, url, ca = server_list.start_sandbox(sandbox, os.path.join(work, "state"))
     try:
-        url = server.stdout.readline().strip()
-        ca = server.stdout.readline().strip().removeprefix("CA file: ")
-        # Drain the request lines so the sandbox never blocks on them.
-        subprocess.Popen(["cat"], stdin=server.stdout, stdout=subprocess.DEVNULL)
-        home = work + "/home"
+        home = os.path.join(work, "home")
         os.makedirs(home)
-        env = {"HOME": home, "XDG_CONFIG_HOME": home + "/.config",
-               "XDG_CACHE_HOME": home + "/.cache", "PATH": os.environ["PATH"],
-               "SSL_CERT_FILE": ca, "CURL_CA_BUNDLE": ca, "NO_COLOR": "1"}
-        subprocess.run([zorv, "login", "--url", url, "--user", "alice", "--password",
-                        "Sandbox-Alice-1", "--subdomain", "ostrel-demo"], env=env,
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config",
+                   XDG_CACHE_HOME=home + "/.cache", SSL_CERT_FILE=ca, CURL_CA_BUNDLE=ca)
+        for v in ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+            env.pop(v, None)
+        subprocess.run([zorv, "login", "--url", url, "--user", server_list.USER, "--password",
+                        server_list.PASSWORD, "--subdomain", server_list.SUBDOMAIN], env=env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
-        context = ssl.create_default_context(cafile=ca)
-
-        def control(method, path):
-            request = urllib.request.Request(url + path, method=method)
-            with urllib.request.urlopen(request, context=context) as answer:
-                return answer.read()
-
-        command = [zorv, "get", "accounts/global-account"]
-        control("DELETE", "/__sandbox/journal")
-        first = subprocess.run(command, env=env, capture_output=True, text=True)
-        if first.returncode != 0 or "Display name" not in first.stdout:
-            sys.exit("zorv get failed: " + first.stdout + first.stderr)
-        # The same requests for curl, from the sandbox's journal.
-        curl = ["curl", "-s", "-o", "/dev/null"]
-        for i, r in enumerate(json.loads(control("GET", "/__sandbox/journal"))["requests"]):
-            if i > 0:
-                curl += ["--next", "-s", "-o", "/dev/null"]
-            curl += ["-X", r["method"], "--compressed"]
-            for name, value in r["headers"].items():
-                if name not in ("host", "content-length", "accept-encoding"):
-                    curl += ["-H", f"{name}: {value}"]
-            if r["method"] == "POST":
-                curl += ["--data-binary", r["body"]]
-            curl.append(url + r["path"])
-
-        def timed(args):
-            start = time.perf_counter()
-            done = subprocess.run(args, env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-            elapsed = (time.perf_counter() - start) * 1000
-            if done.returncode != 0:
-                sys.exit(" ".join(args[:3]) + " failed")
-            return elapsed
-
-        zorvTimes, curlTimes, ratios = [], [], []
-        for _ in range(repetitions):
-            z = timed(command)
-            c = timed(curl)
-            zorvTimes.append(z)
-            curlTimes.append(c)
+        zorv_args = [zorv] + COMMAND
+        shown = subprocess.run(zorv_args, env=env, capture_output=True, text=True)
+        if shown.returncode != 0 or "Display name" not in shown.stdout:
+            sys.exit("zorv get failed: " + shown.stdout + shown.stderr)
+        server_list.control(url, ca, "/__sandbox/journal", "DELETE")
+        server_list.timed(zorv_args, env)
+        sent = server_list.control(url, ca, "/__sandbox/journal")["requests"]
+        if len(sent) != 2:
+            sys.exit(f"zorv sent {len(sent)} requests, expected 2")
+        curl_args = server_list.curl_arguments(url, ca, sent)
+        server_list.timed(curl_args, env)
+        zorv_times, curl_times, ratios = [], [], []
+        for i in range(pairs):
+            if i % 2 == 0:
+                z = server_list.timed(zorv_args, env)
+                c = server_list.timed(curl_args, env)
+            else:
+                c = server_list.timed(curl_args, env)
+                z = server_list.timed(zorv_args, env)
+            zorv_times.append(z)
+            curl_times.append(c)
             ratios.append(z / c)
         ratio = statistics.median(ratios)
-        print(f"{repetitions} interleaved pairs; medians in ms")
-        print(f"  zorv get accounts/global-account  {statistics.median(zorvTimes):8.1f}")
-        print(f"  curl, the same two requests       {statistics.median(curlTimes):8.1f}")
-        print(f"  ratio (median of pairs)           {ratio:8.2f}   goal <= {GOAL}"
-              f"  {'met' if ratio <= GOAL else 'MISSED'}")
+        goal = server_list.GOAL
+        print(f"zorv get accounts/global-account: median {statistics.median(zorv_times) * 1000:.2f} ms")
+        print(f"curl, the same two requests:      median {statistics.median(curl_times) * 1000:.2f} ms")
+        print(f"ratio (median of {pairs} pairs): {ratio:.2f}x (goal <= {goal}x) "
+              f"{'met' if ratio <= goal else 'MISSED'}")
     finally:
-        server.terminate()
-        server.wait()
+        proc.terminate()
+        proc.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

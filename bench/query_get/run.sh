@@ -9,4 +9,4 @@ root=$(cd "$here/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target zorv zorv-sandbox >/dev/null
-python3 "$here/compare.py" "$build/src/zorv" "$build/sandbox/zorv-sandbox" "${BENCH_REPETITIONS:-21}"
+python3 "$here/compare.py" "$build/src/zorv" "$build/sandbox/zorv-sandbox" "${PAIRS:-41}"
