@@ -57,12 +57,25 @@ BackendAnswer listRegions(State& state, const CommandCall& call) {
   return JsonAnswer(200, body);
 }
 
+// One region by its technical name.
+BackendAnswer getRegion(State& state, const CommandCall& call) {
+  BackendAnswer error;
+  if (CallGlobalAccount(state, call, error) == nullptr) return error;
+  const std::string name = call.Param("region");
+  for (const json::Value& region : state.regions.Items()) {
+    const json::Value* technical = region.Find("region");
+    if (technical != nullptr && technical->AsString() == name) return JsonAnswer(200, region);
+  }
+  return ErrorAnswer(404, call, "Region '" + name + "' is not available.");
+}
+
 }  // namespace
 
 void AddGlobalAccountCommands(CommandRegistry& r) {
   r.Add("accounts/global-account", "get", getGlobalAccount);
   r.Add("accounts/global-account", "export", exportGlobalAccount);
   r.Add("accounts/available-region", "list", listRegions);
+  r.Add("accounts/available-region", "get", getRegion);
   // Still answered for clients that do not know the command was discontinued.
   r.Add("accounts/data-center", "list", listRegions);
 }

@@ -35,7 +35,7 @@ size_t append(char* data, size_t size, size_t n, void* out) {
 }
 
 Response request(const Server& server, const std::string& method, const std::string& path,
-                 const std::string& body = "", std::vector<std::string> header = {}) {
+                 const std::string& body = "", const std::vector<std::string>& header = {}) {
   Response r;
   CURL* c = curl_easy_init();
   curl_slist* headers = nullptr;

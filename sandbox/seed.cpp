@@ -67,7 +67,7 @@ class Fields {
     }
     return out;
   }
-  json::Value Raw(const char* key, json::Value fallback) {
+  json::Value Raw(const char* key, const json::Value& fallback) {
     const json::Value* v = object_.Find(key);
     return v == nullptr || v->IsNull() ? fallback : *v;
   }
@@ -268,14 +268,14 @@ std::string checkReferences(const SeedData& seed) {
 }
 
 std::string readCatalogue(const json::Value* ref, const std::string& baseDir, SeedData& seed) {
-  if (ref == nullptr || ref->IsNull()) {
+  const bool shipped = ref == nullptr || ref->IsNull() ||
+                       (baseDir.empty() && ref->IsString() && ref->AsString() == "catalogue.json");
+  if (shipped) {
     seed.catalogueText = std::string(ShippedCatalogue());
   } else if (ref->IsObject()) {
     seed.catalogueText = json::Write(*ref);
   } else if (!ref->IsString()) {
     return "\"catalogue\" must be a file name or a catalogue document";
-  } else if (baseDir.empty() && ref->AsString() == "catalogue.json") {
-    seed.catalogueText = std::string(ShippedCatalogue());
   } else if (baseDir.empty() && std::filesystem::path(ref->AsString()).is_relative()) {
     return "the catalogue " + ref->AsString() + " is no shipped file and no absolute path";
   } else {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "compression.h"
 #include "http_util.h"
 #include "service.h"
 #include "tls_cert.h"
@@ -141,6 +142,7 @@ Expected<bool> Server::Impl::Start() {
   http_->set_payload_max_length(size_t{64} << 20);
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     serve(req, res);
+    CompressAnswer(req, res);
   };
   http_->Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
   http_->Patch(".*", handler).Options(".*", handler);
@@ -149,7 +151,7 @@ Expected<bool> Server::Impl::Start() {
     tCounted = false;
   });
   http_->set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                  std::exception_ptr) { res.status = 500; });
+                                  const std::exception_ptr&) { res.status = 500; });
   port = options_.port == 0
              ? http_->bind_to_any_port("127.0.0.1")
              : (http_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libcurl4-openssl-dev libssl-dev libsimdjson-dev libjq-dev libonig-dev
-  libsecret-1-dev libcpp-httplib-dev libutf8proc-dev
+  libsecret-1-dev libcpp-httplib-dev libutf8proc-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
   openssl ca-certificates curl jq hyperfine python3 time

@@ -33,17 +33,18 @@ void reopenClosedStandardStreams() {
 int main(int argc, char** argv) {
   // A reader of standard output or of the error stream that went away must
   // not end the run: such writes fail quietly and the exit code stays the
-  // result's.
+  // result's. Other failed writes on standard output end the run as an
+  // error (processResult).
   std::signal(SIGPIPE, SIG_IGN);
   reopenClosedStandardStreams();
   zorv::correlationid::CorrelationID();
   std::vector<std::string> args(argv + 1, argv + argc);
   const zorv::result::RunResult r = zorv::app::Run(args);
-  zorv::app::processResult(r, []() -> std::optional<std::string> {
+  const int exitCode = zorv::app::processResult(r, []() -> std::optional<std::string> {
     if (zorv::file::IsCacheDirHealthy()) return std::nullopt;
     auto root = zorv::file::GetRootDirectoryOfCliCacheFiles();
     return root.ok() ? *root : std::string();
   });
   std::fflush(stdout);
-  return r.ExitCode();
+  return exitCode;
 }

@@ -16,6 +16,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/theme.h"
 
@@ -62,7 +63,9 @@ result::RunResult Run(const std::vector<std::string>& args) {
   command::lexer::Lexer lex(args);
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
-    return help::BuildInvalidClientOptionHelp(parsed.failedKey, parsed.errorText);
+    // The option as typed is outside text: shown, never executed.
+    return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
+                                              terminal::SanitizeText(parsed.errorText));
   }
 
   logger::ConfigureLogging(options::RunOptions.Verbose);

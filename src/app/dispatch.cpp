@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "clientcommands/dispatch/clientcommands.h"
 #include "help/command_run_pages.h"
+#include "help/dispatch.h"
 #include "help/info_pages.h"
 #include "interactive/client_info.h"
 #include "storage/configuration/configuration.h"
@@ -15,10 +16,6 @@
 namespace zorv::app {
 namespace {
 
-result::RunResult notAvailable() {
-  return result::Error(usererr::NewFailure(localize::AppErrorNotImplemented)).Build();
-}
-
 bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
 
 // The client commands that use the session; the others never contact the
@@ -27,12 +24,18 @@ bool usesSession(const command::Execution& exec) {
   return exec.Action() == "login" || exec.Action() == "logout" || exec.Action() == "target";
 }
 
-// Help pages beyond the info page come with their own change; until then an
-// explicit help request says plainly that it is not available.
+// The help for the words: the catalogue of the server, else of the cache, and
+// the page the words name, the command list or the general help.
+result::RunResult showExplicitHelp(const std::vector<std::string>& words, bool all) {
+  return help::ShowExplicitHelp(words, all);
+}
+
+// Help asked for explicitly, else the info page.
 result::RunResult showHelp(const std::vector<std::string>& words) {
-  (void)words;
   logger::Log(localize::LogShowingHelp);
-  if (options::RunOptions.Help || options::RunOptions.HelpAll) return notAvailable();
+  if (options::RunOptions.Help || options::RunOptions.HelpAll) {
+    return showExplicitHelp(words, options::RunOptions.HelpAll);
+  }
   if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
 }

@@ -5,7 +5,7 @@
 
 namespace zorv::app {
 namespace {
-constexpr std::string_view kConfidentialKeys[] = {"--password"};
+constexpr std::string_view kConfidentialKeys[] = {"--password", "--jwt"};
 constexpr std::string_view kMask = "***";
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "support/localize/localize.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::app {
@@ -11,10 +12,15 @@ namespace {
 
 constexpr std::string_view kServerMessageSeparator = "<br>";
 
+// The server's lines are outside text: shown, never executed.
+void printServerLine(printer::Stream& err, std::string_view line) {
+  printer::Fprintln(err, terminal::SanitizeText(line));
+}
+
 // A successful run in JSON format keeps the error stream empty so that the
 // output can be piped into a JSON reader as it is.
-printer::Stream& errorWriter(const result::RunResult& r, printer::Stream& err) {
-  if (options::RunOptions.Format == "json" && r.ExitCode() == 0) return printer::Discard();
+printer::Stream& errorWriter(int exitCode, printer::Stream& err) {
+  if (options::RunOptions.Format == "json" && exitCode == 0) return printer::Discard();
   return err;
 }
 
@@ -23,10 +29,10 @@ void printServerMessage(std::string_view message, printer::Stream& err) {
   while (true) {
     const size_t at = message.find(kServerMessageSeparator, start);
     if (at == std::string_view::npos) {
-      printer::Fprintln(err, message.substr(start));
+      printServerLine(err, message.substr(start));
       return;
     }
-    printer::Fprintln(err, message.substr(start, at - start));
+    printServerLine(err, message.substr(start, at - start));
     start = at + kServerMessageSeparator.size();
   }
 }
@@ -52,22 +58,30 @@ void printStatus(int exitCode, printer::Stream& err) {
 
 }  // namespace
 
-void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir) {
-  processResult(r, cacheWarningDir, printer::Stdout(), printer::Stderr());
+int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir) {
+  return processResult(r, cacheWarningDir, printer::Stdout(), printer::Stderr());
 }
 
-void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
-                   printer::Stream& out, printer::Stream& errStream) {
-  printer::Stream& err = errorWriter(r, errStream);
+int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
+                  printer::Stream& out, printer::Stream& errStream) {
+  int exitCode = r.ExitCode();
   bool printed = false;
   if (!r.ErrorText().empty()) {
-    printer::Fprintln(err, r.ErrorText());
+    printer::Fprintln(errorWriter(exitCode, errStream), r.ErrorText());
     printed = true;
   }
   if (!r.OutputText().empty()) {
     printer::Fprintln(out, r.OutputText());
     printed = true;
   }
+  // Output that did not arrive (a full disk, a device error) must not look
+  // like success to a script.
+  if (const std::optional<std::string> failure = out.WriteError()) {
+    if (exitCode == 0) exitCode = 1;
+    printer::Fprintln(errStream, localize::Sprintf(localize::AppErrorWritingOutput, *failure));
+    printed = true;
+  }
+  printer::Stream& err = errorWriter(exitCode, errStream);
   if (!r.ServerMessage().empty()) {
     if (printed) printer::Fprintln(err, "");
     printServerMessage(r.ServerMessage(), err);
@@ -80,9 +94,10 @@ void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarni
   }
   if (!r.ExitCodeRenderingHidden()) {
     printer::Fprintln(err, "");
-    printStatus(r.ExitCode(), err);
+    printStatus(exitCode, err);
   }
   printer::Fprintln(err, "");
+  return exitCode;
 }
 
 }  // namespace zorv::app

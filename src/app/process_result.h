@@ -17,11 +17,16 @@ using CacheWarningDir = std::function<std::optional<std::string>()>;
 // to standard output, then on the error stream the server message lines, the
 // cache warning, the status word (unless hidden) and a closing blank line. A
 // successful run with the JSON format writes nothing to the error stream.
-// Write errors are ignored. An empty cacheWarningDir counts as healthy.
-void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir = {});
+// An empty cacheWarningDir counts as healthy.
+//
+// Returns the exit code to end with: the result's, except when writing to
+// standard output failed during the run (other than for a reader that went
+// away): then the failure is told on the error stream after the error text
+// and a successful run ends as an error (1), with its status word.
+int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir = {});
 
 // The same with the destination streams given.
-void processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
-                   printer::Stream& out, printer::Stream& err);
+int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
+                  printer::Stream& out, printer::Stream& err);
 
 }  // namespace zorv::app

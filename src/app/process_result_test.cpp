@@ -65,6 +65,43 @@ TEST(ProcessResultTest, StreamLayout) {
   options::ResetForTest();
 }
 
+TEST(ProcessResultTest, FailedOutputIsAnError) {
+  const struct {
+    std::string name;
+    std::string format;
+    result::RunResult result;
+    std::string err;
+    int exitCode;
+  } cases[] = {
+      {"success becomes an error", "text", result::Ok("out").Build(),
+       "Writing to standard output failed: No space left on device\n\nERROR\n\n", 1},
+      {"also in JSON format", "json", result::Ok("{}").WithServerMessage("m").Build(),
+       "Writing to standard output failed: No space left on device\n\nm\n\nERROR\n\n", 1},
+      {"a failed run keeps its code", "text", failure("bad", 2),
+       "bad\nWriting to standard output failed: No space left on device\n\nFAILED\n\n", 2},
+  };
+  for (const auto& c : cases) {
+    options::RunOptions.Format = c.format;
+    printer::BufferStream out;
+    out.FailWrites("No space left on device");
+    printer::BufferStream err;
+    EXPECT_EQ(processResult(c.result, {}, out, err), c.exitCode) << c.name;
+    EXPECT_EQ(err.str(), c.err) << c.name;
+  }
+  options::ResetForTest();
+  printer::BufferStream out;
+  printer::BufferStream err;
+  EXPECT_EQ(processResult(failure("e", 3), {}, out, err), 3);
+}
+
+TEST(ProcessResultTest, ServerMessageLinesAreShownNotExecuted) {
+  printer::BufferStream out;
+  printer::BufferStream err;
+  processResult(result::Ok("").WithServerMessage("\x1b]0;owned\x07<br>\x1b[2Jb").Build(), {}, out,
+                err);
+  EXPECT_EQ(err.str(), "\\u001b]0;owned\\u0007\n\\u001b[2Jb\n\nOK\n\n");
+}
+
 TEST(ProcessResultTest, StylingFollowsTheDestination) {
   theme::SetTheme("default");
   const result::RunResult r = result::Ok("\x1b[1mbold\x1b[0m").Build();

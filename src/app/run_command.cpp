@@ -9,6 +9,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 #include "support/usererr/usererr.h"
 
 namespace zorv::app {
@@ -77,7 +78,8 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
   const command::Definition& definition = execution.Definition();
   const command::Compatibility& compatibility = definition.Compatibility;
   if (compatibility.Mode == "discontinued" || compatibility.Mode == "not-supported") {
-    return result::Error(usererr::NewFailureS(compatibility.Message)).Build();
+    return result::Error(usererr::NewFailureS(terminal::SanitizeText(compatibility.Message)))
+        .Build();
   }
 
   auto prepared = createCommandExecutionRequest(lex, execution, config);
@@ -116,7 +118,7 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
     if (!response.Body.empty()) {
       b.OutputLineS(format::CutoffAndAddHint(response.Body)).OutputLineS("");
     }
-    b.OutputLineS(response.Message);
+    b.OutputLineS(terminal::SanitizeText(response.Message));
     return result::Error(b.Error()).Build();
   }
 
@@ -127,7 +129,8 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
         .WithServerMessage(response.ServerMessage.value)
         .Build();
   }
-  const std::string compatible = compatibility.Mode == "compatible" ? compatibility.Message : "";
+  const std::string compatible =
+      compatibility.Mode == "compatible" ? terminal::SanitizeText(compatibility.Message) : "";
   if (waits) {
     return wait::waitForAsyncCommand(
         wait::AsyncCall{&execution, &call.values, rememberedFormat, compatible, &response}, config,

@@ -8,13 +8,15 @@
 #include "help/invalid_command_help.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "support/usererr/usererr.h"
 
 namespace zorv::app {
 
 result::RunResult runServerCommand(const std::string& action, command::lexer::Lexer& lex) {
   if (!lex.FirstMayBeValue())
-    return help::BuildInvalidCommandHelp(action, "", clientcommands::GetClientCommands().Groups);
+    return help::BuildInvalidCommandHelp(terminal::SanitizeText(action), "",
+                                         clientcommands::GetClientCommands().Groups);
   const std::string qualifiedType = *lex.PopValue();
 
   const configuration::Reader& config = configuration::GetReader();
@@ -35,7 +37,8 @@ result::RunResult runServerCommand(const std::string& action, command::lexer::Le
     if (!found.ok()) return result::Error(found.error()).Build();
   }
   if (!found->has_value())
-    return help::BuildInvalidCommandHelp(action, qualifiedType,
+    return help::BuildInvalidCommandHelp(terminal::SanitizeText(action),
+                                         terminal::SanitizeText(qualifiedType),
                                          clientcommands::GetClientCommands().Groups);
   command::Execution& execution = **found;
   if (execution.Definition().Help.Experimental && !config.ExperimentalCommands()) {

@@ -65,6 +65,11 @@ std::optional<std::string_view> Command::DocumentText() const {
   return state_->text->Text();
 }
 
+const std::string& Command::CompatibilityMode() const {
+  const auto& d = state_->definition;
+  return d ? d->Compatibility.Mode : state_->summary.CompatibilityMode;
+}
+
 usererr::Result<const Definition*> Command::Get() const {
   State& s = *state_;
   if (s.definition) return &*s.definition;

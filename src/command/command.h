@@ -14,10 +14,11 @@ namespace zorv::command {
 // The parts of a definition that lists of commands need (help pages,
 // completion, suggestions), read while a catalogue is loaded.
 struct CommandSummary {
-  bool Hidden = false;        // Help.Hidden
-  bool Experimental = false;  // Help.Experimental
-  std::string Summary;        // Help.Summary
-  int Index = 0;              // Index
+  bool Hidden = false;            // Help.Hidden
+  bool Experimental = false;      // Help.Experimental
+  std::string Summary;            // Help.Summary
+  int Index = 0;                  // Index
+  std::string CompatibilityMode;  // Compatibility.Mode
   bool operator==(const CommandSummary&) const = default;
 };
 
@@ -35,12 +36,13 @@ class Command {
   // object, `summary` what was read from it already.
   static Command Undecoded(PaddedText text, CommandSummary summary);
 
-  // Help.Hidden, Help.Experimental, Help.Summary and Index, without
-  // decoding the definition.
+  // Help.Hidden, Help.Experimental, Help.Summary, Index and
+  // Compatibility.Mode, without decoding the definition.
   bool Hidden() const;
   bool Experimental() const;
   const std::string& Summary() const;
   int Index() const;
+  const std::string& CompatibilityMode() const;
 
   // The definition's document text while it is not decoded yet; nothing for
   // a decoded definition or one given in code.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "command/decoding.h"
+#include "support/localize/localize.h"
 
 namespace zorv::command {
 namespace {
@@ -17,6 +18,14 @@ using simdjson::SUCCESS;
 // text already, so values of unknown keys need no look.
 class Decoder {
  public:
+  // With `requireDefaultCase`, a definition with response mapping cases
+  // must have one without condition: the run of a command relies on one.
+  explicit Decoder(bool requireDefaultCase) : requireDefaultCase_(requireDefaultCase) {}
+
+  // The reason of a failure found by the decoder itself rather than the
+  // parser.
+  const std::string& Reason() const { return reason_; }
+
   // The place of a failure, innermost element first; filled while the error
   // travels up.
   const std::vector<std::string>& Path() const { return path_; }
@@ -306,6 +315,17 @@ class Decoder {
   }
 
   error_code decode(dom::element v, Definition& out) {
+    ZORV_TRY(definitionMembers(v, out));
+    if (!requireDefaultCase_ || out.ResponseMappings.empty()) return SUCCESS;
+    for (const ResponseMappingCase& c : out.ResponseMappings) {
+      if (c.Case.empty()) return SUCCESS;
+    }
+    reason_ = localize::Sprintf(localize::CommandErrorNoDefaultResponseMapping);
+    path_.push_back("responseMappings");
+    return simdjson::INCORRECT_TYPE;
+  }
+
+  error_code definitionMembers(dom::element v, Definition& out) {
     return record(v, [&](std::string_view key, dom::element value) -> error_code {
       if (KeyIs(key, "Parameters")) return decode(value, out.Parameters);
       if (KeyIs(key, "OptionalityConstraints")) return decode(value, out.OptionalityConstraints);
@@ -369,19 +389,24 @@ class Decoder {
     return SUCCESS;
   }
 
+  bool requireDefaultCase_;
+  std::string reason_;
   std::vector<std::string> path_;
 };
 
 template <typename Root>
-usererr::Result<Root> decodeDocument(std::string_view text, bool padded) {
+usererr::Result<Root> decodeDocument(std::string_view text, bool padded, bool requireDefaultCase) {
   dom::parser parser;
   dom::element document;
-  Decoder decoder;
+  Decoder decoder(requireDefaultCase);
   Root root{};
   error_code code = parser.parse(text.data(), text.size(), !padded).get(document);
   if (!code && !document.is_object()) code = simdjson::INCORRECT_TYPE;
   if (!code) code = decoder.decode(document, root);
-  if (code) return DecodingError(decoder.Path(), simdjson::error_message(code));
+  if (code) {
+    return DecodingError(decoder.Path(), decoder.Reason().empty() ? simdjson::error_message(code)
+                                                                  : decoder.Reason());
+  }
   return root;
 }
 
@@ -395,15 +420,15 @@ bool hasPadding(const std::string& text) {
 }  // namespace
 
 usererr::Result<Metadata> DecodeMetadata(const std::string& json) {
-  return decodeDocument<Metadata>(json, hasPadding(json));
+  return decodeDocument<Metadata>(json, hasPadding(json), true);
 }
 
 usererr::Result<Definition> DecodeDefinition(const std::string& json) {
-  return decodeDocument<Definition>(json, hasPadding(json));
+  return decodeDocument<Definition>(json, hasPadding(json), false);
 }
 
 usererr::Result<Definition> DecodeDefinition(const PaddedText& json) {
-  return decodeDocument<Definition>(json.Text(), true);
+  return decodeDocument<Definition>(json.Text(), true, true);
 }
 
 }  // namespace zorv::command

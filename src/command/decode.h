@@ -16,7 +16,10 @@
 //
 // Invalid JSON and values of the wrong type give the user error "Could not
 // unmarshal metadata json" whose cause names the place (a JSON pointer) and
-// the reason.
+// the reason. So does a definition from the server (DecodeMetadata, and a
+// definition read from the cache) whose response mapping cases all have a
+// condition: the run of a command needs one that applies always. (Without
+// any case, every answer is unlisted and so an error.)
 //
 // These decoders check the whole text and decode every definition at once
 // (see load.h for reading a catalogue lazily). A string is parsed in place
@@ -26,8 +29,10 @@ namespace zorv::command {
 
 usererr::Result<Metadata> DecodeMetadata(const std::string& json);
 
-// One command definition on its own (the client's built-in commands).
+// One command definition on its own: the client's built-in commands (no
+// response mappings needed) ...
 usererr::Result<Definition> DecodeDefinition(const std::string& json);
+// ... and one definition of a cached catalogue.
 usererr::Result<Definition> DecodeDefinition(const PaddedText& json);
 
 }  // namespace zorv::command

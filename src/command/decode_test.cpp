@@ -170,6 +170,11 @@ TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
       {catalogueWith(R"({"parameters": {"p": {"keys": [1]}}})"), list + "/parameters/p/keys/0: "},
       {catalogueWith(R"({"responseMappings": [{"response": [{"statusCodes": ["200"]}]}]})"),
        list + "/responseMappings/0/response/0/statusCodes/0: "},
+      // Cases that all have a condition leave answers without a case.
+      {catalogueWith(R"({"responseMappings": [{"case": [{"parameterSet": {"name": "x"}}],
+                                               "response": [{"statusCodes": [200]}]}]})"),
+       list + "/responseMappings: the command definition has no response mapping case without a "
+              "condition"},
       {catalogueWith(R"({"valueConstraints": [{"condition": {"not": {"subCondition": 1}}}]})"), ""},
       {catalogueWith(R"({"x": tru})"), ""},
       {catalogueWith(R"({"x": 01})"), ""},
@@ -217,7 +222,8 @@ TEST(DecodeTest, DefinitionOnItsOwn) {
 TEST(LoadTest, SummariesAreAtHandAndDefinitionsDecodeOnUse) {
   const std::string text = R"({"groups": {"g": {"objectTypes": {"o": {"actions": {
     "good": {"index": 2, "help": {"summary": "S", "hidden": true, "experimental": true}},
-    "bad": {"index": 5, "help": {"summary": "B"}, "parameters": {"p": {"type": 7}}}}}}}}})";
+    "bad": {"index": 5, "help": {"summary": "B"}, "compatibility": {"MODE": "compatible"},
+            "parameters": {"p": {"type": 7}}}}}}}}})";
   auto m = LoadMetadata(PaddedText(text));
   ASSERT_TRUE(m.ok());
   const auto& commands = m->Groups.at("g").ObjectTypes.at("o").Commands;
@@ -229,6 +235,8 @@ TEST(LoadTest, SummariesAreAtHandAndDefinitionsDecodeOnUse) {
   const Command& bad = commands.at("bad");
   EXPECT_EQ(bad.Summary(), "B");
   EXPECT_EQ(bad.Index(), 5);
+  EXPECT_EQ(bad.CompatibilityMode(), "compatible");
+  EXPECT_EQ(good.CompatibilityMode(), "");
 
   auto definition = good.Get();
   ASSERT_TRUE(definition.ok());

@@ -17,6 +17,9 @@ const ResponseMappingEntry& ResponseMappingCase::EntryFor(int resultCode) const 
 }
 
 const ResponseMappingCase& Definition::ResponseMappingCaseFor(const ConditionHolds& holds) const {
+  // No cases: every answer is unlisted.
+  static const ResponseMappingCase kNoCases{};
+  if (ResponseMappings.empty()) return kNoCases;
   for (const auto& mappingCase : ResponseMappings) {
     if (mappingCase.Case.empty() || holds(mappingCase.Case.front())) return mappingCase;
   }

@@ -131,9 +131,10 @@ struct Definition {
   int Index = 0;
   command::WaitConfiguration WaitConfiguration;
 
-  // The first case that is the default case or whose first condition holds.
-  // A definition without a default case that no case matches is a
-  // programming error and aborts.
+  // The first case that is the default case or whose first condition holds;
+  // an empty case (every answer unlisted) when there are no cases. Decoding
+  // rejects server definitions with cases but no default case, so one that
+  // no case matches is a programming error and aborts.
   const ResponseMappingCase& ResponseMappingCaseFor(const ConditionHolds& holds) const;
 
   bool operator==(const Definition&) const = default;

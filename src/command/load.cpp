@@ -66,6 +66,11 @@ class Loader {
     CommandSummary summary;
     ZORV_TRY(record(v, [&](std::string_view key, od::value value) -> error_code {
       if (KeyIs(key, "Index")) return integer(value, summary.Index);
+      if (KeyIs(key, "Compatibility")) {
+        return record(value, [&](std::string_view compatibilityKey, od::value field) {
+          return KeyIs(compatibilityKey, "Mode") ? text(field, summary.CompatibilityMode) : SUCCESS;
+        });
+      }
       if (!KeyIs(key, "Help")) return SUCCESS;
       return record(value, [&](std::string_view helpKey, od::value field) -> error_code {
         if (KeyIs(helpKey, "Hidden")) return boolean(field, summary.Hidden);
@@ -122,7 +127,7 @@ class Loader {
     ZORV_TRY(v.get_array().get(array));
     for (auto element : array) {
       od::value item;
-      ZORV_TRY(std::move(element).get(item));
+      ZORV_TRY(element.get(item));
       if (error_code e = text(item, out.emplace_back())) {
         path_.push_back(std::to_string(out.size() - 1));
         return e;

@@ -113,6 +113,14 @@ TEST(MetadataDeathTest, DefinitionWithoutDefaultCaseAborts) {
                "missing default response mapping case");
 }
 
+TEST(MetadataTest, DefinitionWithoutCasesTakesEveryAnswerAsUnlisted) {
+  const Definition d;
+  const ResponseMappingEntry& entry =
+      d.ResponseMappingCaseFor([](const Condition&) { return false; }).EntryFor(200);
+  EXPECT_EQ(entry.Category, "error");
+  EXPECT_TRUE(entry.Renderings.empty());
+}
+
 TEST(MetadataTest, UserInputRequiredForMandatoryWithoutDefault) {
   const struct {
     const char* optionality;

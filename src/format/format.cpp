@@ -6,6 +6,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::format {
 namespace {
@@ -38,7 +39,22 @@ class formatter : public Formatter {
   formatter(std::vector<command::Rendering> renderings, text::ParameterReplacer replaceParameters)
       : renderings_(std::move(renderings)), replaceParameters_(std::move(replaceParameters)) {}
 
+  // Everything rendered comes from the server (the body and the catalogue's
+  // templates and labels): it is made safe to print here, where it becomes
+  // output. JSON keeps its meaning, as its strings hold no raw controls.
   std::string Format(std::string_view body) const override {
+    return terminal::SanitizeText(render(body));
+  }
+
+  bool HasRawRendering() const override {
+    for (const auto& r : renderings_) {
+      if (r.Format == kFormatRaw) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string render(std::string_view body) const {
     if (options::RunOptions.Format == kFormatJSON) return prettyJSON(body);
     std::string out;
     for (size_t i = 0; i < renderings_.size(); ++i) {
@@ -53,14 +69,6 @@ class formatter : public Formatter {
     return out;
   }
 
-  bool HasRawRendering() const override {
-    for (const auto& r : renderings_) {
-      if (r.Format == kFormatRaw) return true;
-    }
-    return false;
-  }
-
- private:
   usererr::Result<std::string> renderItem(const command::Rendering& r,
                                           std::string_view body) const {
     if (r.Format == kFormatText) return text::ReplacePlaceholders(r.Text, replaceParameters_, body);
@@ -94,9 +102,9 @@ std::unique_ptr<Formatter> NewFormatter(const command::ResponseMappingEntry& res
 }
 
 std::string CutoffAndAddHint(std::string_view body) {
-  if (body.size() <= kCutoffBytes) return std::string(body);
-  return localize::Sprintf(localize::FormatCutoffHint, body.substr(0, kCutoffBytes),
-                           body.size() - kCutoffBytes);
+  if (body.size() <= kCutoffBytes) return terminal::SanitizeText(body);
+  return terminal::SanitizeText(localize::Sprintf(
+      localize::FormatCutoffHint, body.substr(0, kCutoffBytes), body.size() - kCutoffBytes));
 }
 
 }  // namespace zorv::format

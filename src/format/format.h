@@ -40,7 +40,7 @@ std::unique_ptr<Formatter> NewFormatterForRenderings(std::vector<command::Render
 
 // A body for an error message: whole up to 1000 bytes; otherwise its first
 // 1000 bytes (cut even inside a character) and a line telling how many
-// bytes are not shown.
+// bytes are not shown. Made safe to print (terminal::SanitizeText).
 std::string CutoffAndAddHint(std::string_view body);
 
 }  // namespace zorv::format

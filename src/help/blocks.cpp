@@ -1,5 +1,6 @@
 #include "help/blocks.h"
 
+#include "help/links.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
 
@@ -35,6 +36,42 @@ void documentationBlock(Lines& lines, const reusableTexts& texts) {
 void tipsBox(Lines& lines, const std::vector<std::string>& tips) {
   lines.push_back(printer::EmptyText().Text());
   lines.push_back(printer::TipsBox(tips));
+}
+
+std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts) {
+  if (mode == "compatible") return texts.CompatibleMarker + text;
+  if (mode == "not-supported") return texts.NotSupportedMarker + text;
+  return text;
+}
+
+Lines buildUpdateClientWarning(bool hasCompatible, bool hasNotSupported,
+                               const reusableTexts& texts) {
+  Lines lines;
+  if (!hasCompatible && !hasNotSupported) return lines;
+  lines.push_back(printer::EmptyText().Text());
+  lines.push_back(printer::Localized(localize::GeneratorUpdateNoticeHeader).Text());
+  if (hasCompatible) {
+    lines.push_back(printer::Simple(texts.CompatibleMarkerWithIndent +
+                                    localize::Sprintf(localize::GeneratorCompatibleCommandHint))
+                        .Text());
+  }
+  if (hasNotSupported) {
+    lines.push_back(printer::Simple(texts.NotSupportedMarkerWithIndent +
+                                    localize::Sprintf(localize::GeneratorUpdateClientHint))
+                        .Text());
+  }
+  lines.push_back(
+      printer::Simple("    " + localize::Sprintf(localize::GeneratorDownloadClientLinkLabel,
+                                                 std::string(kDownloadClientLink)))
+          .Text());
+  return lines;
+}
+
+printer::Print updateClientWarningLine(bool hasCompatible, bool hasNotSupported,
+                                       const reusableTexts& texts, bool asInfo) {
+  const printer::StyledText notice = printer::Simple(
+      printer::SPrintln(buildUpdateClientWarning(hasCompatible, hasNotSupported, texts)));
+  return asInfo ? notice.Info() : notice.Text();
 }
 
 }  // namespace zorv::help

@@ -27,4 +27,19 @@ void documentationBlock(Lines& lines, const reusableTexts& texts);
 // An empty line and the tips box ("Tip:" for one tip, "Tips:" for more).
 void tipsBox(Lines& lines, const std::vector<std::string>& tips);
 
+// The text with the marker of its command's compatibility mode in front:
+// "*" for "compatible", "**" for "not-supported", none otherwise.
+std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts);
+
+// The notice that explains the markers of compatible ("*") and not
+// supported ("**") commands: an empty line, the header, one hint per kind
+// that is shown and the download link. Empty when neither is shown.
+Lines buildUpdateClientWarning(bool hasCompatible, bool hasNotSupported,
+                               const reusableTexts& texts);
+
+// The notice of buildUpdateClientWarning as one line with the given
+// renderer: an empty line when there is nothing to explain.
+printer::Print updateClientWarningLine(bool hasCompatible, bool hasNotSupported,
+                                       const reusableTexts& texts, bool asInfo);
+
 }  // namespace zorv::help

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "help/links.h"
+#include "help/outside_text.h"
 #include "help/reusable_texts.h"
 #include "support/localize/localize.h"
 #include "terminal/printer/printer.h"
@@ -23,7 +24,7 @@ printer::Print notAvailableUsageLine() {
 
 std::string discontinuedUsage(const command::Compatibility& compatibility) {
   return printer::SPrintln({notAvailableUsageLine(), printer::EmptyText().Text(),
-                            printer::Simple(compatibility.Message).Info()});
+                            printer::Simple(shown(compatibility.Message)).Info()});
 }
 
 std::string notSupportedUsage(const command::Compatibility& compatibility) {
@@ -31,23 +32,24 @@ std::string notSupportedUsage(const command::Compatibility& compatibility) {
                                                      std::string(kDownloadClientLink));
   return printer::SPrintln({notAvailableUsageLine(), printer::EmptyText().Text(),
                             printer::Localized(localize::GeneratorCommandHelpUpdateNotice).Text(),
-                            printer::Simple("    " + compatibility.Message).Text(),
+                            printer::Simple("    " + shown(compatibility.Message)).Text(),
                             printer::Simple("    " + downloadLink).Text()});
 }
 
 // The key and the value symbol of a named parameter, or the value symbol of
 // the positional one.
 std::string usageIdentifier(const command::Parameter& parameter) {
-  const std::string& symbol = parameter.Help.ValueSymbol;
+  const std::string symbol = shown(parameter.Help.ValueSymbol);
   if (parameter.Positional || parameter.Keys.empty()) return symbol;
-  if (symbol.empty()) return parameter.Keys.front();
-  return parameter.Keys.front() + " " + symbol;
+  const std::string key = shown(parameter.Keys.front());
+  if (symbol.empty()) return key;
+  return key + " " + symbol;
 }
 
 // The identifier as it is; in brackets when the parameter is optional. Empty
 // when there is nothing to show (no value symbol and no key).
 std::string buildUsageItem(const command::Parameter& parameter) {
-  const std::string identifier = usageIdentifier(parameter);
+  std::string identifier = usageIdentifier(parameter);
   if (identifier.empty() || command::IsUserInputRequired(parameter)) return identifier;
   return printer::Formatted("[%s]", identifier).Text().String();
 }
@@ -75,11 +77,11 @@ std::string buildCommandUsage(const command::Execution& execution) {
   }
   const reusableTexts texts = makeReusableTexts();
   const std::string command =
-      printer::Simple(texts.ZorvExecutableName + " [OPTIONS] " + execution.Action())
+      printer::Simple(texts.ZorvExecutableName + " [OPTIONS] " + shown(execution.Action()))
           .Text()
           .String();
   std::string usage = printer::Localized(localize::GeneratorUsage, command).Text().String();
-  if (!execution.QualifiedType().empty()) usage += " " + execution.QualifiedType();
+  if (!execution.QualifiedType().empty()) usage += " " + shown(execution.QualifiedType());
   for (const auto& [name, parameter] : parametersInIndexOrder(definition)) {
     if (parameter->Help.Hidden) continue;
     const std::string item = buildUsageItem(*parameter);

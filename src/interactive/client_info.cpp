@@ -35,7 +35,7 @@ std::string serverVersionText() {
 }  // namespace
 
 std::string makeUserInfo(const configuration::Reader& cfg) {
-  const std::string mail = cfg.AuthenticationMail();
+  std::string mail = cfg.AuthenticationMail();
   const std::string issuer = cfg.AuthenticationIssuer();
   if (issuer.empty()) return mail;
   return localize::Sprintf(localize::HelpClientInfoIssuer, mail, issuer);

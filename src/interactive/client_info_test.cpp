@@ -59,8 +59,8 @@ TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
                 row("Autocomplete RCFile (bash):", "/home/u/.bashrc"),
                 row("Autocomplete RCFile (zsh):", "/home/u/.zshrc"),
                 "",
-                "<Info>Current target:</Info>\n"
-                "<Info> Global (global account, subdomain: ga-sub)</Info>",
+                std::string("<Info>Current target:</Info>\n") +
+                    "<Info> Global (global account, subdomain: ga-sub)</Info>",
             }));
 }
 

@@ -12,7 +12,7 @@ namespace zorv::interactive {
 namespace {
 
 void printLines(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) printer::Fprintln(printer::Stdout(), line);
+  for (const std::string& line : lines) printer::Fprintln(printer::Console(), line);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
 
@@ -25,8 +26,9 @@ std::string alignMarker(const std::string& marker, size_t width) {
   return std::string(width - marker.size(), ' ') + marker;
 }
 
+// The entry's text (a display name from the server) is shown, never executed.
 std::string entryLine(const std::string& marker, size_t width, const std::string& text) {
-  return "  " + alignMarker(marker, width) + " " + text;
+  return "  " + alignMarker(marker, width) + " " + terminal::SanitizeText(text);
 }
 
 usererr::Result<std::string> readPromptInput(const input::Prompt& prompt) {
@@ -87,7 +89,7 @@ usererr::Result<int> selectByIndexOrNavigation(const input::Prompt& prompt, int 
         readAndCheckInput(prompt, 1, maxIndex, allowNavigationUp);
     if (!checked) return checked.error();
     if (checked->valid && (checked->index != 0 || allowNavigateHere)) return checked->index;
-    printer::Fprintln(printer::Stdout(),
+    printer::Fprintln(printer::Console(),
                       selectionHint(maxIndex, allowNavigationUp, allowNavigateHere));
   }
 }

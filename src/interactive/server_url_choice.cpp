@@ -64,8 +64,8 @@ usererr::Result<std::string> selectIndexOrCustomURL(const std::vector<std::strin
     usererr::Result<selectionAnswer> judged = readSelectionOrCustomInput(options, serverUrl);
     if (!judged) return judged.error();
     if (judged->chosen) return *judged->chosen;
-    printer::Fprintln(printer::Stdout(), "");
-    printer::Fprintln(printer::Stdout(), invalidAnswerHint(options, judged->answer));
+    printer::Fprintln(printer::Console(), "");
+    printer::Fprintln(printer::Console(), invalidAnswerHint(options, judged->answer));
   }
 }
 
@@ -79,7 +79,7 @@ usererr::Result<std::string> SelectServerUrl(std::vector<std::string>& trustedUR
     options.insert(options.end(), trustedURLs.begin(), trustedURLs.end());
   }
   for (const std::string& line : serverUrlOptionLines(options)) {
-    printer::Fprintln(printer::Stdout(), line);
+    printer::Fprintln(printer::Console(), line);
   }
   return selectIndexOrCustomURL(options, serverUrl);
 }

@@ -10,8 +10,9 @@ namespace zorv::protocol {
 // A server certificate as shown to the user before trusting a server.
 class Certificate {
  public:
-  // Reads a DER-encoded certificate; nullopt when it cannot be decoded.
-  static std::optional<Certificate> FromDER(const std::string& der);
+  // Reads a DER-encoded certificate; an error when it cannot be decoded or
+  // the library that reads it cannot be loaded.
+  static usererr::Result<Certificate> FromDER(const std::string& der);
 
   const std::string& DER() const { return der_; }
   // The subject's distinguished name in its RFC 2253 string form, such as

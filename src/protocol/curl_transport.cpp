@@ -1,23 +1,25 @@
 #include "protocol/curl_transport.h"
 
-#include <curl/curl.h>
-#include <openssl/bio.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+
+#include "protocol/curl_library.h"
+#include "protocol/http_client.h"
+#include "support/localize/localize.h"
 
 namespace zorv::protocol {
 namespace {
 
 constexpr const char* kDefaultCertificateFolder = "/etc/ssl/certs";
+constexpr size_t kMebibyte = size_t{1} << 20;
 
 // Collects what arrives for one request.
-struct Exchange {
+struct Transfer {
+  CURL* handle = nullptr;
+  size_t limit = 0;
   Response response;
   bool headersComplete = false;
+  bool tooLarge = false;
 };
 
 std::string_view trimSpace(std::string_view s) {
@@ -30,31 +32,55 @@ std::string_view trimSpace(std::string_view s) {
 }
 
 // Called once per header line, for every response libcurl sees (interim
-// answers, proxy answers): a status line starts a new header block.
+// answers, proxy answers): a status line starts a new header block. libcurl
+// itself limits the size of a head.
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
-  auto* ex = static_cast<Exchange*>(user);
+  auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   std::string_view line(data, n);
   if (line.rfind("HTTP/", 0) == 0) {
-    ex->response.Header.Clear();
-    ex->headersComplete = false;
+    t->response.Header.Clear();
+    t->headersComplete = false;
     return n;
   }
   if (line == "\r\n" || line == "\n") {
-    ex->headersComplete = true;
+    t->headersComplete = true;
     return n;
   }
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return n;
-  ex->response.Header.Add(std::string(trimSpace(line.substr(0, colon))),
-                          std::string(trimSpace(line.substr(colon + 1))));
+  t->response.Header.Add(std::string(trimSpace(line.substr(0, colon))),
+                         std::string(trimSpace(line.substr(colon + 1))));
   return n;
 }
 
+// The body as received (before content decoding) counted by libcurl.
+bool receivedOverLimit(const Transfer& t) {
+  curl_off_t received = 0;
+  Curl().easy_getinfo(t.handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  return received > 0 && static_cast<size_t>(received) > t.limit;
+}
+
+// The body after content decoding; both sizes are held to the limit.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-  auto* ex = static_cast<Exchange*>(user);
-  ex->response.Body.append(data, size * count);
-  return size * count;
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->response.Body.size() + n > t->limit || receivedOverLimit(*t)) {
+    t->tooLarge = true;
+    return 0;
+  }
+  t->response.Body.append(data, n);
+  return n;
+}
+
+// Also called while received bytes decode to nothing.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (receivedOverLimit(*t)) {
+    t->tooLarge = true;
+    return 1;
+  }
+  return 0;
 }
 
 const char* environmentValue(const char* name) {
@@ -62,45 +88,70 @@ const char* environmentValue(const char* name) {
   return (v != nullptr && *v != '\0') ? v : nullptr;
 }
 
-void setTrust(CURL* h) {
+void setTrust(const CurlLibrary& curl, CURL* h) {
   const char* folder = environmentValue("SSL_CERT_DIR");
-  curl_easy_setopt(h, CURLOPT_CAPATH, folder != nullptr ? folder : kDefaultCertificateFolder);
+  curl.easy_setopt(h, CURLOPT_CAPATH, folder != nullptr ? folder : kDefaultCertificateFolder);
   const char* bundle = environmentValue("SSL_CERT_FILE");
   if (bundle == nullptr) bundle = environmentValue("CURL_CA_BUNDLE");
   // Without a bundle of the user's, the hashed folder alone is used: loading
   // the system bundle costs far more than looking up the one issuer needed.
-  curl_easy_setopt(h, CURLOPT_CAINFO, bundle);
+  curl.easy_setopt(h, CURLOPT_CAINFO, bundle);
 }
 
-void setMethod(CURL* h, const Request& request) {
+void setMethod(const CurlLibrary& curl, CURL* h, const Request& request) {
   if (request.Method == "GET") {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
   } else if (request.Method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
+    curl.easy_setopt(h, CURLOPT_POST, 1L);
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, request.Body.data());
     if (request.Method != "POST")
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
+      curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
   }
 }
 
-curl_slist* headerList(const Request& request) {
-  curl_slist* list = nullptr;
+// Connection set-up is always limited; a transfer that idles is ended,
+// except for a request meant to stay open.
+void setTimeouts(const CurlLibrary& curl, CURL* h, const Request& request) {
+  const Limits& l = limits();
+  curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(l.ConnectSeconds));
+  if (!request.StaysOpen) {
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, l.IdleBytesPerSecond);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(l.IdleSeconds));
+  }
+}
+
+void setLimit(const CurlLibrary& curl, Transfer& t) {
+  // A announced length over the limit ends the request before the body.
+  curl.easy_setopt(t.handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
+  curl.easy_setopt(t.handle, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(t.handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl.easy_setopt(t.handle, CURLOPT_XFERINFODATA, &t);
+}
+
+CurlList headerList(const CurlLibrary& curl, const Request& request) {
+  CurlList list;
+  auto append = [&](const std::string& line) {
+    curl_slist* longer = curl.slist_append(list.get(), line.c_str());
+    if (longer != nullptr) {
+      (void)list.release();
+      list.reset(longer);
+    }
+  };
   for (const auto& [name, value] : request.Header.Fields()) {
     // "Name;" is libcurl's way to send a field with an empty value.
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    list = curl_slist_append(list, line.c_str());
+    append(value.empty() ? name + ";" : name + ": " + value);
   }
   // Bodies are sent at once, without waiting for an interim answer.
-  list = curl_slist_append(list, "Expect:");
+  append("Expect:");
   return list;
 }
 
-std::string firstCertificate(CURL* h) {
+std::string firstCertificate(const CurlLibrary& curl, CURL* h) {
   curl_certinfo* info = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_CERTINFO, &info) != CURLE_OK || info == nullptr ||
+  if (curl.easy_getinfo(h, CURLINFO_CERTINFO, &info) != CURLE_OK || info == nullptr ||
       info->num_of_certs < 1) {
     return "";
   }
@@ -110,82 +161,133 @@ std::string firstCertificate(CURL* h) {
   return "";
 }
 
+int base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// What the user is told when a transfer ended at a limit.
+usererr::Error limitFailure(const Transfer& t, CURLcode rc, std::string libraryText,
+                            const CurlLibrary& curl) {
+  if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    return UserFacingFailure(localize::Sprintf(localize::ProtocolErrorResponseTooLarge,
+                                               static_cast<int>(t.limit / kMebibyte)),
+                             std::move(libraryText), true);
+  }
+  curl_off_t pretransfer = 0;
+  curl.easy_getinfo(t.handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  const Limits& l = limits();
+  if (pretransfer == 0) {
+    return UserFacingFailure(
+        localize::Sprintf(localize::ProtocolErrorConnectTimeout, l.ConnectSeconds),
+        std::move(libraryText), true);
+  }
+  return UserFacingFailure(localize::Sprintf(localize::ProtocolErrorAnswerTooSlow,
+                                             static_cast<int>(l.IdleBytesPerSecond), l.IdleSeconds),
+                           std::move(libraryText), true);
+}
+
+bool endedAtLimit(const Transfer& t, CURLcode rc) {
+  return t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED || rc == CURLE_OPERATION_TIMEDOUT;
+}
+
 }  // namespace
 
 std::string pemToDER(const std::string& pem) {
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  if (bio == nullptr) return "";
-  X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
-  if (cert == nullptr) return "";
-  unsigned char* der = nullptr;
-  const int len = i2d_X509(cert, &der);
-  std::string out;
-  if (len > 0) out.assign(reinterpret_cast<char*>(der), static_cast<size_t>(len));
-  OPENSSL_free(der);
-  X509_free(cert);
-  return out;
+  static constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+  static constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+  const size_t begin = pem.find(kBegin);
+  if (begin == std::string::npos) return "";
+  const size_t end = pem.find(kEnd, begin + kBegin.size());
+  if (end == std::string::npos) return "";
+  std::string der;
+  unsigned int bits = 0;
+  int count = 0;
+  for (size_t i = begin + kBegin.size(); i < end; ++i) {
+    const char c = pem[i];
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    if (c == '=') break;
+    const int v = base64Value(c);
+    if (v < 0) return "";
+    bits = (bits << 6) | static_cast<unsigned int>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      der.push_back(static_cast<char>((bits >> count) & 0xff));
+    }
+  }
+  return der;
 }
 
-CurlTransport::~CurlTransport() {
-  if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
-}
+CurlTransport::~CurlTransport() = default;
 
 usererr::Result<Response> CurlTransport::Send(const Request& request) {
-  if (handle_ == nullptr) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_ = curl_easy_init();
-    if (handle_ == nullptr) return usererr::Error::Technical(curl_easy_strerror(CURLE_FAILED_INIT));
+  auto loaded = LoadCurl();
+  if (!loaded) return loaded.error();
+  const CurlLibrary& curl = **loaded;
+  if (!handle_) {
+    handle_.reset(curl.easy_init());
+    if (!handle_) return usererr::Error::Technical(curl.easy_strerror(CURLE_FAILED_INIT));
   }
-  CURL* h = static_cast<CURL*>(handle_);
+  CURL* h = handle_.get();
   // Reset keeps the connection and TLS session caches of the handle.
-  curl_easy_reset(h);
+  curl.easy_reset(h);
 
-  Exchange ex;
+  Transfer t;
+  t.handle = h;
+  t.limit = limits().BodyBytes;
   char errorText[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(h, CURLOPT_URL, request.URL.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  setTrust(h);
-  setMethod(h, request);
-  curl_slist* headers = headerList(request);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl.easy_setopt(h, CURLOPT_URL, request.URL.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  setTrust(curl, h);
+  setMethod(curl, h, request);
+  setTimeouts(curl, h, request);
+  setLimit(curl, t);
+  const CurlList headers = headerList(curl, request);
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &t);
   if (request.WantCertificate) {
     // Certificates are only reported for a connection set up by this request.
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_CERTINFO, 1L);
+    curl.easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl.easy_setopt(h, CURLOPT_CERTINFO, 1L);
   }
 
-  const CURLcode rc = curl_easy_perform(h);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headers);
+  const CURLcode rc = curl.easy_perform(h);
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
 
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  ex.response.StatusCode = static_cast<int>(status);
-  if (request.WantCertificate) ex.response.CertificateDER = firstCertificate(h);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  t.response.StatusCode = static_cast<int>(status);
+  if (request.WantCertificate) t.response.CertificateDER = firstCertificate(curl, h);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
 
   if (rc != CURLE_OK) {
-    std::string text = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
-    if (ex.headersComplete && status >= 200) {
+    std::string text = errorText[0] != '\0' ? errorText : curl.easy_strerror(rc);
+    usererr::Error failure = endedAtLimit(t, rc) ? limitFailure(t, rc, std::move(text), curl)
+                                                 : usererr::Error::Technical(std::move(text));
+    const bool overSize = t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
+    if ((t.headersComplete || overSize) && status >= 200) {
       // The answer arrived, only its body broke off.
-      ex.response.BodyError = usererr::Error::Technical(std::move(text));
-      return std::move(ex.response);
+      t.response.Body.clear();
+      t.response.BodyError = std::move(failure);
+      return std::move(t.response);
     }
-    return usererr::Error::Technical(std::move(text));
+    return failure;
   }
-  return std::move(ex.response);
+  return std::move(t.response);
 }
 
 }  // namespace zorv::protocol

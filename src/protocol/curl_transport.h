@@ -1,11 +1,15 @@
 #pragma once
 
+#include "protocol/curl_library.h"
 #include "protocol/transport.h"
 
 namespace zorv::protocol {
 
 // HTTP over libcurl with one easy handle for the whole run, so connections
-// to the server are reused. libcurl is initialised on the first request only.
+// to the server are reused. libcurl is loaded and initialised on the first
+// request only. Every request has a connect and an idle time-out (see
+// Limits), and its head and body, before and after content decoding, are
+// held to the size limit.
 // TLS peers are verified against the system's hashed certificate folder
 // (SSL_CERT_DIR, default /etc/ssl/certs) and, when SSL_CERT_FILE or
 // CURL_CA_BUNDLE names one, a certificate bundle. Proxies come from the
@@ -21,10 +25,11 @@ class CurlTransport : public Transport {
   usererr::Result<Response> Send(const Request& request) override;
 
  private:
-  void* handle_ = nullptr;
+  CurlEasy handle_;
 };
 
-// The DER form of a PEM certificate; empty when it cannot be read.
+// The DER form of a PEM certificate (its base64 text decoded); empty when it
+// cannot be read.
 std::string pemToDER(const std::string& pem);
 
 }  // namespace zorv::protocol

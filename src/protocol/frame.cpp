@@ -1,8 +1,10 @@
 #include "protocol/frame.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
+#include "protocol/exchange.h"
 #include "protocol/http_client.h"
 #include "protocol/user_agent.h"
 #include "support/correlationid/correlationid.h"
@@ -74,17 +76,18 @@ std::optional<int> checkRetry(const Response& response, double startTime) {
   const auto header = response.Header.Find(kHeaderRetryAfter);
   if (!header) return std::nullopt;
   const auto seconds = parseDecimal(*header);
-  // Only a whole, non-negative number of seconds is a time to wait.
+  // Only a whole, non-negative number of seconds is a time to wait, and never
+  // less than a second, so that a server cannot make the client ask in a loop.
   if (!seconds || *seconds < 0 || *seconds > MaxRetryDurationSeconds) return std::nullopt;
+  const int wait = std::max(static_cast<int>(*seconds), kMinimumRetryWaitSeconds);
   const double elapsed = clock().Now() - startTime;
-  if (elapsed + static_cast<double>(*seconds) >= MaxRetryDurationSeconds) return std::nullopt;
-  return static_cast<int>(*seconds);
+  if (elapsed + static_cast<double>(wait) >= MaxRetryDurationSeconds) return std::nullopt;
+  return wait;
 }
 
 usererr::Result<executionResult> toExecutionResponse(const Response& response) {
   if (response.BodyError) {
-    return usererr::NewError(localize::ProtocolErrorUnexpectedReadingServerResponse,
-                             response.BodyError->Message());
+    return ReadError(localize::ProtocolErrorUnexpectedReadingServerResponse, *response.BodyError);
   }
   executionResult result;
   const std::string status = response.Header.Get(kHeaderBackendStatus);
@@ -158,55 +161,34 @@ std::string trimRequestForLog(const Request& request) {
   return text;
 }
 
-namespace {
-
-CommandExecutionResponse retryPost(const std::string& url, const std::string& body,
-                                   const PostHeaders& headers, double startTime) {
-  while (true) {
-    CommandExecutionResponse result;
-    auto request = newRequest("POST", url, body);
-    if (!request) {
-      result.Error = usererr::NewErrorBuilder()
-                         .OutputLine(localize::ProtocolErrorPreparingRequest)
-                         .Cause(request.error())
-                         .Error();
-      return result;
-    }
-    request->Header.Set(kHeaderSessionID, headers.SessionID);
-    request->Header.Set(kHeaderSubdomain, headers.Subdomain);
-    request->Header.Set(kHeaderContentType, kContentTypeJSON);
-    if (!headers.Format.empty()) request->Header.Set(kHeaderFormat, headers.Format);
-    logger::Logf(localize::LogRequestShow, trimRequestForLog(*request));
-
-    auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
-    if (!response) {
-      result.Error = usererr::NewErrorBuilder()
-                         .OutputLine(localize::ProtocolErrorSendingCommand)
-                         .Cause(response.error())
-                         .Error();
-      return result;
-    }
-    logger::Logf(localize::LogResponseCodeWithRequestUrl, response->StatusCode, url);
-    result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
-    if (auto outdated = checkClientUpdateNeeded(*response)) {
-      result.Error = std::move(outdated);
-      return result;
-    }
-    if (auto wait = checkRetry(*response, startTime)) {
-      logger::Logf(localize::LogRetryAfter, *wait);
-      clock().Sleep(*wait);
-      continue;
-    }
-    updateCommandExecutionResponse(*response, result);
-    return result;
-  }
-}
-
-}  // namespace
-
 CommandExecutionResponse doPost(const std::string& url, const std::string& body,
                                 const PostHeaders& headers) {
-  return retryPost(url, body, headers, clock().Now());
+  Endpoint endpoint{.Method = "POST",
+                    .URL = url,
+                    .Body = body,
+                    .CheckClientUpdate = true,
+                    .RetryTooManyRequests = true,
+                    .PreparingError = &localize::ProtocolErrorPreparingRequest,
+                    .SendingError = &localize::ProtocolErrorSendingCommand,
+                    .OnSend =
+                        [](const Request& request) {
+                          logger::Logf(localize::LogRequestShow, trimRequestForLog(request));
+                        },
+                    .OnAnswer =
+                        [&url](const Response& response) {
+                          logger::Logf(localize::LogResponseCodeWithRequestUrl, response.StatusCode,
+                                       url);
+                        }};
+  endpoint.Header.Set(kHeaderSessionID, headers.SessionID);
+  endpoint.Header.Set(kHeaderSubdomain, headers.Subdomain);
+  endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
+  if (!headers.Format.empty()) endpoint.Header.Set(kHeaderFormat, headers.Format);
+
+  auto exchanged = Exchange(endpoint);
+  CommandExecutionResponse result;
+  if (TakeServerMessageAndError(exchanged, result)) return result;
+  updateCommandExecutionResponse(*exchanged.Answer, result);
+  return result;
 }
 
 }  // namespace zorv::protocol

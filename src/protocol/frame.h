@@ -36,6 +36,8 @@ struct executionResult {
 // many requests" are retried.
 inline constexpr int kDefaultMaxRetryDurationSeconds = 30;
 extern int MaxRetryDurationSeconds;
+// The shortest wait before asking again, whatever "Retry-After" says.
+inline constexpr int kMinimumRetryWaitSeconds = 1;
 
 // Start-up: takes the limit from the value of ZORV_MAX_RETRY_DURATION_SECONDS
 // when it is an integer (nullptr: not set); any other value is ignored.
@@ -68,8 +70,8 @@ usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request
 usererr::MaybeError checkClientUpdateNeeded(const Response& response);
 
 // Seconds to wait before asking again: status 429 with a whole number of
-// seconds in "Retry-After" that still ends within MaxRetryDurationSeconds of
-// the start time. nullopt: no retry.
+// seconds in "Retry-After" (at least kMinimumRetryWaitSeconds) that still
+// ends within MaxRetryDurationSeconds of the start time. nullopt: no retry.
 std::optional<int> checkRetry(const Response& response, double startTime);
 
 // The backend fields of a 200 answer.

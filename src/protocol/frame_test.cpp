@@ -175,6 +175,16 @@ TEST_F(DoPostTest, RetryLimitCountsFromTheFirstAttempt) {
   EXPECT_EQ(transport.Sent().size(), 3u);
 }
 
+TEST_F(DoPostTest, RetriesWaitAtLeastASecond) {
+  // "Retry-After: 0" must not make the client ask in a tight loop.
+  for (int i = 0; i < 40; ++i) transport.Answer(429, {{"Retry-After", "0"}});
+  const auto r = post();
+  ASSERT_TRUE(r.Error);
+  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(clock.Sleeps(), std::vector<int>(29, 1));
+  EXPECT_EQ(transport.Sent().size(), 30u);
+}
+
 TEST_F(DoPostTest, RetryAfterBeyondTheLimitOrInvalidGivesUpAtOnce) {
   for (const char* value : {"40", "30", "-1", "1.5", "", "99999999999999999999"}) {
     transport.Answer(429, {{"Retry-After", value}});

@@ -1,10 +1,9 @@
 #include "protocol/http_client.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <thread>
 
+#include "protocol/curl_library.h"
 #include "protocol/curl_transport.h"
 #include "protocol/messages.h"
 #include "support/localize/localize.h"
@@ -24,6 +23,7 @@ class SteadyClock : public Clock {
 };
 
 Clock* clockOverride = nullptr;
+const Limits* limitsOverride = nullptr;
 Transport* transportOverride = nullptr;
 
 Transport& transport() {
@@ -63,13 +63,20 @@ Clock& clock() {
 
 void SetClockForTest(Clock* c) { clockOverride = c; }
 
+const Limits& limits() { return limitsOverride != nullptr ? *limitsOverride : kDefaultLimits; }
+
+void SetLimitsForTest(const Limits* l) { limitsOverride = l; }
+
 void SetTransportForTest(Transport* t) { transportOverride = t; }
 
 usererr::Result<Request> newRequest(std::string method, std::string url, std::string body) {
-  CURLU* parsed = curl_url();
-  const CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  curl_url_cleanup(parsed);
-  if (rc != CURLUE_OK) return usererr::Error::Technical(curl_url_strerror(rc));
+  auto curl = LoadCurl();
+  if (!curl) return curl.error();
+  const CurlURL parsed((*curl)->url());
+  if (!parsed) return usererr::Error::Technical((*curl)->url_strerror(CURLUE_OUT_OF_MEMORY));
+  const CURLUcode rc =
+      (*curl)->url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (rc != CURLUE_OK) return usererr::Error::Technical((*curl)->url_strerror(rc));
   Request request;
   request.Method = std::move(method);
   request.URL = std::move(url);

@@ -26,13 +26,18 @@ void SetClockForTest(Clock* clock);
 // libcurl); the caller keeps ownership.
 void SetTransportForTest(Transport* transport);
 
+// The limits of every request; tests may replace them (nullptr restores the
+// defaults); the caller keeps ownership.
+const Limits& limits();
+void SetLimitsForTest(const Limits* limits);
+
 // A request for the method and URL; a URL that cannot be parsed is a
 // technical error.
 usererr::Result<Request> newRequest(std::string method, std::string url, std::string body = {});
 
 // Sends with the process-wide HTTP client: header values must be free of
 // control characters, and every redirect is refused with "Redirect is not
-// supported". No time limit of its own applies.
+// supported". The limits above apply; none for the whole request.
 usererr::Result<Response> httpClientDo(const Request& request);
 
 }  // namespace zorv::protocol

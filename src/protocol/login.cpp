@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "protocol/http_client.h"
+#include "protocol/exchange.h"
 #include "protocol/messages.h"
 #include "support/client/client.h"
 #include "support/json/json.h"
@@ -40,25 +40,19 @@ usererr::MaybeError decodeTextFields(
   return std::nullopt;
 }
 
+// The login check neither retries nor checks for a too-old client.
 LoginCheckResponse executeLoginCheck(const std::string& url) {
   LoginCheckResponse result;
-  auto request = newRequest("GET", url);
-  if (!request) {
-    logger::Log(localize::LogLoginRequestCreationFailed);
-    result.Error = usererr::NewErrorBuilder()
-                       .OutputLine(localize::ProtocolErrorBeforeLogin)
-                       .Cause(request.error())
-                       .Error();
+  auto exchanged = Exchange({.Method = "GET",
+                             .URL = url,
+                             .PreparingLog = &localize::LogLoginRequestCreationFailed,
+                             .PreparingError = &localize::ProtocolErrorBeforeLogin,
+                             .SendingError = &localize::ProtocolErrorLoginToServer});
+  if (exchanged.Error) {
+    result.Error = std::move(exchanged.Error);
     return result;
   }
-  auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
-  if (!response) {
-    result.Error = usererr::NewErrorBuilder()
-                       .OutputLine(localize::ProtocolErrorLoginToServer)
-                       .Cause(response.error())
-                       .Error();
-    return result;
-  }
+  const Response* response = &*exchanged.Answer;
   // The server's message goes along with a refused check only.
   if (response->StatusCode != 200) {
     result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
@@ -66,8 +60,8 @@ LoginCheckResponse executeLoginCheck(const std::string& url) {
   switch (response->StatusCode) {
     case 200: {
       if (response->BodyError) {
-        result.Error = usererr::NewError(localize::ProtocolErrorUnexpectedReadingServerResponse,
-                                         response->BodyError->Message());
+        result.Error =
+            ReadError(localize::ProtocolErrorUnexpectedReadingServerResponse, *response->BodyError);
         return result;
       }
       auto body = decodeLoginCheckResponseBody(response->Body);
@@ -94,10 +88,9 @@ void mapLoginStatus(const Response& response, bool isBrowserLogin, LoginResponse
   switch (response.StatusCode) {
     case 200: {
       if (response.BodyError) {
-        result.Error = usererr::NewErrorBuilder()
-                           .OutputLine(localize::ProtocolErrorReadingLoginResponseBody)
-                           .Cause(*response.BodyError)
-                           .Error();
+        result.Error = WithFailure(
+            usererr::NewErrorBuilder().OutputLine(localize::ProtocolErrorReadingLoginResponseBody),
+            *response.BodyError);
         return;
       }
       auto body = decodeLoginResponseBody(response.Body);
@@ -145,49 +138,26 @@ void mapLoginStatus(const Response& response, bool isBrowserLogin, LoginResponse
 }
 
 // The login request and its body are never traced: they carry the password
-// or the JWT.
-LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
-                                bool isBrowserLogin, double startTime) {
-  while (true) {
-    LoginResponse result;
-    logger::Log(localize::LogLoginExecuting);
-    auto request = newRequest("POST", url, body);
-    if (!request) {
-      logger::Log(localize::LogLoginRequestCreationFailed);
-      result.Error = usererr::NewErrorBuilder()
-                         .OutputLine(localize::ProtocolErrorBeforeLogin)
-                         .Cause(request.error())
-                         .Error();
-      return result;
-    }
-    request->Header.Set(kHeaderContentType, kContentTypeJSON);
-    auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
-    if (!response) {
-      result.Error = usererr::NewErrorBuilder()
-                         .OutputLine(localize::ProtocolErrorLoginToServer)
-                         .Cause(response.error())
-                         .Error();
-      return result;
-    }
-    result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
-    if (auto outdated = checkClientUpdateNeeded(*response)) {
-      result.Error = std::move(outdated);
-      return result;
-    }
-    if (auto wait = checkRetry(*response, startTime)) {
-      logger::Logf(localize::LogRetryAfter, *wait);
-      clock().Sleep(*wait);
-      continue;
-    }
-    logger::Logf(localize::LogLoginReturnCode, response->StatusCode);
-    mapLoginStatus(*response, isBrowserLogin, result);
-    return result;
-  }
-}
-
+// or the JWT. A browser login stays open while the user signs in.
 LoginResponse executeLoginCommand(const std::string& url, const std::string& body,
                                   bool isBrowserLogin) {
-  return retryLoginCommand(url, body, isBrowserLogin, clock().Now());
+  Endpoint endpoint{.Method = "POST",
+                    .URL = url,
+                    .Body = body,
+                    .StaysOpen = isBrowserLogin,
+                    .CheckClientUpdate = true,
+                    .RetryTooManyRequests = true,
+                    .PreparingLog = &localize::LogLoginRequestCreationFailed,
+                    .PreparingError = &localize::ProtocolErrorBeforeLogin,
+                    .SendingError = &localize::ProtocolErrorLoginToServer,
+                    .OnAttempt = [] { logger::Log(localize::LogLoginExecuting); }};
+  endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
+  auto exchanged = Exchange(endpoint);
+  LoginResponse result;
+  if (TakeServerMessageAndError(exchanged, result)) return result;
+  logger::Logf(localize::LogLoginReturnCode, exchanged.Answer->StatusCode);
+  mapLoginStatus(*exchanged.Answer, isBrowserLogin, result);
+  return result;
 }
 
 }  // namespace

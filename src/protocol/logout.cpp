@@ -1,4 +1,4 @@
-#include "protocol/http_client.h"
+#include "protocol/exchange.h"
 #include "protocol/login.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
@@ -7,33 +7,23 @@
 namespace zorv::protocol {
 
 LogoutResponse ExecuteLogout(const std::string& sessionID, const std::string& serverURL) {
-  LogoutResponse result;
+  // The logout is not retried.
   logger::Log(localize::LogLogoutExecuting);
-  auto request = newRequest("POST", serverURL + "/logout/" + client::VersionWithPrefix());
-  if (!request) {
-    logger::Log(localize::LogLogoutRequestCreationFailed);
-    result.Error = usererr::NewErrorBuilder()
-                       .OutputLine(localize::ProtocolErrorBeforeLogout)
-                       .Cause(request.error())
-                       .Error();
-    return result;
-  }
-  request->Header.Set(kHeaderContentType, kContentTypeJSON);
-  request->Header.Set(kHeaderSessionID, sessionID);
-  auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
-  if (!response) {
-    result.Error = usererr::NewErrorBuilder()
-                       .OutputLine(localize::ProtocolErrorLogoutToServer)
-                       .Cause(response.error())
-                       .Error();
-    return result;
-  }
-  logger::Logf(localize::LogLogoutReturnCode, response->StatusCode);
-  result.ServerMessage.value = response->Header.Get(kHeaderServerMessage);
-  if (auto outdated = checkClientUpdateNeeded(*response)) {
-    result.Error = std::move(outdated);
-    return result;
-  }
+  Endpoint endpoint{.Method = "POST",
+                    .URL = serverURL + "/logout/" + client::VersionWithPrefix(),
+                    .CheckClientUpdate = true,
+                    .PreparingLog = &localize::LogLogoutRequestCreationFailed,
+                    .PreparingError = &localize::ProtocolErrorBeforeLogout,
+                    .SendingError = &localize::ProtocolErrorLogoutToServer,
+                    .OnAnswer = [](const Response& response) {
+                      logger::Logf(localize::LogLogoutReturnCode, response.StatusCode);
+                    }};
+  endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
+  endpoint.Header.Set(kHeaderSessionID, sessionID);
+  auto exchanged = Exchange(endpoint);
+  LogoutResponse result;
+  if (TakeServerMessageAndError(exchanged, result)) return result;
+  const Response* response = &*exchanged.Answer;
   switch (response->StatusCode) {
     case 200:
       return result;

@@ -1,7 +1,7 @@
 #include "protocol/metadata.h"
 
+#include "protocol/exchange.h"
 #include "protocol/frame.h"
-#include "protocol/http_client.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
@@ -10,32 +10,26 @@ namespace zorv::protocol {
 
 CommandMetadataResponse FetchCommandMetadata(const std::string& serverURL,
                                              const std::string& etag) {
-  CommandMetadataResponse result;
   const std::string url = serverURL + "/commandMetadata/" + client::VersionWithPrefix();
-  auto request = newRequest("GET", url);
-  if (!request) {
-    result.Error = usererr::NewErrorBuilder()
-                       .OutputLine(localize::ProtocolErrorCreatingCommandMetadataRequest)
-                       .Cause(request.error())
-                       .Error();
+  // The download is not retried: "too many requests" is an unexpected code here.
+  Endpoint endpoint{.Method = "GET",
+                    .URL = url,
+                    .CheckClientUpdate = true,
+                    .PreparingError = &localize::ProtocolErrorCreatingCommandMetadataRequest,
+                    .SendingError = &localize::ProtocolErrorLoadingCommandsFromServer,
+                    .SendingErrorShowsCorrelationID = true,
+                    .OnSend = [&url](const Request&) {
+                      logger::Logf(localize::LogCommandMetadataLoadingFrom, url);
+                    }};
+  endpoint.Header.Set(kHeaderIfNoneMatch, etag);
+  auto exchanged = Exchange(endpoint);
+  CommandMetadataResponse result;
+  if (exchanged.Answer) result.ServerVersion = exchanged.Answer->Header.Get(kHeaderServerVersion);
+  if (exchanged.Error) {
+    result.Error = std::move(exchanged.Error);
     return result;
   }
-  request->Header.Set(kHeaderIfNoneMatch, etag);
-  logger::Logf(localize::LogCommandMetadataLoadingFrom, url);
-  auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
-  if (!response) {
-    result.Error = usererr::NewErrorBuilder()
-                       .OutputLine(localize::ProtocolErrorLoadingCommandsFromServer)
-                       .Cause(response.error())
-                       .ShowCorrelationID()
-                       .Error();
-    return result;
-  }
-  result.ServerVersion = response->Header.Get(kHeaderServerVersion);
-  if (auto outdated = checkClientUpdateNeeded(*response)) {
-    result.Error = std::move(outdated);
-    return result;
-  }
+  Response* response = &*exchanged.Answer;
   logger::Logf(localize::LogResponseCodeWithRequestUrl, response->StatusCode, url);
   switch (response->StatusCode) {
     case 304:
@@ -43,10 +37,9 @@ CommandMetadataResponse FetchCommandMetadata(const std::string& serverURL,
       return result;
     case 200:
       if (response->BodyError) {
-        result.Error = usererr::NewErrorBuilder()
-                           .OutputLine(localize::ProtocolErrorResponseReadingBody)
-                           .Cause(*response->BodyError)
-                           .Error();
+        result.Error = WithFailure(
+            usererr::NewErrorBuilder().OutputLine(localize::ProtocolErrorResponseReadingBody),
+            *response->BodyError);
         return result;
       }
       result.Metadata = std::move(response->Body);

@@ -38,6 +38,10 @@ class ScriptedTransport : public Transport {
     script_.emplace_back(usererr::Error::Technical(std::move(text)));
     return *this;
   }
+  ScriptedTransport& Fail(usererr::Error failure) {
+    script_.emplace_back(std::move(failure));
+    return *this;
+  }
 
   usererr::Result<Response> Send(const Request& request) override {
     sent_.push_back(request);

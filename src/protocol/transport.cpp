@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace zorv::protocol {
+
+usererr::Error UserFacingFailure(std::string text, std::string detail, bool showCorrelationID) {
+  return {std::move(text), 1, std::make_shared<const usererr::Error>(std::move(detail), 1),
+          showCorrelationID};
+}
+
 bool HeaderNameEquals(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ struct Request {
   std::string Body;
   // Over a new connection, returning the server's first certificate.
   bool WantCertificate = false;
+  // Meant to stay open while the user does something else (the single
+  // sign-on POST): no idle time-out.
+  bool StaysOpen = false;
 };
 
 // One HTTP response. When the status line and headers arrived but the body
@@ -54,8 +58,31 @@ struct Response {
   std::string CertificateDER;
 };
 
+// A failure that the user is told about in its own words besides the
+// endpoint's message: no answer in time, an answer over the size limit, a
+// library that cannot be loaded. Its message is that text and its cause the
+// library's own text; every other transport failure is a technical error
+// without a cause.
+usererr::Error UserFacingFailure(std::string text, std::string detail, bool showCorrelationID);
+inline bool IsUserFacingFailure(const usererr::Error& failure) {
+  return failure.Cause() != nullptr;
+}
+
+// Limits of every request.
+struct Limits {
+  // Connection set-up, TLS handshake included.
+  int ConnectSeconds = 30;
+  // A transfer slower than IdleBytesPerSecond for IdleSeconds ends (not for
+  // requests that stay open).
+  int IdleSeconds = 120;
+  long IdleBytesPerSecond = 64;
+  // The body, counted before and after content decoding.
+  size_t BodyBytes = size_t{256} << 20;
+};
+inline constexpr Limits kDefaultLimits{};
+
 // Sends requests; the real one speaks HTTP over libcurl, tests script it.
-// A failure to get any response is a technical error.
+// A failure to get any response is a technical error or a user-facing one.
 class Transport {
  public:
   virtual ~Transport() = default;

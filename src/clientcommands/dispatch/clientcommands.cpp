@@ -8,6 +8,7 @@
 #include "clientcommands/login/login_command.h"
 #include "clientcommands/logout/logout.h"
 #include "clientcommands/version/version.h"
+#include "help/dispatch.h"
 #include "support/localize/localize.h"
 #include "support/usererr/usererr.h"
 
@@ -22,7 +23,7 @@ result::RunResult notImplemented() {
 }
 
 // The code behind each action. target, enable and disable have no runner
-// yet and answer like an unknown action.
+// yet and answer like an unknown action. help shows the general help.
 const std::map<std::string, Runner, std::less<>>& dispatchTable() {
   static const std::map<std::string, Runner, std::less<>> table{
       {"set", [](auto, const auto& values) { return runSet(values); }},
@@ -32,6 +33,7 @@ const std::map<std::string, Runner, std::less<>>& dispatchTable() {
       {"logout", [](auto, const auto&) { return runLogout(); }},
       {"version", [](auto, const auto&) { return runVersion(); }},
       {"feedback", [](auto, const auto&) { return runFeedback(); }},
+      {"help", [](auto, const auto&) { return help::ShowExplicitHelp({}, false); }},
   };
   return table;
 }

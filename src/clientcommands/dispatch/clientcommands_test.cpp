@@ -43,7 +43,6 @@ TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
        std::vector<std::pair<std::string, std::string>>{{"target", ""},
                                                         {"enable", "autocomplete"},
                                                         {"disable", "autocomplete"},
-                                                        {"help", ""},
                                                         {"remove", "config"}}) {
     const result::RunResult result = RunClientCommand(action, objectType, none);
     EXPECT_EQ(result.ExitCode(), 1) << action;

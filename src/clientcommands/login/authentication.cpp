@@ -7,7 +7,7 @@
 namespace zorv::login {
 namespace {
 
-void printEmptyLine() { printer::Fprintln(printer::Stdout(), ""); }
+void printEmptyLine() { printer::Fprintln(printer::Console(), ""); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
   constexpr int kMaxRetries = 2;
   for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
        ++retries) {
-    printer::Fprintln(printer::Stdout(), localize::Sprintf(localize::LoginWrongPassword));
+    printer::Fprintln(printer::Console(), localize::Sprintf(localize::LoginWrongPassword));
     usererr::Result<std::string> password = retryGetPassword();
     if (!password) {
       attempt.error = password.error();

@@ -1,4 +1,5 @@
 #include "clientcommands/login/authentication.h"
+#include "interactive/input/terminal_state.h"
 #include "protocol/osspecifics/browser.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
@@ -46,10 +47,14 @@ LoginOutcome DoBrowserLogin(const command::ParameterValueAccessor& parameterValu
   if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};
 
   logger::Logf(localize::LogShowBrowserLoginParameters, cfg.ServerURL());
-  const protocol::LoginResponse answer =
-      protocol::ExecuteBrowserLogin(cfg.ServerURL(), loginID, {cfg.CustomIdp()});
+  const protocol::LoginResponse answer = [&] {
+    // The user may end the wait with Ctrl+C: the shell's prompt then starts
+    // on a line of its own.
+    const input::LineEndOnSignal lineEnd;
+    return protocol::ExecuteBrowserLogin(cfg.ServerURL(), loginID, {cfg.CustomIdp()});
+  }();
   if (answer.Error) return {answer.ServerMessage.value, answer.Error};
-  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Console(), "");
   storeLoginAnswer(cfg, answer);
   return {answer.ServerMessage.value, std::nullopt};
 }

@@ -105,8 +105,8 @@ accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
   if (!alwaysAsk && globalAccounts.size() == 1) {
     const configuration::GlobalAccount& only = globalAccounts.front();
     if (!previousSubdomain.empty() && previousSubdomain != only.Subdomain) {
-      printer::Fprintln(printer::Stdout(), "");
-      printer::Fprintln(printer::Stdout(),
+      printer::Fprintln(printer::Console(), "");
+      printer::Fprintln(printer::Console(),
                         localize::Sprintf(localize::LoginHintGlobalAccountNoLongerAvailable));
     }
     return chosen(only);
@@ -118,7 +118,7 @@ accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
         });
     if (previous != globalAccounts.end()) return chosen(*previous);
   }
-  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Console(), "");
   usererr::Result<configuration::GlobalAccount> account =
       interactive::SelectGlobalAccount(globalAccounts, !alwaysAsk);
   if (!account) return ended(result::Error(account.error()).Build());

@@ -35,7 +35,7 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
     return RunLoginCommand(command::ParameterValueAccessor::FromValues(params));
   }
   // A login with everything given on the command line.
-  result::RunResult loginWithParameters(Params extra = {}) {
+  result::RunResult loginWithParameters(const Params& extra = {}) {
     Params params{{"url", kServer}, {"user", testing::kUser}, {"password", testing::kPassword}};
     for (auto& [k, v] : extra) params[k] = v;
     return login(params);

@@ -11,7 +11,7 @@
 namespace zorv::login {
 namespace {
 
-void printEmptyLine() { printer::Fprintln(printer::Stdout(), ""); }
+void printEmptyLine() { printer::Fprintln(printer::Console(), ""); }
 
 result::RunResult errorResultOf(const usererr::Error& error) {
   return result::Error(error).Build();

@@ -31,13 +31,13 @@ void keepTrustedURLsSorted(configuration::ReadWriter& cfg, const std::vector<std
 
 usererr::Result<std::string> chooseServerURL(configuration::ReadWriter& cfg) {
   printer::Simple(client::ProductAndVersion()).Title().Println();
-  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Console(), "");
   std::vector<std::string> trusted = cfg.TrustedURLs();
   usererr::Result<std::string> chosen =
       interactive::SelectServerUrl(trusted, cfg.ServerURL(), configuration::DefaultServerURL());
   if (!chosen) return chosen.error();
   keepTrustedURLsSorted(cfg, trusted);
-  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Console(), "");
   return chosen;
 }
 

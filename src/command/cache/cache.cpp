@@ -25,12 +25,20 @@ const usererr::Result<Metadata>& MetadataCache::cached() {
 usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverURL) {
   // A cache that cannot be read or decoded is replaced by a download; a
   // partly readable one is not trusted in part.
-  const usererr::Result<Metadata>& read = cached();
-  return checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
+  Metadata known = cached().ok() ? *cached() : Metadata{};
+  return checkAndUpdateCacheIfNeeded(serverURL, known);
+}
+
+MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
+  Metadata known = cached().ok() ? *cached() : Metadata{};
+  usererr::Result<Metadata> current = checkAndUpdateCacheIfNeeded(serverURL, known);
+  if (current.ok()) return {std::move(current), std::nullopt};
+  return {cached(), current.error()};
 }
 
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {
-  auto result = checkAndUpdateCacheIfNeeded(serverURL, Metadata{});
+  Metadata none;
+  auto result = checkAndUpdateCacheIfNeeded(serverURL, none);
   if (auto root = backend_.cacheRoot(); root.ok()) {
     TidyCache(*root, MaxCacheFileAgeSeconds(backend_.maxCacheFileAgeHours()));
   }
@@ -55,7 +63,7 @@ std::string MetadataCache::GetCachedMetadataServerVersion() {
 }
 
 usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                                     Metadata cached) {
+                                                                     Metadata& cached) {
   protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
   if (answer.Error) return *answer.Error;
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
@@ -63,7 +71,7 @@ usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::
       cached.ServerVersion = answer.ServerVersion;
       if (storeMetadata(cached)) logger::Log(localize::LogServerVersionUpdateFailed);
     }
-    return cached;
+    return std::move(cached);
   }
   auto fresh = DecodeMetadata(answer.Metadata);
   if (!fresh.ok()) return fresh.error();
@@ -117,6 +125,10 @@ usererr::Result<Metadata> GetCachedMetadata() { return cacheOfThisRun().GetCache
 
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL) {
   return cacheOfThisRun().GetMetadataCachePreferred(serverURL);
+}
+
+MetadataOrCached GetMetadataOrCached(const std::string& serverURL) {
+  return cacheOfThisRun().GetMetadataOrCached(serverURL);
 }
 
 std::string GetCachedMetadataServerVersion() {

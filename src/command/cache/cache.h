@@ -48,6 +48,15 @@ struct Backend {
 // The real files, server and environment of this run.
 Backend DefaultBackend();
 
+// The current catalogue, or the cached copy when the server cannot be asked.
+struct MetadataOrCached {
+  // The current catalogue; else the cached one; else the error of reading
+  // the cache.
+  usererr::Result<Metadata> metadata;
+  // Set when the server could not be asked: its error.
+  usererr::MaybeError serverError;
+};
+
 class MetadataCache {
  public:
   explicit MetadataCache(Backend backend) : backend_(std::move(backend)) {}
@@ -62,6 +71,9 @@ class MetadataCache {
   // The cached catalogue without asking the server; the file or decoding
   // error otherwise.
   usererr::Result<Metadata> GetCachedMetadata();
+  // GetMetadata, and when the server cannot be asked the cached catalogue
+  // with the server's error beside it; the cache file is read once.
+  MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
   // The cached catalogue if it can be read, else GetMetadata.
   usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
   // The server version stored with the cached catalogue; empty when there
@@ -69,8 +81,10 @@ class MetadataCache {
   std::string GetCachedMetadataServerVersion();
 
  private:
+  // `cached` is handed out when the server confirms it and left as it is
+  // when the server cannot be asked.
   usererr::Result<Metadata> checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                        Metadata cached);
+                                                        Metadata& cached);
   usererr::MaybeError storeMetadata(const Metadata& metadata);
   // The cache file's catalogue, read on first use.
   const usererr::Result<Metadata>& cached();
@@ -85,6 +99,7 @@ usererr::Result<Metadata> GetMetadata(const std::string& serverURL);
 usererr::MaybeError RefreshMetadata(const std::string& serverURL);
 usererr::Result<Metadata> GetCachedMetadata();
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
+MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
 std::string GetCachedMetadataServerVersion();
 
 // Replaces the backend of the functions above (for tests of other

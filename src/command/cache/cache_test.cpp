@@ -119,7 +119,7 @@ TEST(MetadataCacheTest, NewTagBringsTheNewDocument) {
 }
 
 TEST(MetadataCacheTest, UnusableCacheFileIsReplacedByADownload) {
-  for (std::optional<std::string> file :
+  for (const std::optional<std::string>& file :
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>("{\"ETag\":\"t1\",\"Groups\":"),
         std::optional<std::string>(R"({"ETag":"t1","ServerVersion":"1.0","Groups":[]})"),
@@ -170,6 +170,31 @@ TEST(MetadataCacheTest, CachePreferredAsksTheServerOnlyWithoutUsableCache) {
   ASSERT_TRUE(m.ok());
   EXPECT_EQ(m->ETag, "t2");
   EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
+}
+
+TEST(MetadataCacheTest, TheCachedCopyStandsInWhenTheServerCannotBeAsked) {
+  World w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.0");
+  MetadataOrCached got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_FALSE(got.serverError);
+  EXPECT_EQ(got.metadata->ETag, "t1");
+  EXPECT_EQ(got.metadata->Groups.count("accounts"), 1u);
+
+  w.answer.Error = usererr::NewErrorS("Error loading commands from server");
+  got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_EQ(got.serverError->Message(), "Error loading commands from server");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_EQ(got.metadata->Groups.count("accounts"), 1u);
+  EXPECT_EQ(w.sentTags, (std::vector<std::string>{"t1", "t1"}));
+
+  w.file = "not json";
+  got = w.cache().GetMetadataOrCached(kServer);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_FALSE(got.metadata.ok());
+  EXPECT_EQ(w.sentTags.back(), "");
 }
 
 TEST(MetadataCacheTest, CachedCopyAndItsServerVersion) {

@@ -15,7 +15,7 @@
 namespace zorv::command::cache {
 namespace {
 
-constexpr std::string_view kHeader = "zorv commands index 1\n";
+constexpr std::string_view kHeader = "zorv commands index 2\n";
 constexpr std::string_view kFooter = "end\n";
 // An index is a small fraction of its catalogue; anything larger is not one.
 constexpr size_t kMaxIndexSize = 64u << 20;
@@ -107,7 +107,7 @@ bool readCommand(Reader& r, const PaddedText& file, std::map<std::string, Comman
   std::int64_t offset = 0, length = 0, index = 0, flags = 0;
   CommandSummary summary;
   if (!r.text(action) || !r.number(offset) || !r.number(length) || !r.number(index) ||
-      !r.number(flags) || !r.text(summary.Summary)) {
+      !r.number(flags) || !r.text(summary.Summary) || !r.text(summary.CompatibilityMode)) {
     return false;
   }
   const std::string_view text = file.Text();
@@ -217,6 +217,7 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
         w.number(static_cast<std::int64_t>((command.Hidden() ? kHidden : 0) |
                                            (command.Experimental() ? kExperimental : 0)));
         w.text(command.Summary());
+        w.text(command.CompatibilityMode());
       }
     }
   }

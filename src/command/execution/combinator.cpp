@@ -42,7 +42,7 @@ ParameterValueAccessor ParameterCombinator::next() {
 }
 
 ParameterValueAccessor findBestParameterCombination(
-    std::shared_ptr<const ParameterValues> parameterValues,
+    const std::shared_ptr<const ParameterValues>& parameterValues,
     const std::vector<Constraint>& constraints, const std::vector<std::string>& candidates,
     const std::map<std::string, Parameter>& parameters) {
   ParameterCombinator combinator(parameterValues, candidates);

@@ -46,7 +46,7 @@ class ParameterCombinator {
 // The first combination that satisfies every constraint, or else the first
 // that satisfies the longest run of constraints from the first one.
 ParameterValueAccessor findBestParameterCombination(
-    std::shared_ptr<const ParameterValues> parameterValues,
+    const std::shared_ptr<const ParameterValues>& parameterValues,
     const std::vector<Constraint>& constraints, const std::vector<std::string>& candidates,
     const std::map<std::string, Parameter>& parameters);
 

@@ -3,6 +3,7 @@
 #include "command/execution/value_conversion.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::command {
 
@@ -53,16 +54,16 @@ usererr::MaybeError Execution::readNamedParameterValues(
     const auto known = parameterNamesByKey_.find(*key);
     if (known == parameterNamesByKey_.end()) {
       if (*key == possiblePositionalParameterArgument_) makeEmptyKeySyntaxHint();
-      return usererr::NewErrorS(
-          withHints(localize::Sprintf(localize::CommandErrorUnknownParameter, *key)));
+      return usererr::NewErrorS(withHints(
+          terminal::SanitizeText(localize::Sprintf(localize::CommandErrorUnknownParameter, *key))));
     }
     const std::string& name = known->second;
     if (parameterValues_->at(name).state == ValueState::Fixed) {
       const std::string before = parameterIdentifier(name);
       if (before == possiblePositionalParameterArgument_) makeEmptyKeySyntaxHint();
       const std::string keys = before == *key ? before : before + ", " + *key;
-      return usererr::NewErrorS(
-          withHints(localize::Sprintf(localize::CommandErrorTooManyValuesForSameParameter, keys)));
+      return usererr::NewErrorS(withHints(terminal::SanitizeText(
+          localize::Sprintf(localize::CommandErrorTooManyValuesForSameParameter, keys))));
     }
     usedParameterKeyByName_[name] = *key;
     if (usererr::MaybeError error = readNamedParameterValue(lexer, *key, name, configuration)) {
@@ -117,7 +118,8 @@ usererr::Error Execution::missingValueError(lexer::Lexer& lexer, const std::stri
         .Error();
   }
   if (key == possiblePositionalParameterArgument_) makeEmptyKeySyntaxHint();
-  return usererr::NewErrorS(withHints(localize::Sprintf(localize::CommandErrorMissingValue, key)));
+  return usererr::NewErrorS(withHints(
+      terminal::SanitizeText(localize::Sprintf(localize::CommandErrorMissingValue, key))));
 }
 
 void Execution::makeEmptyKeySyntaxHint() {

@@ -10,6 +10,7 @@
 
 #include "command/execution/execution.h"
 #include "command/execution/fixture_for_test.h"
+#include "command/execution/value_conversion.h"
 
 namespace zorv::command {
 namespace {
@@ -58,7 +59,7 @@ class ReadingTest : public ::testing::Test {
   ~ReadingTest() override { std::filesystem::remove_all(folder_); }
 
   std::string file(const std::string& name, const std::string& content) {
-    const std::string path = folder_ + "/" + name;
+    std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
@@ -95,7 +96,9 @@ TEST_F(ReadingTest, WordsBecomeFixedValuesGivenByTheCall) {
   Read result = read(readingDefinition(), {"my-name", "--text", "a \"q\" 'b'\nline 2 ünï ✓",
                                            "--bool=Yes", "--flag", "-sa", "--password=-x"});
   ASSERT_FALSE(result.error) << result.error->Message();
-  const auto fixed = [](std::string v) { return ParameterValue{ValueState::Fixed, true, v, ""}; };
+  const auto fixed = [](std::string v) {
+    return ParameterValue{ValueState::Fixed, true, std::move(v), ""};
+  };
   EXPECT_EQ(result.values["name"], fixed("my-name"));
   EXPECT_EQ(result.values["text"], fixed("a \"q\" 'b'\nline 2 ünï ✓"));
   EXPECT_EQ(result.values["bool"], fixed("true"));
@@ -237,6 +240,23 @@ TEST_F(ReadingTest, LengthLimitAppliesToTypedValuesOnly) {
             "file to provide longer values.");
   const std::string big = file("big.txt", std::string(100000, 'x'));
   EXPECT_EQ(valueOf({"a", "--note", big}, "note").size(), 100000u);
+}
+
+TEST_F(ReadingTest, FileReadingStopsPastTheFileLimit) {
+  // An endless source is refused after the limit instead of being read
+  // until memory runs out; a file of exactly the limit is taken.
+  const std::string tooLong =
+      "Value of parameter %s exceeds the maximum allowed length of 67,108,864 bytes.";
+  for (const char* key : {"--data", "--note", "--file"}) {
+    std::string want = tooLong;
+    want.replace(want.find("%s"), 2, key);
+    EXPECT_EQ(errorOf({"a", key, "/dev/zero"}), want);
+  }
+  const std::string atLimit = file("limit.txt", std::string(kMaxFileParameterValueBytes, 'x'));
+  EXPECT_EQ(valueOf({"a", "--note", atLimit}, "note").size(), kMaxFileParameterValueBytes);
+  std::filesystem::resize_file(atLimit, kMaxFileParameterValueBytes + 1);
+  EXPECT_EQ(errorOf({"a", "--note", atLimit}),
+            "Value of parameter --note exceeds the maximum allowed length of 67,108,864 bytes.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -29,28 +30,41 @@ PathKind examine(const std::string& path) {
   return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::File;
 }
 
-// The whole content, or nullopt when the file cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::string& path) {
+struct FileContent {
+  bool read = false;     // false: the file could not be opened or read
+  bool tooLong = false;  // it holds more than kMaxFileParameterValueBytes
+  std::string content;
+};
+
+// The whole content. Reading stops one byte past the limit: an endless
+// source (/dev/zero, a pipe that never ends) is refused, not exhausted.
+FileContent readWholeFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return {};
   // Back to blocking reads: non-blocking was only for opening (a FIFO
   // without writer must not hang the open).
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::string content;
+  FileContent file;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const size_t room = kMaxFileParameterValueBytes + 1 - file.content.size();
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, room));
     if (n > 0) {
-      content.append(buffer, static_cast<size_t>(n));
+      file.content.append(buffer, static_cast<size_t>(n));
+      if (file.content.size() > kMaxFileParameterValueBytes) {
+        close(fd);
+        return {true, true, {}};
+      }
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
       close(fd);
-      return std::nullopt;
+      return {};
     }
   }
   close(fd);
-  return content;
+  file.read = true;
+  return file;
 }
 
 struct Source {
@@ -72,11 +86,15 @@ usererr::Result<Source> applyArgumentMode(const std::string& word, const Paramet
     }
     return usererr::NewError(localize::CommandErrorParameterFileNotFound, word, identifier);
   }
-  std::optional<std::string> content = readWholeFile(word);
-  if (!content) {
+  FileContent read = readWholeFile(word);
+  if (!read.read) {
     return usererr::NewError(localize::CommandErrorParameterNotReadFromFile, word, identifier);
   }
-  return Source{std::move(*content), true};
+  if (read.tooLong) {
+    return usererr::NewError(localize::CommandErrorParameterTooLong, identifier,
+                             kMaxFileParameterValueBytes);
+  }
+  return Source{std::move(read.content), true};
 }
 
 bool isJsonObjectOrArray(const std::string& value) {

@@ -12,6 +12,11 @@ namespace zorv::command {
 // The most bytes a value may have when it does not come from a file.
 inline constexpr size_t kMaxParameterValueBytes = 8192;
 
+// The most bytes a value read from a file may have. Far above any real
+// upload; it keeps an endless source (a device, a growing pipe) from being
+// read until memory runs out.
+inline constexpr size_t kMaxFileParameterValueBytes = size_t{64} << 20;
+
 // Turns one word (typed or answered at a prompt) into the parameter's value:
 // the empty check, the argument mode (file content byte for byte), the type
 // check with its normalising, and the length limit. `identifier` names the

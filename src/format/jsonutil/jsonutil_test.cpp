@@ -1,16 +1,20 @@
 #include "format/jsonutil/jsonutil.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "format/jsonutil/isolated_run.h"
 #include "format/testing/trace_capture.h"
 
-// Present in builds with the leak checker.
+// Present in builds with the leak checker, under the names it gives them.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void __lsan_disable() __attribute__((weak));
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace zorv::format::jsonutil {
@@ -238,9 +242,74 @@ TEST(QuerySetTest, AnEngineAbortIsAFailedQueryAndTheProcessGoesOn) {
   // The engine fails an internal check on a NaN slice and calls abort().
   ignoringEngineLeaks([&] { EXPECT_EQ(GetValueFromJSON(body, set, 0).text, "<null>"); });
   EXPECT_EQ(trace.Lines(),
-            std::vector<std::string>{"Query '.l | .[nan:] | length' failed with Aborted"});
+            std::vector<std::string>{"Query '.l | .[nan:] | length' failed with the query engine "
+                                     "ended unexpectedly (Aborted)"});
   // The set compiles a fresh program for the next query.
   EXPECT_EQ(GetValueFromJSON(body, set, 1).text, "12");
+}
+
+// Small budgets, so that the queries below end quickly.
+class EngineBudgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = SetEngineBudget({1, 10, 256, 1}); }
+  void TearDown() override { SetEngineBudget(saved_); }
+
+ private:
+  EngineBudget saved_;
+};
+
+TEST_F(EngineBudgetTest, RunawayQueriesEndAsQueryErrors) {
+  const Value body = decode(R"({"a":"x"})");
+  struct Case {
+    std::string_view query;
+    std::string_view failure;  // the start of the error in the trace line
+  } cases[] = {
+      {"until(false; .)", "the query ran longer than its budget of 1 seconds"},
+      {"last(range(1e15))", "the query ran longer than its budget of 1 seconds"},
+      {"[range(100000000)]", "the query "},
+      {"[repeat(1)]", "the query "},
+      {"\"x\" * 2000000000 | length", "the query "},
+      {"reduce range(200000) as $i (null; {a: .}) | tostring", "the query "},
+  };
+  for (const auto& c : cases) {
+    TraceCapture trace;
+    EXPECT_EQ(GetValueFromJSON(body, c.query).text, "<null>") << c.query;
+    ASSERT_EQ(trace.Lines().size(), 1u) << c.query;
+    const std::string expected = "Query '" + std::string(c.query) + "' failed with ";
+    EXPECT_EQ(trace.Lines()[0].substr(0, expected.size() + c.failure.size()),
+              expected + std::string(c.failure));
+  }
+  // Many results end at the budget for results, the earlier ones kept.
+  TraceCapture trace;
+  const auto texts = GetValuesFromJSON(body, "range(100000000)");
+  ASSERT_TRUE(texts.ok());
+  EXPECT_GT(texts->size(), 1000u);
+  EXPECT_EQ(texts->front(), "0");
+  EXPECT_EQ(texts->back(), "<null>");
+  EXPECT_EQ(trace.Lines(), std::vector<std::string>{"Query 'range(100000000)' failed with the "
+                                                    "query gave more than its budget of 1 MiB of "
+                                                    "results"});
+}
+
+TEST_F(EngineBudgetTest, DebugAndStderrWriteNothingAndPassTheirInputOn) {
+  const Value body = decode(R"({"a":"x"})");
+  // What reaches the error stream meanwhile.
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  ::dup2(::fileno(capture), 2);
+  const std::string viaDebug = GetValueFromJSON(body, ".a | debug").text;
+  const std::string viaStderr = GetValueFromJSON(body, ".a | stderr").text;
+  const std::string both = GetValueFromJSON(body, "debug | stderr | .a").text;
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  EXPECT_EQ(viaDebug, "x");
+  EXPECT_EQ(viaStderr, "x");
+  EXPECT_EQ(both, "x");
+  EXPECT_EQ(std::ftell(capture), 0L);
+  std::fclose(capture);
 }
 
 TEST(QuerySetTest, TheJqCommandsUserLibraryIsNotImported) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "format/jsonutil/isolated_run.h"
+
 namespace zorv::format::jsonutil {
 namespace {
 
@@ -103,48 +105,6 @@ class Guard {
   struct sigaction previous_ {};
 };
 
-std::string abortReason(int reason) {
-  return reason == SIGABRT ? std::string(strsignal(SIGABRT)) : std::string(std::strerror(ENOMEM));
-}
-
-// Error messages of the engine as text; JSON parse errors of fromjson end
-// with the whole text that failed, which is left out.
-std::string errorText(jv message) {
-  std::string text;
-  if (jv_get_kind(message) == JV_KIND_STRING) {
-    text = std::string(StringBytes(message));
-    jv_free(message);
-  } else {
-    const jv dumped = jv_dump_string(message, 0);
-    text = std::string(StringBytes(dumped));
-    jv_free(dumped);
-  }
-  const size_t parsing = text.find(" (while parsing '");
-  if (parsing != std::string::npos) text.resize(parsing);
-  return text;
-}
-
-// Pulls results until the end. No object with a destructor is alive while
-// jq_next runs, so a guard jump out of it skips nothing that needs cleaning.
-void collect(jq_state* jq, size_t maxResults, std::vector<QueryResult>& out) {
-  size_t count = 0;
-  while (maxResults == 0 || count < maxResults) {
-    const jv r = jq_next(jq);
-    if (jv_is_valid(r)) {
-      out.emplace_back(Value::Adopt(r));
-    } else if (jv_invalid_has_msg(jv_copy(r))) {
-      // An error ends the iteration: asking for more would fail an internal
-      // check of the engine.
-      out.push_back(QueryResult::Error(errorText(jv_invalid_get_msg(r))));
-      return;
-    } else {
-      jv_free(r);
-      return;
-    }
-    ++count;
-  }
-}
-
 // Engine states given up after an abort; kept for the rest of the process.
 // Never destroyed, so that they stay reachable to leak checkers until exit.
 std::vector<jq_state*>& abandonedStates() {
@@ -178,7 +138,11 @@ class HomeHidden {
 jq_state* compileGuarded(const std::string& text) {
   jq_state* jq = jq_init();
   if (jq == nullptr) return nullptr;
+  // Every callback the engine has: compile errors, "debug" (which the
+  // engine calls without checking that it is set) and "input" (nothing to
+  // read but the response).
   jq_set_error_cb(jq, discardMessage, nullptr);
+  jq_set_debug_cb(jq, discardMessage, nullptr);
   jq_set_input_cb(jq, noInput, nullptr);
   const HomeHidden homeHidden;
   Guard guard;
@@ -238,38 +202,13 @@ std::shared_ptr<Program> Program::ForText(const std::string& text) {
   return program;
 }
 
-Program::~Program() {
-  if (!broken_) jq_teardown(&jq_);
-}
+Program::~Program() { jq_teardown(&jq_); }
 
-bool Program::Run(int branch, const Value& input, size_t maxResults,
+void Program::Run(int branch, const Value& input, size_t maxResults,
                   std::vector<QueryResult>& out) {
-  jv pair = jv_array_append(jv_array_append(jv_array(), jv_number(branch)), input.Copy());
-  int reason = 0;
-  {
-    Guard guard;
-    sigjmp_buf jump;
-    switch (sigsetjmp(jump, 1)) {
-      case 0:
-        activeJump = &jump;
-        jq_start(jq_, pair, 0);
-        collect(jq_, maxResults, out);
-        break;
-      case SIGABRT:
-        reason = SIGABRT;
-        break;
-      default:
-        reason = ENOMEM;
-        break;
-    }
-  }
-  if (reason == 0) return true;
-  broken_ = true;
-  abandonedStates().push_back(jq_);
-  out.push_back(QueryResult::Error(abortReason(reason)));
-  const std::string key = text_;  // the caller holds the program, so erasing keeps it alive
-  cache().programs.erase(key);
-  return false;
+  const Value pair =
+      Value::Adopt(jv_array_append(jv_array_append(jv_array(), jv_number(branch)), input.Copy()));
+  RunIsolated(jq_, pair, maxResults, out);
 }
 
 size_t CompiledProgramCount() { return cache().compiled; }

@@ -24,12 +24,11 @@ class Program {
   // now; nullptr when it does not compile (also remembered).
   static std::shared_ptr<Program> ForText(const std::string& text);
 
-  // Runs one branch and appends its results, errors included, at most
-  // `maxResults` (0: all). Returns false when the engine aborted on an
-  // internal check or ran out of memory: the error is appended as the last
-  // result, and the program is dropped from the cache (ForText compiles a
-  // fresh one) and must not be run again.
-  bool Run(int branch, const Value& input, size_t maxResults, std::vector<QueryResult>& out);
+  // Runs one branch in a child process held to the engine budget
+  // (RunIsolated) and appends its results, errors included, at most
+  // `maxResults` (0: all). A query that goes over the budget or crashes the
+  // engine ends with an error result; the program stays usable.
+  void Run(int branch, const Value& input, size_t maxResults, std::vector<QueryResult>& out);
 
   explicit Program(jq_state* jq, std::string text) : jq_(jq), text_(std::move(text)) {}
   ~Program();
@@ -39,7 +38,6 @@ class Program {
  private:
   jq_state* jq_;
   std::string text_;
-  bool broken_ = false;
 };
 
 // The text of the program whose branch i runs queries[i], behind the

@@ -55,9 +55,10 @@ QuerySet::QuerySet(std::vector<std::string> queries) : queries_(std::move(querie
   std::vector<const std::string*> combined;
   for (const std::string& q : queries_) {
     simple_.push_back(SimplePath::Parse(q));
-    if (simple_.back() && simple_.back()->IsIdentity()) {
-      combinedBranch_.push_back(-1);  // answered without the engine, always
-    } else if (IsSelfContained(q)) {
+    native_.push_back(simple_.back() ? std::nullopt : NativeQuery::Parse(q));
+    // The identity is answered without the engine, always.
+    const bool identity = simple_.back() && simple_.back()->IsIdentity();
+    if (!identity && IsSelfContained(q)) {
       combinedBranch_.push_back(static_cast<int>(combined.size()));
       combined.push_back(&q);
     } else {
@@ -85,19 +86,18 @@ std::shared_ptr<Program> QuerySet::programFor(size_t i, int& branch) {
 
 bool QuerySet::Run(size_t i, const Value& input, size_t maxResults,
                    std::vector<QueryResult>& results) {
-  if (simple_[i]) {
+  if (simple_[i] || native_[i]) {
     if (!jv_identical(memoInput_.Copy(), input.Copy())) {
       memo_.clear();
       memoInput_ = input;
     }
-    if (simple_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
+    if (simple_[i] && simple_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
+    if (native_[i] && native_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
   }
   int branch = 0;
   const std::shared_ptr<Program> program = programFor(i, branch);
   if (program == nullptr) return false;
-  if (!program->Run(branch, input, maxResults, results) && program == combined_) {
-    combined_ = nullptr;  // given up after an abort; compiled afresh on next need
-  }
+  program->Run(branch, input, maxResults, results);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/jsonutil/native.h"
 #include "format/jsonutil/result_text.h"
 #include "format/jsonutil/simple_path.h"
 #include "format/jsonutil/value.h"
@@ -20,9 +21,10 @@ class Program;
 // program with one branch per query, on first need, and the program is kept
 // for the rest of the process (a set with the same queries reuses it).
 // Queries made only of member names and iterations are answered without
-// compiling anything (SimplePath). Each query runs exactly as if it had been
-// compiled alone; a query whose text could change how its neighbours are
-// read (unbalanced brackets or quotes) is compiled on its own.
+// compiling anything (SimplePath), and so are the other common shapes
+// (NativeQuery); the engine runs only what neither answers. Each query runs exactly as if it had
+// been compiled alone; a query whose text could change how its neighbours are read (unbalanced
+// brackets or quotes) is compiled on its own.
 class QuerySet {
  public:
   explicit QuerySet(std::vector<std::string> queries);
@@ -43,6 +45,7 @@ class QuerySet {
 
   std::vector<std::string> queries_;
   std::vector<std::optional<SimplePath>> simple_;
+  std::vector<std::optional<NativeQuery>> native_;
   // Shared parts of simple paths, for the input they were evaluated on.
   SimplePath::Memo memo_;
   Value memoInput_;

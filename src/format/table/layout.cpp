@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "format/table/table.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::format::table {
 namespace {
@@ -72,8 +73,12 @@ std::string NormalizeCell(std::string_view text) {
         break;
     }
   }
+  // Widths are measured on what is shown: the escapes, not the controls.
+  if (terminal::NeedsSanitizing(out)) out = terminal::SanitizeText(out);
   if (out.size() > kMaxCellBytes) {
     out.resize(kCutCellBytes);
+    // A character cut in two must not leave a byte a terminal executes.
+    if (terminal::NeedsSanitizing(out)) out = terminal::SanitizeText(out);
     out += "...";
   }
   return out;

@@ -23,7 +23,8 @@ usererr::Result<std::string> WriteOutputAsTable(std::string_view body, std::stri
                                                 std::span<const Column> columns);
 
 // A cell as shown: backspaces removed; form feed, line feed, carriage return
-// and tab turned into blanks; more than 100 bytes cut to the first 97 bytes
+// and tab turned into blanks; other control characters written visibly
+// (terminal::SanitizeText); more than 100 bytes cut to the first 97 bytes
 // and "...".
 std::string NormalizeCell(std::string_view text);
 

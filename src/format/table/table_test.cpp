@@ -56,7 +56,11 @@ TEST(WriteOutputAsTableTest, CellsAreNormalized) {
       {"two\nlines", "two lines"},
       {"a\tb\rc\fd", "a b c d"},
       {"back\bspace", "backspace"},
-      {"keep\x01\x1b[31m", "keep\x01\x1b[31m"},
+      // other control characters are shown, and counted as shown
+      {"keep\x01\x1b[31m", "keep\\u0001\\u001b[31m"},
+      {std::string(94, 'e') + "\x1b", std::string(94, 'e') + "\\u001b"},
+      {std::string(96, 'e') + "\x1b", std::string(96, 'e') + "\\..."},
+      {std::string(95, 'w') + "\xf0\x9f\x9b\x91zz", std::string(95, 'w') + "\xf0\\x9f..."},
       {"\xe2\x82\xac", "\xe2\x82\xac"},
       {std::string(100, 'x'), std::string(100, 'x')},
       {std::string(101, 'x'), std::string(97, 'x') + "..."},

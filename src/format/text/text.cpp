@@ -64,7 +64,7 @@ std::string ReplaceParameterValues(std::string_view text, const ParameterLookup&
 
 std::string ReplacePlaceholders(std::string_view textTemplate,
                                 const ParameterReplacer& replaceParameters, std::string_view body) {
-  const std::string text = replaceParameters(textTemplate);
+  std::string text = replaceParameters(textTemplate);
   const std::vector<Group> groups = braceGroups(text);
 
   // Distinct queries in order of first appearance.

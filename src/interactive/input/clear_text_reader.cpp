@@ -69,7 +69,7 @@ usererr::Result<std::string> readFromConsole(const ConsoleMode& console) {
     return usererr::NewError(localize::InputErrorSetConsoleModeFailed, *error);
   }
   std::variant<std::string, ReadFailure> line =
-      clearTextInputTerminal().ReadLine(console.fd, StdOutFd());
+      clearTextInputTerminal().ReadLine(console.fd, PromptFd());
   if (auto* failure = std::get_if<ReadFailure>(&line)) {
     // The next output starts on a fresh line.
     WriteAll(StdErrFd(), "\r\n");

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "interactive/input/scanner.h"
+#include "interactive/input/terminal_state.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/options/options.h"
 
 namespace zorv::input {
 
@@ -29,11 +31,24 @@ std::optional<std::string> applyMode(int fd, const termios& mode) {
   return std::nullopt;
 }
 
+// Registered before the mode changes, so that a signal in between finds
+// the saved mode.
+std::optional<std::string> changeMode(const ConsoleMode& saved, const termios& mode) {
+  TerminalChange change;
+  change.consoleFd = saved.fd;
+  change.mode = saved.mode;
+  change.outputFd = PromptTerminalFd();
+  change.onSignal = "\r\n";
+  RegisterTerminalChange(change);
+  return applyMode(saved.fd, mode);
+}
+
 }  // namespace
 
 int StdInFd() { return stdReadWriter().in; }
 int StdOutFd() { return stdReadWriter().out; }
 int StdErrFd() { return stdReadWriter().err; }
+int PromptFd() { return options::RunOptions.Format == "json" ? StdErrFd() : StdOutFd(); }
 
 void SetStdReadWriterForTest(int in, int out, int err) {
   stdReadWriter() = {in, out, err};
@@ -66,7 +81,7 @@ std::optional<std::string> enableRawMode(const ConsoleMode& saved) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  return applyMode(saved.fd, raw);
+  return changeMode(saved, raw);
 }
 
 std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved) {
@@ -76,13 +91,14 @@ std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved) {
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG);
   hidden.c_cc[VMIN] = 1;
   hidden.c_cc[VTIME] = 0;
-  return applyMode(saved.fd, hidden);
+  return changeMode(saved, hidden);
 }
 
 void restoreConsoleMode(const ConsoleMode& saved) {
   if (std::optional<std::string> error = applyMode(saved.fd, saved.mode)) {
     logger::Logf(localize::InputErrorRestoreConsoleModeFailed, *error);
   }
+  UnregisterConsoleModeChange(saved.fd);
 }
 
 }  // namespace zorv::input

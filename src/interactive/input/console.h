@@ -14,6 +14,10 @@ namespace zorv::input {
 int StdInFd();
 int StdOutFd();
 int StdErrFd();
+// Where prompts and the echo of what is typed go: standard output, or the
+// error stream when the JSON format was asked for, so that standard output
+// holds nothing but the JSON document.
+int PromptFd();
 
 // Replaces the descriptors used as standard input, output and error (tests).
 void SetStdReadWriterForTest(int in, int out, int err);
@@ -34,9 +38,13 @@ std::optional<ConsoleMode> checkAndgetTerminalHandleForInput();
 
 // Switches the console to raw mode: bytes arrive one by one without echo,
 // line editing or signal keys. The error text of the system on failure.
+// Until restoreConsoleMode, a terminating signal puts the saved mode back
+// and ends the line behind the prompt before the process ends
+// (terminal_state.h).
 std::optional<std::string> enableRawMode(const ConsoleMode& saved);
 
-// Switches echo and line input off and leaves the rest as it is.
+// Switches echo and line input off and leaves the rest as it is; guarded
+// against signals like raw mode.
 std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved);
 
 // Puts the console back into its saved mode; a failure is only traced.

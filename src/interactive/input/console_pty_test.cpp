@@ -129,8 +129,8 @@ bool sameMode(const termios& a, const termios& b) {
 
 // Asks one question on the child's console and reports the answer or the
 // error, and whether the console's mode is as before.
-std::function<std::string()> ask(Reader reader, std::string prefix, std::string defaultValue,
-                                 bool trim) {
+std::function<std::string()> ask(const Reader& reader, const std::string& prefix,
+                                 const std::string& defaultValue, bool trim) {
   return [=] {
     termios before{};
     tcgetattr(STDIN_FILENO, &before);

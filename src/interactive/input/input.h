@@ -49,7 +49,8 @@ usererr::MaybeError BooleanPrompt(std::string_view promptMessage);
 
 // How prompts reach the screen: the prompt text is styled by the current
 // theme's prompt style, and it and the line ends after hidden input go to
-// the styled standard output of the printer. Replaceable for tests; nullptr
+// the printer's console stream (standard output, or the error stream with
+// the JSON format). Replaceable for tests; nullptr
 // restores the theme and the printer.
 using TextStyler = std::function<std::string(std::string_view)>;
 using TextWriter = std::function<void(std::string_view)>;

@@ -6,6 +6,7 @@
 
 #include "interactive/input/console.h"
 #include "interactive/input/input.h"
+#include "interactive/input/terminal_state.h"
 #include "support/localize/localize.h"
 
 namespace zorv::input {
@@ -23,15 +24,6 @@ void dropLastCharacter(std::string& line) {
     line.pop_back();
     if ((last & 0xc0) != 0x80) return;
   }
-}
-
-// An interrupt key ends the process as the signal would have, after the
-// console's echo is back.
-[[noreturn]] void endBySignal(const ConsoleMode& console, int signal) {
-  restoreConsoleMode(console);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  _exit(128 + signal);
 }
 
 // The signal that a key stands for on this console (when its signal keys
@@ -62,7 +54,9 @@ std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailu
       return std::nullopt;
     }
     if (const std::optional<int> signal = signalOfKey(console, byte)) {
-      if (*signal != SIGTSTP) endBySignal(console, *signal);
+      // An interrupt key ends the process as the signal would have, after
+      // the console's echo is back and the line behind the prompt ended.
+      if (*signal != SIGTSTP) EndBySignal(*signal);
       continue;  // no suspending while the echo is off
     }
     if (byte == '\n') return line;

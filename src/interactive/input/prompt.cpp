@@ -2,6 +2,7 @@
 
 #include "interactive/input/console.h"
 #include "interactive/input/input.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::input {
@@ -81,15 +82,16 @@ void writeStyledOutput(std::string_view text) {
   if (styledOutput()) {
     styledOutput()(text);
   } else {
-    printer::Fprint(printer::Stdout(), text);
+    printer::Fprint(printer::Console(), text);
   }
 }
 
 usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   // The question, the default in brackets when there is one, and the mark.
-  const std::string text = DefaultValue.empty()
-                               ? PromptPrefix + kPromptMark
-                               : PromptPrefix + " [" + DefaultValue + "]" + kPromptMark;
+  // The question may come from the server's catalogue: shown, never executed.
+  const std::string text = terminal::SanitizeText(
+      DefaultValue.empty() ? PromptPrefix + kPromptMark
+                           : PromptPrefix + " [" + DefaultValue + "]" + kPromptMark);
   writeStyledOutput(stylePrompt(text));
   usererr::Result<std::string> line = Reader(scanner);
   if (!line) return line.error();

@@ -35,7 +35,7 @@ class RedirectedInput {
   std::string shown_;
 };
 
-Reader answering(std::string line) {
+Reader answering(const std::string& line) {
   return [line](LineScanner&) -> usererr::Result<std::string> { return line; };
 }
 

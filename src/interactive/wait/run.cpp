@@ -1,9 +1,17 @@
 #include "interactive/wait/run.h"
 
+#include <algorithm>
+
+#include "interactive/input/console.h"
+#include "interactive/input/terminal_state.h"
+#include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
+#include "terminal/theme/style/terminal.h"
+#include "terminal/theme/style/text.h"
 
 namespace zorv::wait {
 namespace {
@@ -15,6 +23,46 @@ std::string joined(const std::vector<std::string>& words) {
     out += word;
   }
   return out;
+}
+
+constexpr Duration kRedrawInterval = std::chrono::seconds(1);
+
+// The polling with the status line kept up to date: the pauses are slept
+// in steps of a second, each followed by a redraw, and every answer's
+// status is shown.
+Services withStatusLine(const Services& services, StatusLine& line) {
+  if (!line.Shown()) return services;
+  Services s = services;
+  s.sleep = [&services, &line](Duration pause) {
+    while (pause > Duration::zero()) {
+      const Duration step = std::min(pause, kRedrawInterval);
+      services.sleep(step);
+      pause -= step;
+      line.Draw(services.now());
+    }
+  };
+  s.post = [&services, &line](const protocol::CommandExecutionRequest& request) {
+    protocol::CommandExecutionResponse response = services.post(request);
+    if (!response.Error) line.SetStatus(response.Status);
+    line.Draw(services.now());
+    return response;
+  };
+  return s;
+}
+
+// What a terminating signal during the wait leaves on the error stream:
+// the status line erased and, for an interrupt, one line telling that the
+// operation goes on at the server and which command shows its state.
+input::TerminalChange interruptNotice(const std::string& statusCommand, bool lineShown) {
+  input::TerminalChange change;
+  change.outputFd = input::StdErrFd();
+  if (lineShown) change.onSignal = kEraseLine;
+  const std::string command = printer::Simple(statusCommand).Code().String();
+  change.onInterrupt = theme::style::Adapt(
+      printer::Localized(localize::WaitInterruptedOperationContinues, command).Text().String() +
+          "\n",
+      printer::Stderr().Profile());
+  return change;
 }
 
 }  // namespace
@@ -37,17 +85,29 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
     options::SetFormat(call.rememberedFormat);
     return result::Error(waitCommand.error()).Build();
   }
+  // The polling command holds values of the server's answer.
+  const std::string statusCommand =
+      terminal::SanitizeText("zorv " + joined(waitCommand->Arguments));
   if (!jsonRequested) {
-    const std::string command =
-        printer::Simple("zorv " + joined(waitCommand->Arguments)).Code().String();
+    const std::string command = printer::Simple(statusCommand).Code().String();
     printer::Fprintln(
         printer::Stderr(),
         printer::Localized(localize::WaitPollingCommandHint, command).Text().String());
   }
 
-  WaitOutcome outcome =
-      WaitForAsyncCommand(waitCommand->Arguments, waitCommand->Execution, waitConfiguration,
-                          services, call.values->Value("wait"));
+  WaitOutcome outcome;
+  {
+    const std::string awaited =
+        terminal::SanitizeText(call.execution->Action() + " " + call.execution->QualifiedType());
+    const int columns = theme::style::CurrentPlatform().columns(input::StdErrFd());
+    StatusLine line(services.statusLine, awaited, printer::Stderr(), columns, services.now());
+    const input::TerminalChangeScope notice(interruptNotice(statusCommand, line.Shown()));
+    line.Draw(services.now());
+    const Services polling = withStatusLine(services, line);
+    outcome = WaitForAsyncCommand(waitCommand->Arguments, waitCommand->Execution, waitConfiguration,
+                                  polling, call.values->Value("wait"));
+    line.Erase();
+  }
   options::SetFormat(call.rememberedFormat);
 
   if (!outcome.lastResponse.Body.empty()) {

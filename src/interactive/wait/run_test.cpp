@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interactive/wait/fixture_for_test.h"
+#include "interactive/wait/status_line.h"
 #include "support/options/options.h"
 #include "terminal/printer/stream.h"
 
@@ -33,15 +34,18 @@ class WaitStepTest : public ::testing::Test {
 
   // The run with the format forced to JSON, as the server command run
   // leaves it before waiting.
-  result::RunResult run(const std::string& rememberedFormat, std::string wait = "10m") {
+  result::RunResult run(const std::string& rememberedFormat, std::string wait = "10m",
+                        bool statusLine = false) {
     options::SetFormat("json");
     command::ExecutionServices reading;
     reading.configuration = configuration_.get();
     const command::ParameterValueAccessor values =
         command::ParameterValueAccessor::FromValues({{"name", "n"}, {"wait", wait}});
     const AsyncCall call{execution_.get(), &values, rememberedFormat, "compatible only", &first_};
+    Services services = server_.services(reading);
+    services.statusLine = statusLine;
     return waitForAsyncCommand(
-        call, [] { return testing::catalogue(); }, server_.services(reading));
+        call, [] { return testing::catalogue(); }, services);
   }
 
   static protocol::CommandExecutionResponse done() {
@@ -56,7 +60,8 @@ class WaitStepTest : public ::testing::Test {
   protocol::CommandExecutionResponse first_;
   testing::FakeServer server_;
   printer::BufferStream out_;
-  printer::BufferStream err_;
+  // A terminal: the status line's sequences stay.
+  printer::BufferStream err_{theme::style::ColorProfile::TrueColor};
 };
 
 TEST_F(WaitStepTest, OnlyCallsWithAWaitValueAndAPollingCommandWait) {
@@ -85,6 +90,33 @@ TEST_F(WaitStepTest, PrintsTheHintAndTheLastAnswerAndRestoresTheFormat) {
   EXPECT_EQ(options::RunOptions.Format, "");
   ASSERT_EQ(server_.requests.size(), 1u);
   EXPECT_EQ(server_.requests[0].ParameterValues.at("id"), "G1");
+}
+
+TEST_F(WaitStepTest, TheStatusLineIsRedrawnEverySecondAndErasedBeforeTheAnswer) {
+  protocol::CommandExecutionResponse busy;
+  busy.Status = 202;
+  server_.answers = {busy, done()};
+  const result::RunResult r = run("", "2m", true);
+  EXPECT_EQ(r.ExitCode(), 0);
+  // A two-minute wait polls every 15 seconds; the line shows every second.
+  const std::string hint =
+      "Command accepted. Waiting for completion, polling status with zorv get jobs/job "
+      "--id G1 ...\n";
+  std::string want = hint + "\r\x1b[2KWaiting for create jobs/job: no status yet, 0s elapsed";
+  for (int s = 1; s <= 15; ++s) {
+    want +=
+        "\r\x1b[2KWaiting for create jobs/job: no status yet, " + std::to_string(s) + "s elapsed";
+  }
+  want += "\r\x1b[2KWaiting for create jobs/job: last status 202, 15s elapsed";
+  for (int s = 16; s <= 30; ++s) {
+    want +=
+        "\r\x1b[2KWaiting for create jobs/job: last status 202, " + std::to_string(s) + "s elapsed";
+  }
+  want += "\r\x1b[2KWaiting for create jobs/job: last status 200, 30s elapsed\r\x1b[2K";
+  EXPECT_EQ(err_.str(), want);
+  EXPECT_EQ(out_.str(), "\n{\"state\":\"DONE\"}\n");
+  EXPECT_EQ(ElapsedText(std::chrono::seconds(65)), "1m05s");
+  EXPECT_EQ(ElapsedText(std::chrono::seconds(7384)), "2h03m04s");
 }
 
 TEST_F(WaitStepTest, WithJsonAskedForOnlyTheAnswerIsPrintedAsJson) {

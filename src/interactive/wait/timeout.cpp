@@ -52,8 +52,8 @@ void leadingFraction(std::string_view& s, uint64_t& value, double& scale) {
 uint64_t unitNanoseconds(std::string_view unit) {
   if (unit == "ns") return 1;
   if (unit == "us" || unit == "\xC2\xB5s" || unit == "\xCE\xBCs") return 1000;
-  if (unit == "ms") return 1000 * 1000;
-  if (unit == "s") return 1000 * 1000 * 1000;
+  if (unit == "ms") return uint64_t{1000} * 1000;
+  if (unit == "s") return uint64_t{1000} * 1000 * 1000;
   if (unit == "m") return uint64_t{60} * 1000 * 1000 * 1000;
   if (unit == "h") return uint64_t{3600} * 1000 * 1000 * 1000;
   return 0;

@@ -6,9 +6,11 @@
 #include "command/execution/conditions.h"
 #include "command/lexer/lexer.h"
 #include "format/jsonutil/jsonutil.h"
+#include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::wait {
 namespace {
@@ -100,6 +102,7 @@ Services DefaultServices(const configuration::Reader& config,
     return protocol::PostCommand(context, config.Subdomain(), request);
   };
   s.execution = std::move(execution);
+  s.statusLine = StatusLineWanted();
   return s;
 }
 
@@ -158,7 +161,7 @@ WaitOutcome WaitForAsyncCommand(const std::vector<std::string>& waitCommandArgli
 std::string RenderWaitResponse(bool jsonRequestedByUser, std::string_view responseBody,
                                const format::Formatter* formatter) {
   if (formatter == nullptr || (formatter->HasRawRendering() && !jsonRequestedByUser)) {
-    return std::string(responseBody);
+    return terminal::SanitizeText(responseBody);
   }
   return formatter->Format(responseBody);
 }

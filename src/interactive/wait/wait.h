@@ -29,11 +29,14 @@ struct Services {
   std::function<protocol::CommandExecutionResponse(const protocol::CommandExecutionRequest&)> post;
   // What reading the wait command's parameters needs.
   command::ExecutionServices execution;
+  // Whether the status line is shown on the error stream while polling.
+  bool statusLine = false;
 };
 
 // The steady clock, a real sleep, and the command endpoint of the configured
 // server in the subdomain of the configured global account (with the output
-// format of the moment). `execution` is given by the caller.
+// format of the moment); the status line when the error stream is a
+// terminal that shows the styled theme. `execution` is given by the caller.
 Services DefaultServices(const configuration::Reader& config, command::ExecutionServices execution);
 
 // How a wait ended.
@@ -58,9 +61,9 @@ WaitOutcome WaitForAsyncCommand(const std::vector<std::string>& waitCommandArgli
 // "true", "True", "TRUE"); an empty query is false.
 bool checkWaitQuery(const format::jsonutil::Value& body, std::string_view query);
 
-// The last answer's body as it is shown: as it came without a formatter, or
-// when the formatter has a raw rendering and the user did not ask for JSON;
-// otherwise the formatter's rendering.
+// The last answer's body as it is shown: as it came (made safe to print)
+// without a formatter, or when the formatter has a raw rendering and the
+// user did not ask for JSON; otherwise the formatter's rendering.
 std::string RenderWaitResponse(bool jsonRequestedByUser, std::string_view responseBody,
                                const format::Formatter* formatter);
 

@@ -24,7 +24,7 @@ class WaitForAsyncCommandTest : public ::testing::Test {
   WaitForAsyncCommandTest() : configuration_(command::testing::targetConfiguration()) {}
 
   WaitOutcome run(std::string_view timeout,
-                  std::vector<std::string> arguments = {"get", "jobs/job", "--id", "G1"}) {
+                  const std::vector<std::string>& arguments = {"get", "jobs/job", "--id", "G1"}) {
     command::Execution execution("get", "jobs/job", false, testing::statusDefinition());
     command::ExecutionServices reading;
     reading.configuration = configuration_.get();

@@ -120,6 +120,9 @@ usererr::Result<pid_t> startDetached(const std::vector<std::string>& argv) {
   for (int fd = 0; fd <= 2; ++fd) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
+  // Nothing else of this process reaches the browser: not the connection to
+  // the server, nor a descriptor a library opened without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // The browser gets the default action for SIGPIPE back: this process

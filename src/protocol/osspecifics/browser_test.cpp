@@ -1,10 +1,13 @@
 #include "protocol/osspecifics/browser.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +72,29 @@ TEST_F(BrowserScript, AddressReachesTheProgramVerbatimWithoutAShell) {
   ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
   EXPECT_EQ(recordedArgs(), url + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(BrowserScript, TheBrowserInheritsNoDescriptorAboveTheStandardStreams) {
+  // A socket pair without close-on-exec, as a library might leave one.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const int high = ::fcntl(pair[0], F_DUPFD, 100);
+  ASSERT_GE(high, 100);
+  const std::string list = (dir_ / "fds").string();
+  std::ofstream(script_) << "#!/bin/sh\nls /proc/self/fd > \"" << list << "\"\n";
+  auto pid = startDetached({script_, "https://h"});
+  ::close(pair[0]);
+  ::close(pair[1]);
+  ::close(high);
+  ASSERT_TRUE(pid) << pid.error().Message();
+  int status = 0;
+  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+  std::ifstream in(list);
+  std::vector<int> fds;
+  for (int fd = 0; in >> fd;) fds.push_back(fd);
+  std::sort(fds.begin(), fds.end());
+  // ls itself opens the folder it lists, as the lowest free descriptor.
+  EXPECT_EQ(fds, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(BrowserScript, OpenInUserAgentUsesBrowserVariable) {

@@ -58,7 +58,7 @@ TEST(GetOSInfoTest, LinuxDistributionFromNameLine) {
 }
 
 TEST(GetOSInfoTest, NameAfterOverlongLineIsNotFound) {
-  OsReleaseFile file("COMMENT=" + std::string(70 * 1024, 'x') + "\nNAME=Debian\n");
+  OsReleaseFile file("COMMENT=" + std::string(size_t{70} * 1024, 'x') + "\nNAME=Debian\n");
   EXPECT_EQ(GetOSInfoFor("linux", "arm64", file.Path()), "Linux/arm64");
 }
 

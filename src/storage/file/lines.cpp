@@ -14,7 +14,7 @@
 namespace zorv::file {
 namespace {
 
-constexpr size_t kMaxLineLength = 64 * 1024;
+constexpr size_t kMaxLineLength = size_t{64} * 1024;
 constexpr std::string_view kBackupSuffix = ".bck";
 
 using Lines = std::vector<std::string>;

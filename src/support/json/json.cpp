@@ -120,7 +120,7 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& o, int dep
 
 void newline(std::string& out, const WriteOptions& o, int depth) {
   out.push_back('\n');
-  out.append(static_cast<size_t>(o.indent * depth), ' ');
+  out.append(static_cast<size_t>(o.indent) * static_cast<size_t>(depth), ' ');
 }
 
 void writeValue(std::string& out, const Value& v, const WriteOptions& o, int depth) {

@@ -44,6 +44,15 @@ TEST(TextBuilder, Layout) {
        },
        "%!s(MISSING) Displaying help from cache...\nSelect Global Account favorites: (8,192 "
        "entries)"},
+      {"outside text in arguments is shown, not executed",
+       [](UITextBuilder& b) {
+         b.OutputLinef(localize::CommandErrorUnknownParameter, "-x\x1b]0;owned\x07")
+             .TipLinef(localize::AppServerProblemHint,
+                       "\xe2\x80\xae"
+                       "c");
+       },
+       "Unknown parameter: -x\\u001b]0;owned\\u0007\n\nTip:\n    If the problem persists, "
+       "contact support at component '\\u202ec'."},
   };
   for (const auto& c : cases) {
     UITextBuilder b = NewTextBuilder();

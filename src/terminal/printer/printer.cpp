@@ -48,7 +48,12 @@ std::string Print::String() const { return style->Render({text.text()}); }
 std::string Print::Sprint() const { return theme::style::Adapt(String(), StartupStdoutProfile()); }
 
 void Print::Println() const {
-  Stdout().Write(theme::style::Adapt(String(), StartupStdoutProfile()) + "\n");
+  Stream& console = Console();
+  if (&console != &Stdout()) {
+    Fprintln(console, String());
+    return;
+  }
+  console.Write(theme::style::Adapt(String(), StartupStdoutProfile()) + "\n");
 }
 
 std::string SPrintln(const std::vector<Print>& prints) {

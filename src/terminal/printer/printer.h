@@ -59,7 +59,8 @@ struct Print {
 
   // Rendered, adapted to what standard output showed at start.
   std::string Sprint() const;
-  // Rendered and written to standard output with a line break.
+  // Rendered and written to the console stream (standard output, or the
+  // error stream with the JSON format) with a line break.
   void Println() const;
   // Rendered, not adapted: for composing texts that are written later.
   std::string String() const;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
+#include "support/options/options.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/style/text.h"
 
@@ -18,16 +20,22 @@ class DescriptorStream : public Stream {
     while (!text.empty()) {
       const ssize_t n = ::write(fd_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
+      if (n < 0) {
+        if (errno != EPIPE && !failure_) failure_ = std::strerror(errno);
+        return;
+      }
+      if (n == 0) return;
       text.remove_prefix(static_cast<size_t>(n));
     }
   }
+  std::optional<std::string> WriteError() const override { return failure_; }
   theme::style::ColorProfile Profile() const override {
     return theme::style::ProfileForDescriptor(fd_);
   }
 
  private:
   int fd_;
+  std::optional<std::string> failure_;
 };
 
 class DiscardStream : public Stream {
@@ -61,6 +69,8 @@ Stream& Stderr() {
   static DescriptorStream err(STDERR_FILENO);
   return streams().err != nullptr ? *streams().err : err;
 }
+
+Stream& Console() { return options::RunOptions.Format == "json" ? Stderr() : Stdout(); }
 
 Stream& Discard() {
   static DiscardStream discard;

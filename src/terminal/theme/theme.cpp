@@ -135,7 +135,7 @@ std::string RenderTable(const std::vector<std::string>& headers,
   const style::Style even = t.tableRowEven->style();
   style::Table table;
   table.Headers(headers).Border(t.border).BorderStyle(t.tableBorder->style());
-  table.StyleFunc([&](int row) {
+  table.StyleFunc([&](int row) -> const style::Style& {
     if (row == style::Table::kHeaderRow) return header;
     return row % 2 == 0 ? odd : even;
   });

@@ -20,7 +20,7 @@ class ThemeTest : public ::testing::Test {
     logger::ConfigureLogging(false);
   }
   // An environment and a terminal width for standard output (0: no terminal).
-  void usePlatform(std::map<std::string, std::string> env, int columns) {
+  void usePlatform(const std::map<std::string, std::string>& env, int columns) {
     style::Platform p;
     p.getenv = [env](const std::string& name) -> std::optional<std::string> {
       const auto it = env.find(name);

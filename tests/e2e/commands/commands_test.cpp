@@ -338,9 +338,8 @@ TEST_F(CommandsE2E, DamagedDefinitionInTheCacheIsDownloadedAgain) {
   }
   ASSERT_FALSE(cacheFile.empty());
   std::string cache = ReadFile(cacheFile);
-  const std::string from =
-      R"("available-region":{"actions":{"list":{"Parameters":{"globalAccount":{"Positional":false)";
-  const size_t at = cache.find(from);
+  const std::string from = R"("list":{"Parameters":{"globalAccount":{"Positional":false)";
+  const size_t at = cache.find(from, cache.find(R"("available-region":{"actions":{)"));
   ASSERT_NE(at, std::string::npos) << cache.substr(0, 300);
   cache.replace(at + from.size() - 5, 5, "\"no\"");
   WriteFile(cacheFile, cache);

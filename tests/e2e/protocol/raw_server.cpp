@@ -76,6 +76,11 @@ RawServer::RawServer(std::string reply, bool keepAlive)
   thread_ = std::thread([this] { serve(); });
 }
 
+RawServer::RawServer(Writer writer) : keepAlive_(false), writer_(std::move(writer)) {
+  listener_ = listenOnLoopback(port_);
+  thread_ = std::thread([this] { serve(); });
+}
+
 RawServer::~RawServer() {
   stop_ = true;
   thread_.join();
@@ -116,6 +121,10 @@ void RawServer::answer(int fd) {
     {
       std::lock_guard lock(mu_);
       requests_.push_back(std::move(request));
+    }
+    if (writer_) {
+      writer_(fd, stop_);
+      break;
     }
     size_t sent = 0;
     while (sent < reply_.size()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,7 +15,12 @@ namespace zorv::e2e {
 // request on it. For servers that answer garbage.
 class RawServer {
  public:
+  // Writes the answer itself on the connection, for as long as it likes; it
+  // must return soon once stop is set.
+  using Writer = std::function<void(int fd, const std::atomic<bool>& stop)>;
+
   explicit RawServer(std::string reply, bool keepAlive = false);
+  explicit RawServer(Writer writer);
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
@@ -33,6 +39,7 @@ class RawServer {
 
   std::string reply_;
   bool keepAlive_;
+  Writer writer_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -242,6 +242,15 @@ TEST_P(SandboxTest, TooManyRequestsIsRetriedWithinTheLimit) {
   EXPECT_EQ(r.Error->ExitCode(), 3);
   EXPECT_EQ(server.NewRequests().size(), 2u);
   server.Control("DELETE", "faults");
+
+  // "Retry-After: 0" is still a wait of a second: two requests in two seconds.
+  server.Fault(R"({"path":"/command/*","retryAfter":"0","count":0})");
+  r = protocol::PostCommand(context(session), "ostrel-demo",
+                            {"list", "accounts/available-region", {}});
+  ASSERT_TRUE(r.Error);
+  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(server.NewRequests().size(), 2u);
+  server.Control("DELETE", "faults");
 }
 
 TEST_P(SandboxTest, HugeAnswersAndSlowAnswers) {

@@ -1,0 +1,117 @@
+"""`zorv list accounts/subaccount` against the sandbox over HTTPS, side by side
+with curl sending the same two requests (the conditional catalogue download and
+the command) over one connection, in interleaved pairs. Prints the medians and
+the median of the per-pair ratios against the goal of 1.3.
+
+usage: server_list.py ZORV SANDBOX PAIRS
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import ssl
+
+GOAL = 1.3
+USER, PASSWORD, SUBDOMAIN = "alice", "Sandbox-Alice-1", "ostrel-demo"
+COMMAND = ["list", "accounts/subaccount"]
+
+
+def start_sandbox(sandbox, state):
+    proc = subprocess.Popen([sandbox, "--port", "0", "--tls", "--test-controls",
+                             "--state-dir", state],
+                            stdout=subprocess.PIPE, text=True)
+    url = proc.stdout.readline().strip()
+    ca = proc.stdout.readline().strip().removeprefix("CA file: ")
+    # The request lines are read away so that the sandbox never blocks on them.
+    subprocess.Popen(["cat"], stdin=proc.stdout, stdout=subprocess.DEVNULL)
+    return proc, url, ca
+
+
+def control(url, ca, path, method="GET"):
+    context = ssl.create_default_context(cafile=ca)
+    request = urllib.request.Request(url + path, method=method)
+    with urllib.request.urlopen(request, context=context) as answer:
+        body = answer.read()
+    return json.loads(body) if body else None
+
+
+def curl_arguments(url, ca, requests):
+    """One curl run that repeats the requests zorv sent, headers and body."""
+    args = ["curl", "--silent", "--show-error", "--fail", "--cacert", ca, "--compressed"]
+    first = True
+    for r in requests:
+        if not first:
+            args.append("--next")
+            args += ["--silent", "--show-error", "--cacert", ca, "--compressed"]
+        first = False
+        args += ["--output", "/dev/null", "--request", r["method"]]
+        for name, value in r["headers"].items():
+            if name.lower() in ("host", "content-length", "accept", "accept-encoding"):
+                continue
+            args += ["--header", f"{name}: {value}" if value else f"{name};"]
+        if r["method"] == "POST":
+            args += ["--data-binary", r["body"]]
+        args.append(url + r["path"])
+    return args
+
+
+def timed(args, env):
+    start = time.perf_counter()
+    subprocess.run(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True)
+    return time.perf_counter() - start
+
+
+def main():
+    zorv, sandbox, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    work = tempfile.mkdtemp(prefix="zorv-bench-")
+    proc, url, ca = start_sandbox(sandbox, os.path.join(work, "state"))
+    try:
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config",
+                   XDG_CACHE_HOME=home + "/.cache", SSL_CERT_FILE=ca, CURL_CA_BUNDLE=ca)
+        for v in ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
+            env.pop(v, None)
+        subprocess.run([zorv, "login", "--url", url, "--user", USER, "--password", PASSWORD,
+                        "--subdomain", SUBDOMAIN], env=env, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, check=True)
+        zorv_args = [zorv] + COMMAND
+        timed(zorv_args, env)  # the catalogue is cached from here on
+        control(url, ca, "/__sandbox/journal", "DELETE")
+        timed(zorv_args, env)
+        sent = control(url, ca, "/__sandbox/journal")["requests"]
+        if len(sent) != 2:
+            sys.exit(f"zorv sent {len(sent)} requests, expected 2")
+        curl_args = curl_arguments(url, ca, sent)
+        timed(curl_args, env)
+        zorv_times, curl_times, ratios = [], [], []
+        for i in range(pairs):
+            # Alternating the order keeps any drift from favouring one side.
+            if i % 2 == 0:
+                z = timed(zorv_args, env)
+                c = timed(curl_args, env)
+            else:
+                c = timed(curl_args, env)
+                z = timed(zorv_args, env)
+            zorv_times.append(z)
+            curl_times.append(c)
+            ratios.append(z / c)
+        ratio = statistics.median(ratios)
+        print(f"zorv list accounts/subaccount: median {statistics.median(zorv_times) * 1000:.2f} ms")
+        print(f"curl, the same two requests:   median {statistics.median(curl_times) * 1000:.2f} ms")
+        print(f"ratio (median of {pairs} pairs): {ratio:.2f}x (goal <= {GOAL}x) "
+              f"{'met' if ratio <= GOAL else 'MISSED'}")
+    finally:
+        proc.terminate()
+        proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,430 @@
+#include "format/jsonutil/isolated_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "support/localize/localize.h"
+
+namespace zorv::format::jsonutil {
+namespace {
+
+EngineBudget& budget() {
+  static EngineBudget b;
+  return b;
+}
+
+// Exit status of a child whose engine ran out of memory.
+constexpr int kNoMemoryExit = 86;
+
+// Tags of the encoded results.
+constexpr char kResultTag = 'R';
+constexpr char kErrorTag = 'E';
+constexpr char kTooDeepTag = 'D';
+
+// ---------------------------------------------------------------------------
+// The child: results encoded kind by kind, numbers as their 8 bytes, so that
+// they come back exactly as the engine made them (NaN and infinities too).
+
+class Writer {
+ public:
+  explicit Writer(int fd) : fd_(fd) {}
+
+  void Byte(char c) { Bytes(&c, 1); }
+  void U32(uint32_t v) { Bytes(&v, sizeof v); }
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+      if (used_ == sizeof buf_) Flush();
+      const size_t k = std::min(n, sizeof buf_ - used_);
+      std::memcpy(buf_ + used_, p, k);
+      used_ += k;
+      p += k;
+      n -= k;
+    }
+  }
+  void Text(jv s) {
+    const int n = jv_string_length_bytes(jv_copy(s));
+    U32(static_cast<uint32_t>(n));
+    Bytes(jv_string_value(s), static_cast<size_t>(n));
+  }
+  void Flush() {
+    size_t done = 0;
+    while (done < used_) {
+      const ssize_t w = ::write(fd_, buf_ + done, used_ - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ::_exit(1);  // the parent is gone or gave up
+      done += static_cast<size_t>(w);
+    }
+    used_ = 0;
+  }
+
+ private:
+  int fd_;
+  char buf_[1 << 16];
+  size_t used_ = 0;
+};
+
+// Encodes a value (borrowed); false when it is nested too deeply.
+bool encode(Writer& w, jv v, int depth) {
+  if (depth > kMaxResultDepth) return false;
+  const jv_kind kind = jv_get_kind(v);
+  w.Byte(static_cast<char>(kind));
+  switch (kind) {
+    case JV_KIND_NUMBER: {
+      const double d = jv_number_value(v);
+      w.Bytes(&d, sizeof d);
+      return true;
+    }
+    case JV_KIND_STRING:
+      w.Text(v);
+      return true;
+    case JV_KIND_ARRAY: {
+      const int n = jv_array_length(jv_copy(v));
+      w.U32(static_cast<uint32_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const jv item = jv_array_get(jv_copy(v), i);
+        const bool ok = encode(w, item, depth + 1);
+        jv_free(item);
+        if (!ok) return false;
+      }
+      return true;
+    }
+    case JV_KIND_OBJECT: {
+      w.U32(static_cast<uint32_t>(jv_object_length(jv_copy(v))));
+      for (int it = jv_object_iter(v); jv_object_iter_valid(v, it);
+           it = jv_object_iter_next(v, it)) {
+        const jv key = jv_object_iter_key(v, it);
+        const jv value = jv_object_iter_value(v, it);
+        w.Text(key);
+        const bool ok = encode(w, value, depth + 1);
+        jv_free(key);
+        jv_free(value);
+        if (!ok) return false;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// Error messages of the engine as text; JSON parse errors of fromjson end
+// with the whole text that failed, which is left out.
+std::string errorText(jv message) {
+  std::string text;
+  if (jv_get_kind(message) == JV_KIND_STRING) {
+    text = std::string(StringBytes(message));
+    jv_free(message);
+  } else {
+    const jv dumped = jv_dump_string(message, 0);
+    text = std::string(StringBytes(dumped));
+    jv_free(dumped);
+  }
+  const size_t parsing = text.find(" (while parsing '");
+  if (parsing != std::string::npos) text.resize(parsing);
+  return text;
+}
+
+extern "C" void childOutOfMemory(void*) { ::_exit(kNoMemoryExit); }
+
+size_t addressSpaceBytes() {
+  FILE* f = std::fopen("/proc/self/statm", "re");
+  unsigned long pages = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+[[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd,
+                           const EngineBudget& b, size_t addressSpace) {
+  // The engine's "stderr" and "input" reach nothing of the user's.
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull >= 0) {
+    ::dup2(devNull, 0);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+  }
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE}) {
+    ::signal(sig, SIG_DFL);
+  }
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  const auto cpu = static_cast<rlim_t>(b.cpuSeconds);
+  const rlimit cpuLimit{cpu, cpu + 1};
+  ::setrlimit(RLIMIT_CPU, &cpuLimit);
+  const auto memory = static_cast<rlim_t>(addressSpace + b.memoryMiB * 1024 * 1024);
+  const rlimit memoryLimit{memory, memory};
+  ::setrlimit(RLIMIT_AS, &memoryLimit);
+  jv_nomem_handler(childOutOfMemory, nullptr);
+  jq_set_nomem_handler(jq, childOutOfMemory, nullptr);
+
+  Writer w(fd);
+  jq_start(jq, input.Copy(), 0);
+  size_t count = 0;
+  while (maxResults == 0 || count < maxResults) {
+    const jv r = jq_next(jq);
+    if (jv_is_valid(r)) {
+      w.Byte(kResultTag);
+      const bool ok = encode(w, r, 0);
+      jv_free(r);
+      if (!ok) {
+        w.Byte(kTooDeepTag);
+        break;
+      }
+    } else if (jv_invalid_has_msg(jv_copy(r))) {
+      // An error ends the iteration: asking for more would fail an internal
+      // check of the engine.
+      const std::string text = errorText(jv_invalid_get_msg(r));
+      w.Byte(kErrorTag);
+      w.U32(static_cast<uint32_t>(text.size()));
+      w.Bytes(text.data(), text.size());
+      break;
+    } else {
+      jv_free(r);
+      break;
+    }
+    ++count;
+  }
+  w.Flush();
+  ::_exit(0);
+}
+
+// ---------------------------------------------------------------------------
+// The parent: reading back what the child wrote.
+
+class Reader {
+ public:
+  explicit Reader(std::string_view data) : d_(data) {}
+  bool AtEnd() const { return i_ >= d_.size(); }
+  bool Byte(char& c) {
+    if (i_ + 1 > d_.size()) return false;
+    c = d_[i_++];
+    return true;
+  }
+  bool U32(uint32_t& v) { return Raw(&v, sizeof v); }
+  bool Raw(void* out, size_t n) {
+    if (i_ + n > d_.size()) return false;
+    std::memcpy(out, d_.data() + i_, n);
+    i_ += n;
+    return true;
+  }
+  bool Text(jv& s) {
+    uint32_t n = 0;
+    if (!U32(n) || i_ + n > d_.size()) return false;
+    s = jv_string_sized(d_.data() + i_, static_cast<int>(n));
+    i_ += n;
+    return true;
+  }
+  bool Chars(std::string& s) {
+    uint32_t n = 0;
+    if (!U32(n) || i_ + n > d_.size()) return false;
+    s.assign(d_.data() + i_, n);
+    i_ += n;
+    return true;
+  }
+
+ private:
+  std::string_view d_;
+  size_t i_ = 0;
+};
+
+// A value, or false when the data ends early (a child that died midway).
+bool decode(Reader& r, jv& out, int depth) {
+  char kind = 0;
+  if (depth > kMaxResultDepth || !r.Byte(kind)) return false;
+  switch (static_cast<jv_kind>(kind)) {
+    case JV_KIND_NULL:
+      out = jv_null();
+      return true;
+    case JV_KIND_FALSE:
+      out = jv_false();
+      return true;
+    case JV_KIND_TRUE:
+      out = jv_true();
+      return true;
+    case JV_KIND_NUMBER: {
+      double d = 0;
+      if (!r.Raw(&d, sizeof d)) return false;
+      out = jv_number(d);
+      return true;
+    }
+    case JV_KIND_STRING:
+      return r.Text(out);
+    case JV_KIND_ARRAY: {
+      uint32_t n = 0;
+      if (!r.U32(n)) return false;
+      jv array = jv_array();
+      for (uint32_t i = 0; i < n; ++i) {
+        jv item;
+        if (!decode(r, item, depth + 1)) {
+          jv_free(array);
+          return false;
+        }
+        array = jv_array_append(array, item);
+      }
+      out = array;
+      return true;
+    }
+    case JV_KIND_OBJECT: {
+      uint32_t n = 0;
+      if (!r.U32(n)) return false;
+      jv object = jv_object();
+      for (uint32_t i = 0; i < n; ++i) {
+        jv key;
+        jv value;
+        if (!r.Text(key)) {
+          jv_free(object);
+          return false;
+        }
+        if (!decode(r, value, depth + 1)) {
+          jv_free(key);
+          jv_free(object);
+          return false;
+        }
+        object = jv_object_set(object, key, value);
+      }
+      out = object;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Appends the results in `data`; false when it ends with a result cut off.
+bool decodeResults(std::string_view data, std::vector<QueryResult>& out) {
+  Reader r(data);
+  while (!r.AtEnd()) {
+    char tag = 0;
+    r.Byte(tag);
+    if (tag == kResultTag) {
+      jv v;
+      if (!decode(r, v, 0)) return false;
+      out.emplace_back(Value::Adopt(v));
+    } else if (tag == kErrorTag) {
+      std::string text;
+      if (!r.Chars(text)) return false;
+      out.push_back(QueryResult::Error(std::move(text)));
+    } else if (tag == kTooDeepTag) {
+      out.push_back(QueryResult::Error(
+          localize::Sprintf(localize::JsonutilEngineResultTooDeep, kMaxResultDepth)));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string signalName(int sig) {
+  const char* name = strsignal(sig);
+  return name != nullptr ? std::string(name) : std::to_string(sig);
+}
+
+}  // namespace
+
+EngineBudget SetEngineBudget(const EngineBudget& b) {
+  const EngineBudget previous = budget();
+  budget() = b;
+  return previous;
+}
+
+void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
+                 std::vector<QueryResult>& out) {
+  const EngineBudget b = budget();
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    out.push_back(QueryResult::Error(
+        localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(errno))));
+    return;
+  }
+  const size_t addressSpace = addressSpaceBytes();
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int err = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    out.push_back(QueryResult::Error(
+        localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(err))));
+    return;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    runChild(jq, input, maxResults, fds[1], b, addressSpace);
+  }
+  ::close(fds[1]);
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(b.wallSeconds);
+  const size_t maxOutput = b.outputMiB * 1024 * 1024;
+  std::string data;
+  bool timedOut = false;
+  bool tooMuch = false;
+  char buf[1 << 16];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      timedOut = true;
+      break;
+    }
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > maxOutput) {
+      tooMuch = true;
+      break;
+    }
+  }
+  ::close(fds[0]);
+  if (timedOut || tooMuch) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+
+  const bool complete = decodeResults(data, out);
+  std::string failure;
+  if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+    failure = localize::Sprintf(localize::JsonutilEngineTimeBudget,
+                                timedOut ? b.wallSeconds : b.cpuSeconds);
+  } else if (tooMuch) {
+    failure = localize::Sprintf(localize::JsonutilEngineOutputBudget, b.outputMiB);
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoMemoryExit) {
+    failure = localize::Sprintf(localize::JsonutilEngineMemoryBudget, b.memoryMiB);
+  } else if (WIFSIGNALED(status)) {
+    failure = localize::Sprintf(localize::JsonutilEngineCrashed, signalName(WTERMSIG(status)));
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complete) {
+    failure = localize::Sprintf(
+        localize::JsonutilEngineCrashed,
+        localize::Sprintf(localize::JsonutilEngineExitStatus, WEXITSTATUS(status)));
+  }
+  if (failure.empty()) return;
+  // A failure ends the results; an error the engine reported itself stays
+  // the last one.
+  if (!out.empty() && out.back().failed) return;
+  out.push_back(QueryResult::Error(std::move(failure)));
+}
+
+}  // namespace zorv::format::jsonutil

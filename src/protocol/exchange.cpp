@@ -1,0 +1,87 @@
+#include "protocol/exchange.h"
+
+#include "protocol/frame.h"
+#include "protocol/http_client.h"
+#include "support/logger/logger.h"
+
+namespace zorv::protocol {
+
+usererr::Error WithFailure(usererr::ErrorBuilder builder, const usererr::Error& failure) {
+  if (IsUserFacingFailure(failure)) {
+    builder.OutputLineS(failure.Message());
+    if (failure.WithCorrelationID()) builder.ShowCorrelationID();
+  }
+  return builder.Cause(failure).Error();
+}
+
+usererr::Error ReadError(const localize::Entry& entry, const usererr::Error& failure) {
+  auto builder = usererr::NewErrorBuilder().OutputLinef(entry, failure.Message());
+  if (IsUserFacingFailure(failure) && failure.WithCorrelationID()) builder.ShowCorrelationID();
+  return builder.Error();
+}
+
+namespace {
+
+usererr::Error sendingError(const Endpoint& endpoint, const usererr::Error& failure) {
+  if (endpoint.SendingErrorNamesCause) {
+    // The failure's text is part of the message itself.
+    auto builder =
+        usererr::NewErrorBuilder().OutputLinef(*endpoint.SendingError, failure.Message());
+    if (endpoint.SendingErrorShowsCorrelationID ||
+        (IsUserFacingFailure(failure) && failure.WithCorrelationID())) {
+      builder.ShowCorrelationID();
+    }
+    return builder.Error();
+  }
+  auto builder = usererr::NewErrorBuilder().OutputLine(*endpoint.SendingError);
+  if (endpoint.SendingErrorShowsCorrelationID) builder.ShowCorrelationID();
+  return WithFailure(std::move(builder), failure);
+}
+
+}  // namespace
+
+ExchangeResult Exchange(const Endpoint& endpoint) {
+  ExchangeResult result;
+  const double startTime = clock().Now();
+  while (true) {
+    if (endpoint.OnAttempt) endpoint.OnAttempt();
+    auto request = newRequest(endpoint.Method, endpoint.URL, endpoint.Body);
+    if (!request) {
+      if (endpoint.PreparingLog != nullptr) logger::Log(*endpoint.PreparingLog);
+      result.Answer.reset();
+      result.Error = WithFailure(usererr::NewErrorBuilder().OutputLine(*endpoint.PreparingError),
+                                 request.error());
+      return result;
+    }
+    request->Header = endpoint.Header;
+    request->WantCertificate = endpoint.WantCertificate;
+    request->StaysOpen = endpoint.StaysOpen;
+    if (endpoint.OnSend) endpoint.OnSend(*request);
+
+    auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
+    if (!response) {
+      result.Answer.reset();
+      result.Error = sendingError(endpoint, response.error());
+      return result;
+    }
+    result.Answer = std::move(response).value();
+    if (endpoint.OnAnswer) endpoint.OnAnswer(*result.Answer);
+    if (endpoint.CheckClientUpdate) {
+      if (auto outdated = checkClientUpdateNeeded(*result.Answer)) {
+        result.Error = std::move(outdated);
+        return result;
+      }
+    }
+    if (endpoint.RetryTooManyRequests) {
+      if (auto wait = checkRetry(*result.Answer, startTime)) {
+        logger::Logf(localize::LogRetryAfter, *wait);
+        clock().Sleep(*wait);
+        continue;
+      }
+    }
+    result.Error.reset();
+    return result;
+  }
+}
+
+}  // namespace zorv::protocol

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "support/usererr/usererr.h"
+
+namespace zorv::protocol {
+
+// Opens a shared library by its file name and looks up symbols in it. The
+// library stays loaded for the rest of the process.
+class LibraryLoader {
+ public:
+  // The failure names the library and says what the loader said.
+  static usererr::Result<LibraryLoader> Open(const char* fileName);
+
+  // The address of the symbol; a missing one is remembered as the failure.
+  void* Symbol(const char* name);
+  // The failure of the first missing symbol, if any.
+  const usererr::MaybeError& Failure() const { return failure_; }
+
+ private:
+  explicit LibraryLoader(void* handle, std::string fileName)
+      : handle_(handle), fileName_(std::move(fileName)) {}
+  void* handle_;
+  std::string fileName_;
+  usererr::MaybeError failure_;
+};
+
+// A failure to load a library, in the user's words, with the loader's text
+// as its cause.
+usererr::Error LibraryFailure(const std::string& fileName, const std::string& loaderText);
+
+}  // namespace zorv::protocol
