@@ -1,4 +1,5 @@
 // zorv-sandbox: a local CLI server for trying zorv and for end-to-end tests.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zorv-sandbox [--port N] [--tls] [--seed FILE] [--state-dir DIR] [--test-controls]\n"
+    "                    [--log FILE]\n"
     "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
     "  --tls            serve HTTPS with a new self-signed certificate; its CA file is\n"
     "                   written to the state folder and named on the second line\n"
     "  --seed FILE      users, global accounts and catalogue (default: the shipped seed)\n"
     "  --state-dir DIR  folder for the CA file (default: a temporary folder)\n"
     "  --test-controls  serve the test controls under /__sandbox/\n"
+    "  --log FILE       append one line per request to FILE (\"-\": standard output);\n"
+    "                   without it requests are not logged\n"
     "The first line of the output is the URL served.\n";
 
 bool parsePort(const char* text, int& port) {
@@ -28,8 +32,9 @@ bool parsePort(const char* text, int& port) {
   return true;
 }
 
-// Fills the options from the arguments; false (after a message) for bad ones.
-bool parseArguments(int argc, char** argv, zorv::sandbox::Options& o) {
+// Fills the options and the request log's destination ("" for none, "-" for
+// standard output) from the arguments; false (after a message) for bad ones.
+bool parseArguments(int argc, char** argv, zorv::sandbox::Options& o, std::string& logPath) {
   o.port = 8080;
   o.testControls = false;
   for (int i = 1; i < argc; ++i) {
@@ -48,6 +53,8 @@ bool parseArguments(int argc, char** argv, zorv::sandbox::Options& o) {
       o.seedFile = argv[++i];
     } else if (a == "--state-dir" && hasValue) {
       o.stateDir = argv[++i];
+    } else if (a == "--log" && hasValue) {
+      logPath = argv[++i];
     } else {
       std::fprintf(stderr, "zorv-sandbox: unknown or incomplete argument %s\n%s", a.c_str(),
                    kUsage);
@@ -65,15 +72,32 @@ int main(int argc, char** argv) {
     return 0;
   }
   zorv::sandbox::Options options;
-  if (!parseArguments(argc, argv, options)) return 2;
-  // Request lines go to standard output; a reader that went away only ends the logging.
+  std::string logPath;
+  if (!parseArguments(argc, argv, options, logPath)) return 2;
+  // Request lines go only where --log sends them, so that a sandbox started
+  // in the user's own terminal leaves zorv's output alone. A log that can no
+  // longer be written (a reader that went away) only ends the logging.
   static std::mutex logMutex;
-  static bool logOpen = true;
-  options.log = [](const std::string& line) {
-    std::lock_guard lock(logMutex);
-    if (logOpen && std::printf("%s\n", line.c_str()) < 0) logOpen = false;
-    if (logOpen && std::fflush(stdout) != 0) logOpen = false;
-  };
+  static std::FILE* logFile = nullptr;
+  if (logPath == "-") {
+    logFile = stdout;
+  } else if (!logPath.empty()) {
+    logFile = std::fopen(logPath.c_str(), "ae");
+    if (logFile == nullptr) {
+      std::fprintf(stderr, "zorv-sandbox: cannot open the log %s: %s\n", logPath.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  if (logFile != nullptr) {
+    options.log = [](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      if (logFile == nullptr) return;
+      if (std::fprintf(logFile, "%s\n", line.c_str()) < 0 || std::fflush(logFile) != 0) {
+        logFile = nullptr;
+      }
+    };
+  }
   // Wait for the end signals in this thread only; the server threads inherit the mask.
   sigset_t signals;
   sigemptyset(&signals);

@@ -35,7 +35,8 @@ start_sandbox() {
   URL="$(head -1 "$log")"
 }
 
-start_sandbox "$WORK/sandbox.log" --tls --test-controls --state-dir "$WORK/state"
+start_sandbox "$WORK/sandbox.log" --tls --test-controls --state-dir "$WORK/state" \
+  --log "$WORK/requests.log"
 for _ in $(seq 1 100); do grep -q 'CA file: ' "$WORK/sandbox.log" && break; sleep 0.02; done
 CA="$(sed -n 's/^CA file: //p' "$WORK/sandbox.log")"
 [ -f "$CA" ] || { echo "no CA file: $(cat "$WORK/sandbox.log")" >&2; exit 1; }
@@ -397,16 +398,25 @@ expect_status 204 "reset"
 command "$ALICE" ostrel-demo accounts/subaccount list '{}'
 expect_status 401 "sessions end with a reset"
 
-# --- the log never shows secrets
+# --- the request log goes to its file and never shows secrets
+grep -q '^POST /login/v1.0.0 -> 200' "$WORK/requests.log" || fail "no request lines in the log file"
 for secret in "$ALICE" "$CAROL" Sandbox-Alice-1 Sandbox-Carol-1 "$ALICE_JWT" "$ID"; do
-  if grep -qF -- "$secret" "$WORK/sandbox.log"; then fail "the log shows a secret"; fi
+  if grep -qF -- "$secret" "$WORK/requests.log"; then fail "the log shows a secret"; fi
 done
+[ "$(wc -l <"$WORK/sandbox.log")" = 2 ] || fail "standard output holds more than URL and CA file"
 
-# --- without --test-controls there are none; plain HTTP
+# --- without --test-controls there are none; plain HTTP; without --log no request lines;
+# --log - writes them to standard output
 start_sandbox "$WORK/plain.log"
 curl -sS -o /dev/null -w '%{http_code}' "$URL/__sandbox/journal" >"$WORK/plain.status" || true
 [ "$(cat "$WORK/plain.status")" = 404 ] || fail "test controls without --test-controls"
 case "$URL" in http://127.0.0.1:*) ;; *) fail "plain URL $URL" ;; esac
+curl -sS -o /dev/null -I "$URL/" || true
+[ "$(cat "$WORK/plain.log")" = "$URL" ] || fail "request lines without --log: $(cat "$WORK/plain.log")"
+start_sandbox "$WORK/stdout.log" --log -
+curl -sS -o /dev/null -I "$URL/" || true
+for _ in $(seq 1 100); do grep -q '^HEAD / -> 200$' "$WORK/stdout.log" && break; sleep 0.02; done
+grep -q '^HEAD / -> 200$' "$WORK/stdout.log" || fail "--log - writes no request lines"
 
 if [ "$FAILURES" -gt 0 ]; then
   echo "$FAILURES checks failed" >&2

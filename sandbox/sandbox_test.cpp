@@ -188,7 +188,7 @@ TEST(Seed, ProblemsAreReportedWithTheirPlace) {
 TEST(Seed, TheShippedSeedLoads) {
   auto seed = LoadSeed("");
   ASSERT_TRUE(seed.ok()) << seed.error();
-  EXPECT_EQ(seed.value().users.size(), 4u);
+  EXPECT_EQ(seed.value().users.size(), 5u);
   EXPECT_GT(seed.value().nodes.size(), 10u);
 }
 

@@ -11,7 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
   openssl ca-certificates curl jq hyperfine python3 time
-  gnome-keyring dbus dbus-x11 tinyproxy zsh tmux
+  gnome-keyring dbus dbus-x11 tinyproxy zsh tmux strace
+  file dpkg-dev fakeroot man-db bash-completion
+  clang libfuzzer-14-dev
 )
 
 missing=()

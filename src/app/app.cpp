@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "app/autocomplete_dispatch.h"
 #include "app/dispatch.h"
 #include "app/mask.h"
+#include "autocomplete/enablement/enablement.h"
+#include "autocomplete/provider.h"
 #include "command/lexer/lexer.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
@@ -43,6 +46,9 @@ void wireDependenciesForTesting() {
   const char* minWait = std::getenv("ZORV_MIN_ALLOWED_ASYNC_WAIT_DURATION_SECONDS");
   wait::ApplyMinAllowedWaitDurationSeconds(minWait ? std::optional<std::string_view>(minWait)
                                                    : std::nullopt);
+  if (const char* path = std::getenv("ZORV_SHELL_SPECIFIC_PATH")) {
+    enablement::SetShellSpecificProfileFilePathForTesting(path);
+  }
 }
 
 }  // namespace
@@ -60,9 +66,13 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // Fix the colour capability of standard output before anything is printed.
   printer::StartupStdoutProfile();
 
-  command::lexer::Lexer lex(args);
+  // A completion request leaves through the provider's Show operations.
+  const autocomplete::InitializedProvider completion = autocomplete::InitProvider(args);
+  const autocomplete::Provider& provider = completion.provider;
+  command::lexer::Lexer lex(completion.words);
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
+    if (provider.IsActive()) provider.ShowIncompleteOptionContinuations(parsed.failedKey);
     // The option as typed is outside text: shown, never executed.
     return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
                                               terminal::SanitizeText(parsed.errorText));
@@ -75,7 +85,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   logger::Logf(localize::LogCorrelationId, correlationid::CorrelationID());
 
   if (auto err = file::SetFileStorageLocations(getUserDefinedConfigLocation())) {
-    return result::Error(*err).Build();
+    if (!provider.IsActive()) return result::Error(*err).Build();
   }
   file::CliFilesStorage().RemoveStaleSessionWrites();
 
@@ -86,8 +96,13 @@ result::RunResult Run(const std::vector<std::string>& args) {
   const configuration::Reader& config = configuration::GetReader();
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
-  logClientInformation();
+  // The client information names the login state, which would load the
+  // session: a completion request needs neither.
+  if (!provider.IsActive()) logClientInformation();
   logger::Log(localize::LogLoadingConfigSucceeded);
+
+  if (provider.IsActive()) return doRunAutocomplete(lex, provider);
+  provider.Migrate();
 
   theme::SelectTheme(config.ThemeParameter());
   return doRun(lex);

@@ -40,18 +40,6 @@ result::RunResult showHelp(const std::vector<std::string>& words) {
   return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
 }
 
-// The client command of the action word alone, or of the action word with
-// the next word as object type (which is then consumed).
-std::optional<command::Execution> getClientCommand(const std::string& action,
-                                                   command::lexer::Lexer& lex) {
-  if (auto exec = clientcommands::GetClientCommandExecution(action)) return exec;
-  const std::optional<std::string> next = lex.PeekFirst();
-  if (!next) return std::nullopt;
-  auto exec = clientcommands::GetClientCommandExecutionWithObjectType(action, *next);
-  if (exec && lex.FirstMayBeValue()) lex.PopValue();
-  return exec;
-}
-
 result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
   logger::Log(localize::LogCommandPreparingExecution);
   if (usesSession(exec)) {
@@ -81,6 +69,16 @@ result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Executio
 }
 
 }  // namespace
+
+std::optional<command::Execution> getClientCommand(const std::string& action,
+                                                   command::lexer::Lexer& lex) {
+  if (auto exec = clientcommands::GetClientCommandExecution(action)) return exec;
+  const std::optional<std::string> next = lex.PeekFirst();
+  if (!next) return std::nullopt;
+  auto exec = clientcommands::GetClientCommandExecutionWithObjectType(action, *next);
+  if (exec && lex.FirstMayBeValue()) lex.PopValue();
+  return exec;
+}
 
 void logClientInformation() {
   if (!logger::IsEnabled()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interactive/display_text.h"
 #include "interactive/input/input.h"
 #include "interactive/letter_case.h"
 #include "interactive/numbered_selection.h"
@@ -63,7 +64,7 @@ std::vector<std::string> globalAccountListLines(
         entryLine(up, width, localize::Sprintf(localize::LoginConsolePromptAllGlobalAccounts)));
   }
   for (size_t i = 0; i < accounts.size(); ++i) {
-    lines.push_back(entryLine(markers[i], width, accounts[i].DisplayName));
+    lines.push_back(entryLine(markers[i], width, DisplayText(accounts[i].DisplayName)));
   }
   return lines;
 }

@@ -1,5 +1,6 @@
 #include "interactive/target_info.h"
 
+#include "interactive/display_text.h"
 #include "support/localize/localize.h"
 #include "terminal/printer/printer.h"
 
@@ -45,7 +46,7 @@ std::string itemText(const configuration::TargetHierarchyItem& item) {
       item.Type == configuration::NodeTypeGlobalAccount
           ? localize::Sprintf(localize::TargetInfoPropertySubdomain, item.Subdomain)
           : localize::Sprintf(localize::TargetInfoPropertyId, item.ID);
-  return item.DisplayName + " (" + typeText(item.Type) + ", " + property + ")";
+  return DisplayText(item.DisplayName) + " (" + typeText(item.Type) + ", " + property + ")";
 }
 
 std::string buildInfo(const configuration::Reader& cfg, std::string_view header) {

@@ -3,10 +3,12 @@
 #include <functional>
 #include <map>
 
+#include "clientcommands/autocomplete/autocomplete_commands.h"
 #include "clientcommands/config/config_commands.h"
 #include "clientcommands/feedback/feedback.h"
 #include "clientcommands/login/login_command.h"
 #include "clientcommands/logout/logout.h"
+#include "clientcommands/target/target.h"
 #include "clientcommands/version/version.h"
 #include "help/dispatch.h"
 #include "support/localize/localize.h"
@@ -22,8 +24,7 @@ result::RunResult notImplemented() {
   return result::Error(usererr::NewError(localize::AppErrorNotImplemented)).Build();
 }
 
-// The code behind each action. target, enable and disable have no runner
-// yet and answer like an unknown action. help shows the general help.
+// The code behind each action. help shows the general help.
 const std::map<std::string, Runner, std::less<>>& dispatchTable() {
   static const std::map<std::string, Runner, std::less<>> table{
       {"set", [](auto, const auto& values) { return runSet(values); }},
@@ -31,9 +32,13 @@ const std::map<std::string, Runner, std::less<>>& dispatchTable() {
       {"login", [](auto, const auto& values) { return login::RunLoginCommand(values); }},
       {"reset", [](auto, const auto& values) { return runReset(values); }},
       {"logout", [](auto, const auto&) { return runLogout(); }},
+      {"target", [](auto, const auto& values) { return runTarget(values); }},
       {"version", [](auto, const auto&) { return runVersion(); }},
       {"feedback", [](auto, const auto&) { return runFeedback(); }},
       {"help", [](auto, const auto&) { return help::ShowExplicitHelp({}, false); }},
+      {"enable", [](auto objectType, const auto& values) { return runEnable(values, objectType); }},
+      {"disable",
+       [](auto objectType, const auto& values) { return runDisable(values, objectType); }},
   };
   return table;
 }

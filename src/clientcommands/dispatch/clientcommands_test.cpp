@@ -39,11 +39,8 @@ TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
   EXPECT_EQ(version.OutputText(), client::ProductAndVersion());
   EXPECT_EQ(version.OutputText().find('\n'), std::string::npos);
 
-  for (const auto& [action, objectType] :
-       std::vector<std::pair<std::string, std::string>>{{"target", ""},
-                                                        {"enable", "autocomplete"},
-                                                        {"disable", "autocomplete"},
-                                                        {"remove", "config"}}) {
+  for (const auto& [action, objectType] : std::vector<std::pair<std::string, std::string>>{
+           {"enable", "config"}, {"remove", "config"}}) {
     const result::RunResult result = RunClientCommand(action, objectType, none);
     EXPECT_EQ(result.ExitCode(), 1) << action;
     EXPECT_EQ(result.OutputText(), "") << action;

@@ -63,7 +63,7 @@ std::string MetadataCache::GetCachedMetadataServerVersion() {
 }
 
 usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                                     Metadata& cached) {
+                                                                     Metadata cached) {
   protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
   if (answer.Error) return *answer.Error;
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
@@ -71,7 +71,7 @@ usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::
       cached.ServerVersion = answer.ServerVersion;
       if (storeMetadata(cached)) logger::Log(localize::LogServerVersionUpdateFailed);
     }
-    return std::move(cached);
+    return cached;
   }
   auto fresh = DecodeMetadata(answer.Metadata);
   if (!fresh.ok()) return fresh.error();

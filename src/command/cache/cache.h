@@ -84,7 +84,7 @@ class MetadataCache {
   // `cached` is handed out when the server confirms it and left as it is
   // when the server cannot be asked.
   usererr::Result<Metadata> checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                        Metadata& cached);
+                                                        Metadata cached);
   usererr::MaybeError storeMetadata(const Metadata& metadata);
   // The cache file's catalogue, read on first use.
   const usererr::Result<Metadata>& cached();

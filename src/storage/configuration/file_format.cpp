@@ -2,6 +2,7 @@
 
 #include "storage/configuration/decode.h"
 #include "support/json/json.h"
+#include "support/localize/localize.h"
 
 namespace zorv::configuration {
 namespace {
@@ -167,6 +168,13 @@ usererr::MaybeError decodeConfiguration(std::string_view text, configurationFile
   if (e) return e;
   file = std::move(decoded);
   return std::nullopt;
+}
+
+usererr::Error undecodableConfiguration(std::string_view path, const usererr::Error& cause) {
+  return usererr::NewErrorBuilder()
+      .OutputLinef(localize::ConfigErrorLoadConfigCannotUnmarshal, path)
+      .Cause(cause)
+      .Error();
 }
 
 }  // namespace zorv::configuration

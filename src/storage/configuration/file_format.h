@@ -19,4 +19,7 @@ std::string encodeConfiguration(const configurationFile& file);
 // A text that is not JSON, or a value of the wrong kind, is a technical error.
 usererr::MaybeError decodeConfiguration(std::string_view text, configurationFile& file);
 
+// The user error for a configuration file at path that cannot be decoded.
+usererr::Error undecodableConfiguration(std::string_view path, const usererr::Error& cause);
+
 }  // namespace zorv::configuration

@@ -94,11 +94,9 @@ usererr::MaybeError LoadConfiguration() {
   usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
   if (!bytes) return bytes.error();
   if (usererr::MaybeError e = decodeConfiguration(*bytes, config.file)) {
-    return usererr::NewErrorBuilder()
-        .OutputLinef(localize::ConfigErrorLoadConfigCannotUnmarshal, path)
-        .Cause(*e)
-        .Error();
+    return undecodableConfiguration(path, *e);
   }
+  config.rememberAsSaved();
 
   if (usererr::MaybeError e = checkClientVersion(config.file.VERSION, clientVersion(), path)) {
     return e;

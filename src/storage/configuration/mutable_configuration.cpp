@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "storage/configuration/file_format.h"
+#include "storage/configuration/merge.h"
 #include "storage/configuration/session_storage.h"
+#include "storage/configuration/version_check.h"
+#include "storage/file/lock.h"
 #include "storage/file/storage.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
@@ -32,6 +35,13 @@ const TargetHierarchyItem* lastOfType(const OptionalList<TargetHierarchyItem>& p
 }
 
 bool anyItem(const TargetHierarchyItem&) { return true; }
+
+// The stored text of the secure-store setting; empty when it has none.
+std::string secureStoreEntry(const configurationFile& file) {
+  if (!file.SETTINGS) return "";
+  const auto it = file.SETTINGS->find(settings::LoginSecureStore.PersistenceKey());
+  return it == file.SETTINGS->end() ? "" : it->second;
+}
 
 bool managesAuthorizations(const TargetHierarchyItem& item) {
   const std::vector<std::string>& features = orEmpty(item.DirectoryFeatures);
@@ -194,18 +204,52 @@ usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
   return Save();
 }
 
+usererr::MaybeError mutableConfiguration::takeOverSavedChanges() {
+  const file::storage& storage = file::CliFilesStorage();
+  usererr::Result<bool> exists = storage.LoginConfigurationExists();
+  if (!exists) return exists.error();
+  if (!*exists) return std::nullopt;
+  usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
+  if (!bytes) return bytes.error();
+  const std::string path = storage.GetConfigurationFilePath();
+  configurationFile disk;
+  if (usererr::MaybeError e = decodeConfiguration(*bytes, disk)) {
+    return undecodableConfiguration(path, *e);
+  }
+  if (usererr::MaybeError e = checkClientVersion(disk.VERSION, clientVersion(), path)) return e;
+  file = mergeConfiguration(saved_, file, disk);
+  return std::nullopt;
+}
+
 usererr::MaybeError mutableConfiguration::Save() {
-  // An identifier that was never fetched nor set is unchanged where it is
-  // stored, unless login.securestore changed since: then it moves.
-  if (!sessionPending || IsSecureSessionStorageEnabled() != secureStoreAtLoad) {
+  const file::storage& storage = file::CliFilesStorage();
+  const std::string path = storage.GetConfigurationFilePath();
+  // Runs in parallel save one after the other, each over what the others
+  // saved before it.
+  const file::ExclusiveLock lock(file::LockFilePath(path));
+  // An identifier that was never fetched nor set is left where it is stored,
+  // unless login.securestore changed since: then it moves.
+  const bool sessionInPlay =
+      !sessionPending || IsSecureSessionStorageEnabled() != secureStoreAtLoad;
+  if (sessionInPlay) {
     if (usererr::MaybeError e = loadSessionID()) return e;
+  }
+  // Another run may have logged in or out since this run loaded the session:
+  // it is stored again only when this run changed it, or changed the setting
+  // that chooses where it is kept.
+  const bool sessionChanged = sessionInPlay && (!savedSessionID_ || *savedSessionID_ != sessionID ||
+                                                secureStoreEntry(file) != secureStoreEntry(saved_));
+  if (usererr::MaybeError e = takeOverSavedChanges()) return e;
+  if (sessionChanged) {
     if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
+    savedSessionID_ = sessionID;
   }
   setVersion(clientVersion());
   const std::string bytes = encodeConfiguration(file);
-  const file::storage& storage = file::CliFilesStorage();
-  logger::Logf(localize::LogConfigStoringTo, storage.GetConfigurationFilePath());
-  return storage.WriteLoginConfiguration(bytes);
+  logger::Logf(localize::LogConfigStoringTo, path);
+  if (usererr::MaybeError e = storage.WriteLoginConfiguration(bytes)) return e;
+  rememberAsSaved();
+  return std::nullopt;
 }
 
 void mutableConfiguration::SetAuthentication(std::string_view mail, std::string_view issuer) {
@@ -264,6 +308,7 @@ usererr::MaybeError mutableConfiguration::loadSessionID() const {
     return sessionLoadError;
   }
   sessionID = std::move(*id);
+  savedSessionID_ = sessionID;
   return std::nullopt;
 }
 

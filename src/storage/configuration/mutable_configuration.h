@@ -100,6 +100,9 @@ class mutableConfiguration : public ReadWriter {
   // error of fetching it (also on later calls).
   usererr::MaybeError loadSessionID() const;
   void setVersion(std::string_view version) { file.VERSION = version; }
+  // Marks the fields as they are now as the content of the file: Save
+  // writes over another run's changes only where this run changed a field.
+  void rememberAsSaved() { saved_ = file; }
 
  private:
   bool boolSetting(const settings::Setting& setting) const;
@@ -108,6 +111,12 @@ class mutableConfiguration : public ReadWriter {
   mutable bool sessionPending = false;  // deferSessionLoad armed, not fetched or set since
   bool secureStoreAtLoad = true;        // login.securestore when the load was deferred
   mutable usererr::MaybeError sessionLoadError;
+  // Takes what another run saved since this run read the file into every
+  // field this run has not changed.
+  usererr::MaybeError takeOverSavedChanges();
+
+  configurationFile saved_;                            // the file as this run last read or wrote it
+  mutable std::optional<std::string> savedSessionID_;  // the stored session; unknown before a load
 };
 
 // The client version stamped into the file by Save.

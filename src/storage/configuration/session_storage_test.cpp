@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "storage/configuration/fixture_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::configuration {
 namespace {
 
-using file::testing::Exists;
-using file::testing::ReadFile;
-using file::testing::TraceCapture;
-using file::testing::WriteFile;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::TraceCapture;
 
 TEST(HostNameOf, TakesTheHostOfAUrl) {
   const std::pair<std::string, std::string> cases[] = {
@@ -65,7 +65,9 @@ TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndNoSessionFileIsLeftBehind)
   EXPECT_FALSE(store_->secrets.contains(entry()));
   EXPECT_TRUE(trace.Contains("Removed session ID from secure storage for session key '" +
                              entry().second + "'.\n"));
-  saveSession("");  // nothing left to remove: no error
+  // Nothing left to remove: no error. (A save that leaves the session as it
+  // was loaded does not touch the store at all.)
+  ASSERT_EQ(saveOrDeleteSessionID(""), std::nullopt);
   EXPECT_TRUE(trace.Contains("Session ID not found in secure storage for session key '" +
                              entry().second + "'.\n"));
   EXPECT_TRUE(trace.Contains("Removing session from " + sessionPath() + "\n"));
@@ -86,7 +88,7 @@ TEST_F(SessionStorage, WithTheStoreDisabledTheFileHoldsTheSessionAndTheStoreIsNo
   TraceCapture trace;
   saveSession("sid-file");
   EXPECT_EQ(ReadFile(sessionPath()), "sid-file");
-  EXPECT_EQ(file::testing::Mode(sessionPath()), 0600u);
+  EXPECT_EQ(testsupport::Mode(sessionPath()), 0600u);
   EXPECT_EQ(reloadedSession(), "sid-file");
   saveSession("");
   EXPECT_FALSE(Exists(sessionPath()));

@@ -28,6 +28,29 @@ TEST(JsonTest, StringEscapes) {
   EXPECT_EQ(v->AsString(), "\xc3\xa9\xf0\x9f\x98\x80/");
 }
 
+TEST(JsonTest, BytesThatAreNoUtf8ReadAsTheyAreWritten) {
+  // Each byte that does not decode is U+FFFD, in keys and values, escaped or
+  // not, so a value written and read back equals the value read.
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"a\xff\xfe"
+       "b\"",
+       "a\xef\xbf\xbd\xef\xbf\xbd"
+       "b"},
+      {"\"\\n\xc3\"", "\n\xef\xbf\xbd"},
+      {"\"\xed\xa0\x80\"", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\"\xc3\xa9\"", "\xc3\xa9"},
+  };
+  for (const auto& [document, text] : cases) {
+    usererr::Result<Value> v = Parse(document);
+    ASSERT_TRUE(v.ok()) << document;
+    EXPECT_EQ(v->AsString(), text) << document;
+    EXPECT_EQ(*Parse(Write(*v)), *v) << document;
+  }
+  usererr::Result<Value> object = Parse("{\"k\xff\": 1}");
+  ASSERT_TRUE(object.ok());
+  EXPECT_NE(object->Find("k\xef\xbf\xbd"), nullptr);
+}
+
 TEST(JsonTest, RejectsInvalidDocuments) {
   for (const char* bad : {"", "{", "[1,]", "{\"a\"}", "01", "1.", "tru", "\"\x01\"", "[1] x",
                           "{\"a\":1,}", "\"\\x\""}) {

@@ -3,6 +3,7 @@
 
 #include "support/json/json.h"
 #include "support/json/scanner.h"
+#include "support/text/utf8.h"
 
 namespace zorv::json {
 namespace {
@@ -15,11 +16,34 @@ struct Open {
   std::string member;
 };
 
+// Bytes that are not well-formed UTF-8 are read as U+FFFD, one for each byte
+// that does not decode, as Write writes them: a value written and read back
+// is the value that was read.
+std::string wellFormed(std::string s) {
+  if (text::IsValidUtf8(s)) return s;
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const size_t n = text::DecodeUtf8(s, i, cp);
+    if (n == 0) {
+      text::AppendUtf8(out, 0xfffd);
+      ++i;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::string stringOf(const Token& token) {
-  if (HasNoEscapes(token.text)) return std::string(token.text.substr(1, token.text.size() - 2));
+  if (HasNoEscapes(token.text)) {
+    return wellFormed(std::string(token.text.substr(1, token.text.size() - 2)));
+  }
   std::string out;
   AppendUnescaped(token.text, out);
-  return out;
+  return wellFormed(std::move(out));
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ TEST_F(ConfigE2E, ListShowsEverySettingInOrderWithDefaultsMarked) {
   }
   EXPECT_NE(rowOf(table, "--format").find("Output format of commands. Valid values:"),
             std::string::npos);
+  // The secure store is named for every system, the Secret Service of Linux too.
+  EXPECT_NE(rowOf(table, "--login.securestore")
+                .find("the operating system's secure store: macOS Keychain, Windows Credential "
+                      "Manager, or the Secret Service on Linux"),
+            std::string::npos)
+      << rowOf(table, "--login.securestore");
 }
 
 TEST_F(ConfigE2E, SetChangesTheFileAndPrintsOnlyTheTip) {

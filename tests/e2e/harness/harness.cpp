@@ -235,6 +235,16 @@ void PtySession::Send(const std::string& keys) {
   }
 }
 
+bool PtySession::WaitForRawMode(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    termios mode{};
+    if (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & (ICANON | ISIG)) == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    readAvailable(10);
+  }
+}
+
 int PtySession::Wait(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!exited_) {

@@ -71,6 +71,10 @@ class PtySession {
   bool Expect(const std::string& text,
               std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void Send(const std::string& keys);
+  // Waits until the program has put its terminal in raw mode (no line editing,
+  // no signal keys), as the line editor does right after its prompt; keys sent
+  // before that reach the terminal driver instead. False on timeout.
+  bool WaitForRawMode(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits for the program to end; returns its exit code (-1 on timeout).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Everything the program wrote to the terminal so far.

@@ -121,6 +121,10 @@ TEST_F(PasswordLoginE2E, EveryQuestionCanBeCancelled) {
     auto session = pty(c.args);
     for (const Step& step : c.steps) {
       ASSERT_TRUE(session->Expect(step.expect)) << c.label << ":\n" << session->Output();
+      // A cancel that the line editor reads as a key needs its raw mode on.
+      if (step.send == "\x03" && c.exitCode == 3) {
+        ASSERT_TRUE(session->WaitForRawMode());
+      }
       session->Send(step.send);
     }
     EXPECT_EQ(session->Wait(), c.exitCode) << c.label << ":\n" << session->Output();

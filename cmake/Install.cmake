@@ -1,0 +1,68 @@
+# Installation and the Debian package.
+#
+# Components: "zorv" (the client, its manual page zorv(1) and the bash and zsh
+# completion drop-ins) and "sandbox" (zorv-sandbox, the local CLI server; left
+# out of a plain `cmake --install`, installed with `--component sandbox`).
+# The manual page is generated at build time from what the built program
+# prints (cmake/manpage.cmake), so it follows the program's help texts.
+include(GNUInstallDirs)
+
+file(GLOB zorv_definition_files CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/src/clientcommands/definitions/*.json")
+set(zorv_client_actions "")
+foreach(definition IN LISTS zorv_definition_files)
+  file(READ "${definition}" definition_text)
+  string(JSON action GET "${definition_text}" action)
+  list(APPEND zorv_client_actions "${action}")
+endforeach()
+list(SORT zorv_client_actions)
+list(JOIN zorv_client_actions "," zorv_client_actions_arg)
+
+set(zorv_manpage "${PROJECT_BINARY_DIR}/man/zorv.1.gz")
+add_custom_command(
+  OUTPUT "${zorv_manpage}"
+  COMMAND "${CMAKE_COMMAND}" "-DZORV=$<TARGET_FILE:zorv>" "-DOUTPUT=${zorv_manpage}"
+          "-DWORKDIR=${PROJECT_BINARY_DIR}/man/run" "-DVERSION=${ZORV_EFFECTIVE_VERSION}"
+          "-DACTIONS=${zorv_client_actions_arg}"
+          -P "${PROJECT_SOURCE_DIR}/cmake/manpage.cmake"
+  DEPENDS zorv "${PROJECT_SOURCE_DIR}/cmake/manpage.cmake" ${zorv_definition_files}
+  COMMENT "Generating the manual page zorv(1) from the program's help")
+add_custom_target(zorv-manpage ALL DEPENDS "${zorv_manpage}")
+
+install(TARGETS zorv RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT zorv)
+install(FILES "${zorv_manpage}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT zorv)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/completions/zorv.bash"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME zorv
+  COMPONENT zorv)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/completions/_zorv"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" COMPONENT zorv)
+install(TARGETS zorv-sandbox RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT sandbox
+  EXCLUDE_FROM_ALL)
+
+# Debian packages, one per component: zorv_VERSION_ARCH.deb and
+# zorv-sandbox_VERSION_ARCH.deb. Library dependencies are computed by
+# dpkg-shlibdeps from the binaries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zorv)
+set(CPACK_PACKAGE_VENDOR "Ostrel")
+set(CPACK_PACKAGE_CONTACT "zorv maintainers <zorv@ostrel.example>")
+if(ZORV_EFFECTIVE_VERSION STREQUAL "DEV")
+  set(CPACK_PACKAGE_VERSION "0~dev")
+else()
+  set(CPACK_PACKAGE_VERSION "${ZORV_EFFECTIVE_VERSION}")
+endif()
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL zorv sandbox)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_ZORV_PACKAGE_NAME zorv)
+set(CPACK_DEBIAN_SANDBOX_PACKAGE_NAME zorv-sandbox)
+# The first line of a description is the package's summary.
+set(CPACK_COMPONENT_ZORV_DESCRIPTION "command-line client of the CLI server
+Logs in to a global account, chooses a target in the account hierarchy and
+runs the commands of the catalogue that it downloads from the CLI server.")
+set(CPACK_COMPONENT_SANDBOX_DESCRIPTION "local CLI server for trying zorv
+Serves the CLI server protocol with seeded accounts on the loopback interface.")
+include(CPack)

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Debian packages of zorv into build-package/ (or $ZORV_PACKAGE_DIR):
+# zorv_VERSION_ARCH.deb (the client, its manual page and the bash and zsh
+# completions) and zorv-sandbox_VERSION_ARCH.deb (the local CLI server).
+# A Release build of the two programs only; library dependencies are computed
+# by dpkg-shlibdeps. Install with: sudo apt-get install ./build-package/zorv_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+dir="${ZORV_PACKAGE_DIR:-build-package}"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_BENCH=OFF \
+  -DZORV_BUILD_E2E=OFF "$@" >/dev/null
+cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv zorv-sandbox zorv-manpage
+(cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
+ls "$dir"/*.deb

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine as a user would
+# (apt-get install ./zorv_*.deb), checks the installed program, its manual page
+# and its bash completion from the installed files, and removes it again.
+# Needs root (or sudo) and a machine without another zorv package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${ZORV_PACKAGE_DIR:-build-package}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+home="$(mktemp -d)"
+rm -f "$dir"/*.deb
+if ! scripts/package.sh >"$home/package.log" 2>&1; then
+  cat "$home/package.log" >&2
+  echo "package check: building the package failed" >&2
+  exit 1
+fi
+deb="$(ls "$PWD/$dir"/zorv_*.deb)"
+session="zorv-package-check-$$"
+cleanup() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  $SUDO apt-get remove -y -qq zorv >/dev/null 2>&1 || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+$SUDO apt-get install -y -qq "$deb" >/dev/null
+fail() { echo "package check: $*" >&2; exit 1; }
+run() { env -i PATH=/usr/bin:/bin HOME="$home" TERM=xterm "$@"; }
+
+version="$(run zorv --version)" || fail "zorv --version failed"
+echo "installed: $version"
+man_path="$(run man -w zorv)" || fail "man -w zorv finds no page"
+[ "$man_path" = /usr/share/man/man1/zorv.1.gz ] || fail "manual page at $man_path"
+echo "manual page: $man_path"
+[ -f /usr/share/bash-completion/completions/zorv ] || fail "no bash completion file"
+[ -f /usr/share/zsh/vendor-completions/_zorv ] || fail "no zsh completion file"
+
+# A TAB in an interactive bash whose only set-up is bash-completion: the
+# drop-in file loads the integration that zorv prints.
+if run zorv --autocomplete=init:bash >/dev/null 2>&1; then
+  tmux new-session -d -s "$session" -x 120 -y 20 \
+    "env -i PATH=/usr/bin:/bin HOME=$home TERM=xterm bash --norc --noprofile -i"
+  tmux send-keys -t "$session" '. /usr/share/bash-completion/bash_completion' Enter
+  tmux send-keys -t "$session" 'zorv logi' Tab
+  completed=""
+  for _ in $(seq 1 50); do
+    if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then completed=yes; break; fi
+    sleep 0.1
+  done
+  [ -n "$completed" ] || fail "TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
+  echo "bash TAB completion: ok"
+else
+  echo "bash TAB completion: skipped, this zorv prints no bash integration"
+fi
+
+$SUDO apt-get remove -y -qq zorv >/dev/null
+if command -v zorv >/dev/null 2>&1 && [ "$(command -v zorv)" = /usr/bin/zorv ]; then
+  fail "zorv is still installed after removal"
+fi
+echo "package check: ok"

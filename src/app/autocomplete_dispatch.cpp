@@ -1,0 +1,57 @@
+#include "app/autocomplete_dispatch.h"
+
+#include "app/dispatch.h"
+#include "command/cache/cache.h"
+#include "storage/configuration/configuration.h"
+
+namespace zorv::app {
+namespace {
+
+std::optional<std::string> takeValue(command::lexer::Lexer& lex) {
+  if (!lex.FirstMayBeValue()) return std::nullopt;
+  return lex.PopValue();
+}
+
+// Whether the next word is the last one and the one being completed: then it
+// is completed as a qualified type, not taken as a client object type.
+bool nextIsWordBeingCompleted(const command::lexer::Lexer& lex,
+                              const autocomplete::Provider& provider) {
+  return lex.Words().size() == 1 && provider.IsWordCompletionActive(lex.Words().front());
+}
+
+}  // namespace
+
+result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
+                                    const autocomplete::Provider& provider) {
+  std::optional<std::string> action = takeValue(lex);
+  if (!action || provider.IsWordCompletionActive(*action)) {
+    provider.ShowActionsAndOptions(action.value_or(""), false);
+  }
+  if (*action == "help") {
+    if (lex.Empty()) provider.ShowActionsAndOptions("", true);
+    action = takeValue(lex).value_or("");
+    if (provider.IsWordCompletionActive(*action)) provider.ShowActionsAndOptions(*action, true);
+  }
+
+  if (!nextIsWordBeingCompleted(lex, provider)) {
+    if (auto exec = getClientCommand(*action, lex)) {
+      provider.ShowParameters(exec->Definition().Parameters, lex.RetrieveCommandLine(), true);
+    }
+  }
+
+  const std::optional<std::string> qualifiedType = takeValue(lex);
+  if (!qualifiedType || provider.IsWordCompletionActive(*qualifiedType)) {
+    return provider.ShowQualifiedTypes(*action, qualifiedType.value_or(""));
+  }
+
+  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  if (metadata.ok()) {
+    const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
+    if (found.found && found.definition != nullptr) {
+      provider.ShowParameters(found.definition->Parameters, lex.RetrieveCommandLine(), false);
+    }
+  }
+  return result::Ok("").Build();
+}
+
+}  // namespace zorv::app

@@ -1,0 +1,185 @@
+#include "autocomplete/candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/json/json.h"
+
+namespace zorv::autocomplete {
+namespace {
+
+using Kind = completionArgument::Kind;
+
+TEST(CompletionArgument, IsReadAsInitAsARequestOrAsAnError) {
+  struct Case {
+    std::string word;
+    Kind kind;
+    std::string shellType;
+    std::string wordToComplete;
+    std::string errorText;
+  };
+  const std::vector<Case> cases = {
+      {"--autocomplete=init:zsh", Kind::Init, "zsh", "", ""},
+      {"--autocomplete=init:pwsh:extra", Kind::Init, "pwsh", "", ""},
+      {"--autocomplete=ac:1:bash:", Kind::Complete, "bash", "", ""},
+      {"--autocomplete=ac:1:bash", Kind::Complete, "bash", "", ""},
+      {"--autocomplete=ac:01:zsh:x", Kind::Complete, "zsh", "x", ""},
+      {"--autocomplete=ac:1:powershell:lis", Kind::Complete, "powershell", "lis", ""},
+      // The word is the whole rest, ":" and "=" included.
+      {"--autocomplete=ac:1:bash:a:b", Kind::Complete, "bash", "a:b", ""},
+      {"--autocomplete=ac:1:bash:--key=v", Kind::Complete, "bash", "--key=v", ""},
+      {"--autocomplete=ac:1:bash:\"a b\\", Kind::Complete, "bash", "\"a b\\", ""},
+      {"--autocomplete=init:fish", Kind::Invalid, "", "",
+       "Autocomplete parameter is invalid: 'init:fish'."},
+      {"--autocomplete=ac:1", Kind::Invalid, "", "", "Autocomplete parameter is invalid: 'ac:1'."},
+      {"--autocomplete=ac:x:bash", Kind::Invalid, "", "",
+       "Autocomplete parameter is invalid: 'ac:x:bash'."},
+      {"--autocomplete=ac:2:bash:x", Kind::Invalid, "", "",
+       "Unknown autocomplete script version '2'."},
+      {"--autocomplete=ac:1:fish:x", Kind::Invalid, "", "",
+       "Unknown autocomplete shell type 'fish'."},
+      {"--autocompleteX", Kind::Invalid, "", "", "Autocomplete parameter is invalid: ''."},
+  };
+  for (const Case& c : cases) {
+    const completionArgument a = parseCompletionArgument(c.word);
+    EXPECT_EQ(a.kind, c.kind) << c.word;
+    EXPECT_EQ(a.shellType, c.shellType) << c.word;
+    EXPECT_EQ(a.wordToComplete, c.wordToComplete) << c.word;
+    EXPECT_EQ(a.errorText, c.errorText) << c.word;
+    EXPECT_EQ(a.script.empty(), c.kind != Kind::Init) << c.word;
+  }
+  EXPECT_TRUE(IsCompletionArgument("--autocomplete="));
+  EXPECT_FALSE(IsCompletionArgument("--autocomplet"));
+  EXPECT_FALSE(IsCompletionArgument("-autocomplete=init:zsh"));
+}
+
+command::Metadata catalogue() {
+  command::Definition hidden;
+  hidden.Help.Hidden = true;
+  command::Metadata m;
+  m.Groups["accounts"].ObjectTypes["subaccount"].Commands = {
+      {"list", command::Definition{}}, {"create", command::Definition{}}, {"purge", hidden}};
+  m.Groups["accounts"].ObjectTypes["directory"].Commands = {{"list", command::Definition{}}};
+  m.Groups["security"].ObjectTypes["role"].Commands = {{"list", hidden}, {"assign", {}}};
+  return m;
+}
+
+TEST(Candidates, ActionsAndQualifiedTypesComeFromTheCatalogueAndTheClientCommands) {
+  const command::Metadata m = catalogue();
+  EXPECT_EQ(getActionsAndOptions(&m, "s", false),
+            (std::vector<std::string>{"--verbose", "--version", "assign", "disable", "list",
+                                      "reset", "set", "version"}));
+  EXPECT_EQ(getActionsAndOptions(&m, "ea", true), (std::vector<std::string>{"create"}));
+  EXPECT_EQ(getActionsAndOptions(&m, "--", false),
+            (std::vector<std::string>{"--config", "--format", "--help", "--info", "--verbose",
+                                      "--version"}));
+  EXPECT_EQ(getQualifiedTypes(&m, "list", ""),
+            (std::vector<std::string>{"accounts/directory", "accounts/subaccount", "config"}));
+  EXPECT_EQ(getQualifiedTypes(&m, "list", "sub"),
+            (std::vector<std::string>{"accounts/subaccount"}));
+  EXPECT_EQ(getQualifiedTypes(&m, "purge", ""), std::vector<std::string>{});
+  EXPECT_EQ(getQualifiedTypes(nullptr, "enable", ""), (std::vector<std::string>{"autocomplete"}));
+  EXPECT_EQ(getOptionContinuations("--form"), (std::vector<std::string>{"--format"}));
+  EXPECT_EQ(getOptionContinuations("--format"), (std::vector<std::string>{"text", "json"}));
+  EXPECT_EQ(getOptionContinuations("--config"), std::vector<std::string>{});
+}
+
+command::Parameter parameter(int index, std::vector<std::string> keys, std::string symbol,
+                             std::vector<std::string> description) {
+  command::Parameter p;
+  p.Index = index;
+  p.Keys = std::move(keys);
+  p.Help.ValueSymbol = std::move(symbol);
+  p.Help.Description = std::move(description);
+  return p;
+}
+
+std::map<std::string, command::Parameter> parameters() {
+  std::map<std::string, command::Parameter> ps;
+  ps["name"] = parameter(1, {"--name", "-n"}, "NAME", {"The \"display\" name.", "Second line."});
+  ps["region"] = parameter(0, {"--region"}, "REGION", {"Where it runs."});
+  ps["region"].Optionality = "optional";
+  ps["region"].ContextValue = "{subaccount.region}";
+  ps["secret"] = parameter(2, {"--secret"}, "S", {});
+  ps["secret"].Help.Hidden = true;
+  ps["id"] = parameter(3, {}, "ID", {"The ID."});
+  ps["id"].Positional = true;
+  ps["nokey"] = parameter(4, {}, "X", {});
+  return ps;
+}
+
+TEST(Candidates, ParametersInIndexOrderWithoutTheHiddenAndTheUsedOnes) {
+  const std::vector<completionItem> all = getParameterItems(parameters(), {}, false);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], (completionItem{"--region", "--region REGION",
+                                    "(Optional) Where it runs. REGION can be omitted if specified "
+                                    "by 'zorv target'."}));
+  EXPECT_EQ(all[1],
+            (completionItem{"--name", "--name NAME", "The \\\"display\\\" name.\\nSecond line."}));
+  EXPECT_EQ(all[2], (completionItem{"ID", "ID", "The ID."}));
+
+  // A client command's context values are not mentioned; a used key and any
+  // remaining word (for the positional one) leave a parameter out.
+  const std::vector<completionItem> rest = getParameterItems(parameters(), {"-n", "x"}, true);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0].tooltip, "(Optional) Where it runs.");
+
+  const std::vector<completionItem> raw =
+      getParameterItems(parameters(), {"--region=eu", "--regional"}, false, true);
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_EQ(raw[0].tooltip, "The \"display\" name.\nSecond line.");
+}
+
+TEST(Candidates, EachShellGetsItsOwnFormat) {
+  const std::vector<std::string> simple{"list", "login"};
+  EXPECT_EQ(toOutput("bash", simple), "list\nlogin");
+  EXPECT_EQ(toOutput("zsh", simple), "list\nlogin");
+  EXPECT_EQ(toOutput("pwsh", {"list"}),
+            R"({"CompletionText":"list","ListItemText":"list","Tooltip":"list"})");
+  EXPECT_EQ(toOutput("bash", {}), "");
+
+  const std::vector<completionItem> items{{"--name", "--name NAME", "The name."},
+                                          {"--région", "--région R", ""}};
+  EXPECT_EQ(toComplexOutput("bash", items),
+            "--name|--name NAME  The name.\n--région|--région R   ");
+  EXPECT_EQ(toComplexOutput("zsh", items), "--name|The name.\n--région|");
+  EXPECT_EQ(toComplexOutput("powershell", {items[0]}),
+            R"({"CompletionText":"--name","ListItemText":"--name NAME","Tooltip":"The name."})");
+}
+
+TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
+  // Backslashes, quotes, tabs, line breaks, escape sequences and invalid UTF-8.
+  const std::string nasty = "a\\b \"q\"\tt\nn\x1b[31mred\x07 \xff|x";
+  auto ps = parameters();
+  ps["name"].Help.Description = {nasty, "second"};
+  for (const std::string shell : {"powershell", "pwsh"}) {
+    const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false, true)) + "\n" +
+                            toOutput(shell, {nasty});
+    size_t begin = 0;
+    int objects = 0;
+    while (begin < out.size()) {
+      const size_t end = out.find('\n', begin);
+      const std::string line = out.substr(begin, end - begin);
+      auto parsed = json::Parse(line);
+      ASSERT_TRUE(parsed.ok()) << line;
+      ++objects;
+      begin = end == std::string::npos ? out.size() : end + 1;
+    }
+    EXPECT_EQ(objects, 4);
+    auto name = json::Parse(toComplexOutput(shell, {getParameterItems(ps, {}, false, true)[1]}));
+    ASSERT_TRUE(name.ok());
+    EXPECT_EQ(name->FindIgnoreCase("Tooltip")->AsString(),
+              "a\\b \"q\"\tt\nn\x1b[31mred\x07 \xef\xbf\xbd|x\nsecond");
+  }
+  for (const std::string shell : {"bash", "zsh"}) {
+    const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "one line a candidate: " << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find('\t'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zorv::autocomplete

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/usererr/usererr.h"
+
+// What each supported shell needs for command completion: the integration
+// script, the lines that load it from the user's start-up file (rc file),
+// and where such files usually are. Installs, detects and removes those
+// lines between two marker lines, finds the PowerShell profile, and repairs
+// older installations.
+namespace zorv::enablement {
+
+using ShellType = std::string;
+
+struct SetupInfo {
+  std::string_view Command;              // the integration script
+  std::vector<std::string> RcFileLines;  // loads the script
+  std::vector<std::string> RcFiles;      // candidates, relative to the home folder
+  std::string ShellType;
+};
+
+inline constexpr std::string_view kBeginMarker =
+    "### Begin Ostrel ZORV command line interface autocomplete";
+inline constexpr std::string_view kEndMarker =
+    "### End Ostrel ZORV command line interface autocomplete";
+// Lines of an earlier form of the installation contain this.
+inline constexpr std::string_view kLegacyLineMark = "OSTREL_ZORV_CLI_AUTOCOMPLETE";
+
+// The shells by the name the user gives: bash, powershell, pwsh, zsh.
+const std::map<std::string, SetupInfo, std::less<>>& AutocompleteShellMap();
+
+// Whether the regular file at path holds the begin marker with an end marker
+// after it.
+bool IsInstalled(const std::string& path);
+
+// Appends the marked block with the lines to the regular file at path,
+// unless it is installed already. A path that is not a regular file is an
+// error (exit code 1) without text.
+usererr::MaybeError Install(const std::vector<std::string>& rcLines, const std::string& path);
+
+// Removes every line of the earlier form and the first complete marked
+// block; nothing to do for a path that is not a regular file.
+usererr::MaybeError Uninstall(const std::string& path);
+
+// ZORV_USERHOME when set and not empty, else the user's home folder; empty
+// when that is unknown.
+std::string getUserHomeDir();
+
+// The full path of an rc file name: the name itself when it begins with the
+// home folder, else the name below the home folder.
+std::string GetRcFilePath(std::string_view name);
+
+// The profile path override (ZORV_SHELL_SPECIFIC_PATH) when set; for
+// "powershell" and "pwsh" the $Profile that the shell reports; else empty.
+std::string GetShellSpecificProfileFilePath(std::string_view shellType);
+void SetShellSpecificProfileFilePathForTesting(std::string path);
+// Forgets the override (for tests).
+void ResetShellSpecificProfileFilePathForTesting();
+
+// Repairs the installations recorded in the loaded configuration: removes
+// the scripts folder of older versions, forgets entries whose rc file is
+// gone, and installs the block again where it is missing or incomplete.
+usererr::MaybeError Migrate();
+
+}  // namespace zorv::enablement

@@ -1,0 +1,175 @@
+#include "autocomplete/enablement/rc_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "storage/file/file_error.h"
+#include "storage/file/io.h"
+#include "storage/file/path.h"
+
+namespace zorv::enablement {
+namespace {
+
+std::error_code lastError() { return {errno, std::system_category()}; }
+
+// One line: where it starts, where its text ends (before "\r\n" or "\n") and
+// where the next line starts.
+struct lineSpan {
+  size_t begin;
+  size_t textEnd;
+  size_t end;
+};
+
+template <typename F>
+void forEachLine(std::string_view content, F&& visit) {
+  size_t begin = 0;
+  int index = 0;
+  while (begin < content.size()) {
+    size_t feed = content.find('\n', begin);
+    const size_t end = feed == std::string_view::npos ? content.size() : feed + 1;
+    size_t textEnd = feed == std::string_view::npos ? content.size() : feed;
+    if (textEnd > begin && content[textEnd - 1] == '\r' && feed != std::string_view::npos) {
+      --textEnd;
+    }
+    if (!visit(index, lineSpan{begin, textEnd, end})) return;
+    begin = end;
+    ++index;
+  }
+}
+
+std::string realPathOf(const std::string& path) {
+  std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
+  return real ? std::string(real.get()) : path;
+}
+
+}  // namespace
+
+namespace rctext {
+
+int FindLine(std::string_view content, int start, std::string_view text) {
+  int found = -1;
+  forEachLine(content, [&](int index, const lineSpan& line) {
+    if (index < start) return true;
+    if (content.substr(line.begin, line.textEnd - line.begin).find(text) !=
+        std::string_view::npos) {
+      found = index;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::string AppendLines(std::string_view content, std::string_view block) {
+  std::string out(content);
+  if (content.empty()) {
+    out.append(block);
+    out.push_back('\n');
+  } else if (content.back() == '\n') {
+    out.append(block);
+    out.push_back('\n');
+  } else {
+    out.push_back('\n');
+    out.append(block);
+  }
+  return out;
+}
+
+std::string RemoveLines(std::string_view content,
+                        const std::function<bool(int, std::string_view)>& remove) {
+  std::string out;
+  out.reserve(content.size());
+  forEachLine(content, [&](int index, const lineSpan& line) {
+    if (!remove(index, content.substr(line.begin, line.textEnd - line.begin))) {
+      out.append(content.substr(line.begin, line.end - line.begin));
+    }
+    return true;
+  });
+  // A removed last line that had no line feed leaves the line before it
+  // last: it loses its line end, as the file had none at its end.
+  const bool endedWithFeed = content.empty() || content.back() == '\n';
+  if (!endedWithFeed && !out.empty() && out.back() == '\n') {
+    out.pop_back();
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+  }
+  return out;
+}
+
+}  // namespace rctext
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+usererr::Result<std::string> ReadRcFile(const std::string& path) {
+  // Not blocking: a named pipe in place of the file must not stall the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return file::newReadFileError(kDescriptionRcFile, path, lastError());
+  struct stat st {};
+  std::error_code ec;
+  if (::fstat(fd, &st) != 0) {
+    ec = lastError();
+  } else if (!S_ISREG(st.st_mode)) {
+    ec = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                  : std::errc::invalid_argument);
+  } else if (static_cast<unsigned long long>(st.st_size) > kMaxRcFileBytes) {
+    ec = std::make_error_code(std::errc::file_too_large);
+  }
+  std::string content;
+  if (!ec) {
+    content.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (;;) {
+      if (done == content.size()) content.resize(done + 4096);
+      const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ec = lastError();
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+      if (done > kMaxRcFileBytes) {
+        ec = std::make_error_code(std::errc::file_too_large);
+        break;
+      }
+    }
+    content.resize(done);
+  }
+  ::close(fd);
+  if (ec) return file::newReadFileError(kDescriptionRcFile, path, ec);
+  return content;
+}
+
+usererr::MaybeError WriteRcFile(const std::string& path, std::string_view content) {
+  const std::string real = realPathOf(path);
+  struct stat st {};
+  if (::stat(real.c_str(), &st) != 0) {
+    return file::newWriteFileError(kDescriptionRcFile, path, lastError());
+  }
+  const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+  // A file without any write bit was made read-only on purpose; that holds
+  // also for a process that could write it anyway.
+  if ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) {
+    return file::newWriteFileError(kDescriptionRcFile, path, denied);
+  }
+  // The new content goes to a temporary file beside the real one; where none
+  // can be made, the file is left as it is rather than rewritten in place.
+  if (::access(file::Dir(real).c_str(), W_OK | X_OK) != 0) {
+    return file::newWriteFileError(kDescriptionRcFile, path, denied);
+  }
+  if (const std::error_code ec = file::ReplaceFileKeepingMode(real, content)) {
+    return file::newWriteFileError(kDescriptionRcFile, path, ec);
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorv::enablement

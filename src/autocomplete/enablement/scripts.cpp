@@ -1,0 +1,96 @@
+#include "autocomplete/enablement/scripts.h"
+
+namespace zorv::enablement {
+
+// Insert mode (first TAB on a line): the completion texts, filtered by the
+// current word. Display mode (TAB again on the same line and cursor): the
+// list lines with their tooltips, each padded to the terminal width so that
+// bash shows one per row. The words are split without expansion; the
+// filtering compares texts and never hands candidates to compgen -W, which
+// would expand them.
+const std::string_view kBashScript = R"ZORV(_zorv() {
+    local line="${COMP_LINE:0:COMP_POINT}"
+    local cur="${line##*[[:space:]]}"
+    local -a words
+    read -r -a words <<<"$line"
+    local mode=insert
+    if [[ "$line" == "${__zorv_completion_line-}" && "$COMP_POINT" == "${__zorv_completion_point-}" ]]; then
+        mode=display
+    else
+        __zorv_completion_line="$line"
+        __zorv_completion_point="$COMP_POINT"
+    fi
+    local program="${words[0]:-zorv}"
+    [[ "$program" == "~/"* ]] && program="$HOME/${program:2}"
+    local output
+    output="$(PREFIX="$cur" "$program" "${words[@]:1}" "--autocomplete=ac:1:bash:$cur" 2>/dev/null </dev/null)"
+    local -a texts=() lines=()
+    local item first
+    while IFS= read -r item; do
+        [[ -z "$item" ]] && continue
+        first="${item%%|*}"
+        [[ "$first" == "$cur"* ]] || continue
+        texts+=("$first")
+        if [[ "$item" == *"|"* ]]; then
+            lines+=("$(printf '%-*s' "${COLUMNS:-80}" "${item#*|}")")
+        fi
+    done <<<"$output"
+    if [[ "$mode" == display && ${#lines[@]} -gt 1 && ${#lines[@]} -eq ${#texts[@]} ]]; then
+        COMPREPLY=("${lines[@]}")
+    else
+        COMPREPLY=("${texts[@]}")
+        # Readline replaces only the part after the last "=" or ":".
+        local head="${cur%"${cur##*[=:]}"}"
+        if [[ -n "$head" && "$COMP_WORDBREAKS" == *[=:]* ]]; then
+            COMPREPLY=("${COMPREPLY[@]#"$head"}")
+        fi
+    fi
+}
+complete -o nosort -F _zorv zorv)ZORV";
+
+// Each candidate becomes one entry of _describe, "value:description" with
+// the colons of the value escaped; _describe takes the entries as data.
+const std::string_view kZshScript =
+    R"ZORV((( $+functions[compdef] )) || { autoload -Uz compinit && compinit; }
+_zorv() {
+    local -a arguments entries
+    arguments=("${(@)words[2,CURRENT-1]}")
+    [[ -n "$PREFIX" ]] && arguments+=("$PREFIX")
+    local program="${words[1]:-zorv}"
+    [[ "$program" == "~/"* ]] && program="$HOME/${program:2}"
+    local output line value description
+    output="$(PREFIX="$PREFIX" "$program" "${(@)arguments}" "--autocomplete=ac:1:zsh:$PREFIX" 2>/dev/null </dev/null)"
+    for line in "${(@f)output}"; do
+        [[ -z "$line" ]] && continue
+        if [[ "$line" == *"|"* ]]; then
+            value="${line%%|*}"
+            description="${line#*|}"
+            entries+=("${value//:/\\:}:${description//\\\"/\"}")
+        else
+            entries+=("${line//:/\\:}")
+        fi
+    done
+    (( ${#entries} )) && _describe -t arguments 'arguments' entries -o nosort
+}
+compdef _zorv zorv)ZORV";
+
+// The words up to the cursor are passed as arguments; each answer line is a
+// JSON object.
+const std::string_view kPowershellScript = R"ZORV($__zorvCompleter = {
+    param($wordToComplete, $commandAst, $cursorPosition)
+    $words = @($commandAst.CommandElements |
+        Where-Object { $_.Extent.StartOffset -lt $cursorPosition } |
+        ForEach-Object { $_.Extent.Text })
+    $program = if ($words.Count -gt 0) { $words[0] } else { 'zorv' }
+    $arguments = @($words | Select-Object -Skip 1)
+    & $program @arguments "--autocomplete=ac:1:powershell:$wordToComplete" 2>$null | ForEach-Object {
+        $item = $_ | ConvertFrom-Json
+        $tooltip = if ($item.Tooltip) { $item.Tooltip } else { $item.ListItemText }
+        [System.Management.Automation.CompletionResult]::new(
+            $item.CompletionText + ' ', $item.ListItemText, 'ParameterValue', $tooltip)
+    }
+}
+Register-ArgumentCompleter -Native -CommandName zorv -ScriptBlock $__zorvCompleter
+Set-PSReadlineKeyHandler -Chord Tab -Function MenuComplete)ZORV";
+
+}  // namespace zorv::enablement

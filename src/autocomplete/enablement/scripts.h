@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// The integration scripts that connect a shell's completion to
+// `zorv --autocomplete=ac:1:SHELL:WORD`. They run the words typed so far as
+// arguments, never through eval, and take the candidates as data: nothing
+// that the command line or a candidate holds is expanded or executed.
+// Standard error and standard input of the request are closed to the
+// terminal, so that nothing ever appears on the user's screen.
+namespace zorv::enablement {
+
+extern const std::string_view kBashScript;
+extern const std::string_view kZshScript;
+extern const std::string_view kPowershellScript;
+
+}  // namespace zorv::enablement

@@ -1,0 +1,364 @@
+#include "clientcommands/target/target.h"
+
+#include <algorithm>
+
+#include "interactive/favorites_selection.h"
+#include "interactive/global_account_choice.h"
+#include "interactive/hierarchy_selection.h"
+#include "interactive/target_info.h"
+#include "protocol/commands.h"
+#include "storage/configuration/configuration.h"
+#include "support/json/json.h"
+#include "support/localize/localize.h"
+#include "support/logger/logger.h"
+#include "support/options/options.h"
+#include "support/usererr/output.h"
+#include "terminal/printer/stream.h"
+
+namespace zorv::clientcommands {
+namespace {
+
+using configuration::GlobalAccount;
+using configuration::NodeHierarchy;
+using configuration::TargetHierarchyItem;
+using TargetPath = std::vector<TargetHierarchyItem>;
+
+protocol::ServerContext serverContext(const configuration::Reader& cfg) {
+  return {cfg.ServerURL(), cfg.SessionID(), cfg.Subdomain(), options::RunOptions.Format};
+}
+
+// A request's user error together with the server's message for the user.
+struct requestError {
+  usererr::Error error;
+  std::string serverMessage;
+};
+
+template <typename T>
+struct answer {
+  std::optional<T> value;
+  std::optional<requestError> failure;
+};
+
+template <typename T>
+answer<T> failed(usererr::Error error, std::string serverMessage = "") {
+  return {std::nullopt, requestError{std::move(error), std::move(serverMessage)}};
+}
+
+result::RunResult errorResult(const requestError& failure) {
+  return result::Error(failure.error).WithServerMessage(failure.serverMessage).Build();
+}
+
+usererr::Error invalidData(const usererr::Error& decodingError) {
+  logger::Logf(localize::LogTargetCheckBadResponse, decodingError.Message());
+  return usererr::NewError(localize::TargetInvalidData);
+}
+
+// The value of a 200 answer of an interactive request, decoded; any other
+// status is unexpected there.
+template <typename T, typename Decode>
+answer<T> interactiveAnswer(const protocol::CommandExecutionResponse& response, Decode decode) {
+  if (response.Error) return failed<T>(*response.Error, response.ServerMessage.value);
+  if (response.Status != 200) {
+    return failed<T>(
+        usererr::NewError(localize::ProtocolErrorResponseUnexpectedCode, response.Status),
+        response.ServerMessage.value);
+  }
+  usererr::Result<T> decoded = decode(response.Body);
+  if (!decoded) return failed<T>(invalidData(decoded.error()), response.ServerMessage.value);
+  return {std::move(*decoded), std::nullopt};
+}
+
+answer<std::vector<GlobalAccount>> getGlobalAccountList(const std::string& subdomain) {
+  const configuration::Reader& cfg = configuration::GetReader();
+  return interactiveAnswer<std::vector<GlobalAccount>>(
+      protocol::PostInteractiveTargetRequest(serverContext(cfg), subdomain,
+                                             {{"globalAccount", "dummy"}}),
+      decodeGlobalAccountList);
+}
+
+answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const std::string& subdomain) {
+  const configuration::Reader& cfg = configuration::GetReader();
+  return interactiveAnswer<NodeHierarchy>(
+      protocol::PostInteractiveTargetRequest(serverContext(cfg), subdomain, {}),
+      decodeNodeHierarchy);
+}
+
+answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const std::string& subdomain) {
+  const configuration::Reader& cfg = configuration::GetReader();
+  return interactiveAnswer<std::vector<NodeHierarchy>>(
+      protocol::PostCompleteNodeHierarchyRequest(serverContext(cfg), subdomain, {}),
+      decodeNodeHierarchyList);
+}
+
+template <typename T, typename F>
+usererr::Result<std::vector<T>> decodeList(const std::string& body, std::string_view what,
+                                           F decodeItem) {
+  usererr::Result<json::Value> parsed = json::Parse(body);
+  if (!parsed) return parsed.error();
+  std::vector<T> items;
+  if (parsed->IsNull()) return items;
+  if (!parsed->IsArray()) {
+    return usererr::Error::Technical(std::string(what) + " is not a JSON array");
+  }
+  items.reserve(parsed->Items().size());
+  for (const json::Value& item : parsed->Items()) {
+    usererr::Result<T> decoded = decodeItem(item);
+    if (!decoded) return decoded.error();
+    items.push_back(std::move(*decoded));
+  }
+  return items;
+}
+
+// The node named by the parameters.
+configuration::NodeIdentifier getTargetObjectTypeAndID(
+    const command::ParameterValueAccessor& parameterValues) {
+  if (parameterValues.IsSet("subaccount")) {
+    return {std::string(configuration::NodeTypeSubaccount), parameterValues.Value("subaccount")};
+  }
+  if (parameterValues.IsSet("directory")) {
+    return {std::string(configuration::NodeTypeDirectory), parameterValues.Value("directory")};
+  }
+  return {std::string(configuration::NodeTypeGlobalAccount),
+          parameterValues.Value("globalAccount")};
+}
+
+// What the target request found out.
+struct targetOutcome {
+  int status = 0;
+  std::string message;
+  std::string serverMessage;
+  usererr::MaybeError error;
+  std::optional<TargetPath> found;
+};
+
+targetOutcome postRequestAndUpdateConfiguration(
+    configuration::ReadWriter& cfg, const configuration::NodeIdentifier& node,
+    const std::map<std::string, std::string>& parameterValues) {
+  const protocol::CommandExecutionResponse response =
+      protocol::PostTargetRequest(serverContext(cfg), parameterValues);
+  targetOutcome outcome{response.Status, response.Message, response.ServerMessage.value,
+                        response.Error, std::nullopt};
+  if (response.Error || response.Status != 200) return outcome;
+  if (node.Type == configuration::NodeTypeGlobalAccount) {
+    usererr::Result<std::vector<GlobalAccount>> accounts = decodeGlobalAccountList(response.Body);
+    if (!accounts) {
+      outcome.error = invalidData(accounts.error());
+      outcome.status = 0;
+      return outcome;
+    }
+    // Subdomains are compared exactly: the stored target must name the
+    // account as the server spells it.
+    const auto match = std::ranges::find_if(
+        *accounts, [&](const GlobalAccount& a) { return a.Subdomain == node.ID; });
+    if (match != accounts->end()) {
+      outcome.found = TargetPath{{std::string(configuration::NodeTypeGlobalAccount),
+                                  match->Subdomain, match->GUID, match->DisplayName, std::nullopt}};
+    }
+    return outcome;
+  }
+  usererr::Result<NodeHierarchy> hierarchy = decodeNodeHierarchy(response.Body);
+  if (!hierarchy) {
+    outcome.error = invalidData(hierarchy.error());
+    outcome.status = 0;
+    return outcome;
+  }
+  const TargetPath start{{std::string(configuration::NodeTypeGlobalAccount), hierarchy->Subdomain,
+                          hierarchy->GUID, hierarchy->DisplayName, std::nullopt}};
+  auto [path, found] = configuration::FindNodeRecursive(node.Type, node.ID, start, *hierarchy);
+  if (found) {
+    logger::Logf(localize::LogTargetExists, node.Type, node.ID);
+    outcome.found = std::move(path);
+  }
+  return outcome;
+}
+
+result::RunResult okTarget(const configuration::Reader& cfg,
+                           const configuration::NodeIdentifier& node) {
+  const localize::Entry& line = node.Type == configuration::NodeTypeDirectory
+                                    ? localize::ClientcommandsMessageTargetingDirectory
+                                : node.Type == configuration::NodeTypeSubaccount
+                                    ? localize::ClientcommandsMessageTargetingSubaccount
+                                    : localize::ClientcommandsMessageTargetingGa;
+  output::UITextBuilder text = output::NewTextBuilder();
+  text.OutputLinef(line, node.ID);
+  text.OutputLineS("");
+  text.OutputLineS(interactive::BuildTargetInformation(cfg));
+  const TargetPath& path = cfg.TargetHierarchy();
+  const auto has = [&](std::string_view type) {
+    return std::ranges::any_of(path, [&](const TargetHierarchyItem& i) { return i.Type == type; });
+  };
+  if (has(configuration::NodeTypeSubaccount)) {
+    text.TipLine(localize::HelpTargetTipSpecifyParentSa);
+    text.TipLine(localize::HelpTargetOverrideTargetSa);
+  } else if (has(configuration::NodeTypeDirectory)) {
+    text.TipLine(localize::HelpTargetTipSpecifyParentDir);
+    text.TipLine(localize::HelpTargetOverrideTargetDir);
+  } else {
+    text.TipLine(localize::HelpTargetOverrideTargetGa);
+  }
+  return result::Ok(text.String()).Build();
+}
+
+usererr::Error nodeNotFound(const configuration::NodeIdentifier& node) {
+  if (node.Type == configuration::NodeTypeSubaccount) {
+    return usererr::NewErrorBuilder()
+        .OutputLinef(localize::ClientcommandsErrorNonexistingSubaccount, node.ID)
+        .TipLine(localize::ClientcommandsTipsUseListToFindSaID)
+        .TipLine(localize::ClientcommandsTipsUseAssignCommandForSubaccountOfUser)
+        .Error();
+  }
+  if (node.Type == configuration::NodeTypeDirectory) {
+    return usererr::NewErrorBuilder()
+        .OutputLinef(localize::ClientcommandsErrorNonexistingDirectory, node.ID)
+        .TipLine(localize::ClientcommandsTipsUseListToFindDirID)
+        .TipLine(localize::ClientcommandsTipsUseAssignCommandForDirectoryOfUser)
+        .Error();
+  }
+  return usererr::NewError(localize::ClientcommandsErrorNonexistingGlobalaccount, node.ID);
+}
+
+result::RunResult renderTargetResponse(const configuration::Reader& cfg,
+                                       const configuration::NodeIdentifier& node,
+                                       const targetOutcome& outcome) {
+  if (outcome.found) return okTarget(cfg, node);
+  if (outcome.status == 0 && outcome.error) {
+    return result::Error(*outcome.error).WithServerMessage(outcome.serverMessage).Build();
+  }
+  if (outcome.status == 200 || outcome.status == 403 || outcome.status == 404) {
+    return result::Error(nodeNotFound(node)).WithServerMessage(outcome.serverMessage).Build();
+  }
+  return result::Error(
+             usererr::NewErrorBuilder().OutputLineS(outcome.message).ShowCorrelationID().Error())
+      .WithServerMessage(outcome.serverMessage)
+      .Build();
+}
+
+// Asks for a place in the hierarchy of one global account; choosing to
+// switch the global account asks for the account and starts again there.
+answer<TargetPath> selectIntermediateTarget(TargetPath target, std::string subdomain,
+                                            std::vector<GlobalAccount> globalAccounts) {
+  for (;;) {
+    answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(subdomain);
+    if (usererr::MaybeError saved = configuration::GetReadWriter().Save()) {
+      return failed<TargetPath>(*saved);
+    }
+    if (hierarchy.failure) return {std::nullopt, hierarchy.failure};
+    usererr::Result<TargetPath> chosen = interactive::SelectTarget(*hierarchy.value, target);
+    if (!chosen) return failed<TargetPath>(chosen.error());
+    if (!chosen->empty()) return {std::move(*chosen), std::nullopt};
+    printer::Fprintln(printer::Stdout(), "");
+    usererr::Result<GlobalAccount> account =
+        interactive::SelectGlobalAccount(globalAccounts, false);
+    if (!account) return failed<TargetPath>(account.error());
+    target = {{std::string(configuration::NodeTypeGlobalAccount), account->Subdomain, account->GUID,
+               account->DisplayName, std::nullopt}};
+    subdomain = account->Subdomain;
+  }
+}
+
+bool atMostHierarchyParameterSpecifiedExplicitlyByCommandCall(
+    const command::ParameterValueAccessor& parameterValues) {
+  const std::vector<std::string> given = parameterValues.SpecifiedExplicitlyByCommandCall();
+  return given.empty() || (given.size() == 1 && given.front() == "hierarchy");
+}
+
+}  // namespace
+
+usererr::Result<std::vector<GlobalAccount>> decodeGlobalAccountList(const std::string& body) {
+  return decodeList<GlobalAccount>(body, "the global account list",
+                                   configuration::DecodeGlobalAccount);
+}
+
+usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
+  usererr::Result<json::Value> parsed = json::Parse(body);
+  if (!parsed) return parsed.error();
+  return configuration::DecodeNodeHierarchy(*parsed);
+}
+
+usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::string& body) {
+  return decodeList<NodeHierarchy>(body, "the account hierarchy list",
+                                   configuration::DecodeNodeHierarchy);
+}
+
+std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::Favorites> stored,
+                                                     const configuration::Favorites& chosen) {
+  const bool selectsSome = chosen.SelectedGUIDs && !chosen.SelectedGUIDs->empty();
+  const auto entry = std::ranges::find_if(
+      stored, [&](const configuration::Favorites& f) { return f.ServerURL == chosen.ServerURL; });
+  if (entry != stored.end()) {
+    if (selectsSome) {
+      *entry = chosen;
+    } else {
+      stored.erase(entry);
+    }
+  } else if (selectsSome) {
+    stored.push_back(chosen);
+  }
+  return stored;
+}
+
+result::RunResult runTargetByParameters(const command::ParameterValueAccessor& parameterValues) {
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  const configuration::NodeIdentifier node = getTargetObjectTypeAndID(parameterValues);
+  targetOutcome outcome = postRequestAndUpdateConfiguration(cfg, node, parameterValues.ToMap());
+  if (outcome.found) cfg.SetTargetHierarchy(*outcome.found);
+  if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
+  return renderTargetResponse(cfg, node, outcome);
+}
+
+result::RunResult runNavigationalInteractiveTarget() {
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  const std::string subdomain = cfg.Subdomain();
+  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(subdomain);
+  if (accounts.failure) return errorResult(*accounts.failure);
+  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Stdout(), interactive::BuildTargetInformation(cfg));
+  answer<TargetPath> chosen =
+      selectIntermediateTarget(cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
+  if (chosen.failure) return errorResult(*chosen.failure);
+  cfg.SetTargetHierarchy(std::move(*chosen.value));
+  if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
+  printer::Fprintln(printer::Stdout(), "");
+  return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
+}
+
+result::RunResult runWholeHierarchyInteractiveTarget() {
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(cfg.Subdomain());
+  if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
+  if (hierarchy.failure) return errorResult(*hierarchy.failure);
+  usererr::Result<TargetPath> chosen =
+      interactive::SelectFromCompleteNodeHierarchy(*hierarchy.value, cfg.TargetHierarchy());
+  if (!chosen) return result::Error(chosen.error()).Build();
+  cfg.SetTargetHierarchy(std::move(*chosen));
+  if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
+  printer::Fprintln(printer::Stdout(), "");
+  return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
+}
+
+result::RunResult runSetFavoritesInteractiveTarget() {
+  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(cfg.Subdomain());
+  if (accounts.failure) return errorResult(*accounts.failure);
+  interactive::favoritesSelection selection =
+      interactive::SelectGlobalAccountFavorites(*accounts.value, cfg, cfg.Favorites());
+  if (selection.error) return result::Error(*selection.error).Build();
+  cfg.SetFavorites(mergeFavorites(cfg.Favorites(), selection.favorites));
+  if (usererr::MaybeError saved = cfg.Save()) {
+    printer::Fprintln(printer::Stdout(), "");
+    return result::Error(*saved).Build();
+  }
+  return result::Ok(interactive::BuildNowTargetingSetFavoritesInformation(selection.labels))
+      .Build();
+}
+
+result::RunResult runTarget(const command::ParameterValueAccessor& parameterValues) {
+  if (atMostHierarchyParameterSpecifiedExplicitlyByCommandCall(parameterValues)) {
+    if (parameterValues.AsBool("hierarchy")) return runWholeHierarchyInteractiveTarget();
+    return runNavigationalInteractiveTarget();
+  }
+  if (parameterValues.AsBool("favorites")) return runSetFavoritesInteractiveTarget();
+  return runTargetByParameters(parameterValues);
+}
+
+}  // namespace zorv::clientcommands

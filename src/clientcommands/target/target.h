@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command/execution/accessor.h"
+#include "storage/configuration/records.h"
+#include "support/result/result.h"
+#include "support/usererr/usererr.h"
+
+// The target command: sets the global account, directory or subaccount that
+// later commands run in, directly by parameter, by walking the hierarchy, by
+// choosing from the whole hierarchy, and chooses favorite global accounts.
+namespace zorv::clientcommands {
+
+result::RunResult runTarget(const command::ParameterValueAccessor& parameterValues);
+
+result::RunResult runTargetByParameters(const command::ParameterValueAccessor& parameterValues);
+result::RunResult runNavigationalInteractiveTarget();
+result::RunResult runWholeHierarchyInteractiveTarget();
+result::RunResult runSetFavoritesInteractiveTarget();
+
+// Package internals, exposed for their tests.
+
+// Replaces the first entry of the server by the new one, or removes it when
+// the new one selects nothing; appends a new entry that selects something.
+std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::Favorites> stored,
+                                                     const configuration::Favorites& chosen);
+
+usererr::Result<std::vector<configuration::GlobalAccount>> decodeGlobalAccountList(
+    const std::string& body);
+usererr::Result<configuration::NodeHierarchy> decodeNodeHierarchy(const std::string& body);
+usererr::Result<std::vector<configuration::NodeHierarchy>> decodeNodeHierarchyList(
+    const std::string& body);
+
+}  // namespace zorv::clientcommands

@@ -1,0 +1,357 @@
+#include "interactive/hierarchy_selection.h"
+
+#include <algorithm>
+
+#include "interactive/display_text.h"
+#include "interactive/input/input.h"
+#include "interactive/letter_case.h"
+#include "interactive/numbered_selection.h"
+#include "interactive/target_info.h"
+#include "storage/configuration/configuration.h"
+#include "support/localize/localize.h"
+#include "terminal/printer/stream.h"
+
+namespace zorv::interactive {
+namespace {
+
+using configuration::NodeHierarchy;
+using configuration::TargetHierarchyItem;
+
+void printLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  printer::Fprint(printer::Stdout(), text);
+}
+
+// The columns a marker takes on the console: its styling sequences take
+// none, so that an empty marker lines up with the styled ones.
+size_t visibleWidth(const std::string& text) {
+  size_t width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7e)) ++i;
+      continue;
+    }
+    ++width;
+  }
+  return width;
+}
+
+std::string alignVisible(const std::string& marker, size_t width) {
+  const size_t used = visibleWidth(marker);
+  return used >= width ? marker : std::string(width - used, ' ') + marker;
+}
+
+// Level 0 stands at the left edge; deeper levels hang below the one above.
+std::string levelIndent(size_t level, bool last) {
+  if (level == 0) return " ";
+  std::string indent = " ";
+  for (size_t i = 1; i < level; ++i) indent += "    ";
+  return indent + (last ? " └─ " : " ├─ ");
+}
+
+std::string nodeText(const TargetHierarchyItem& item) {
+  return DisplayText(item.DisplayName) + " (" + itemTypeToText(item.Type) + ")";
+}
+
+// By display name ignoring letter case, then display name, subdomain and
+// GUID; the lower-case names are made once per node, not per comparison.
+std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& nodes) {
+  struct keyed {
+    std::string lower;
+    const NodeHierarchy* node;
+  };
+  std::vector<keyed> keys;
+  keys.reserve(nodes.size());
+  for (const NodeHierarchy& node : nodes) keys.push_back({LowerCase(node.DisplayName), &node});
+  std::stable_sort(keys.begin(), keys.end(), [](const keyed& a, const keyed& b) {
+    if (a.lower != b.lower) return a.lower < b.lower;
+    if (a.node->DisplayName != b.node->DisplayName) {
+      return a.node->DisplayName < b.node->DisplayName;
+    }
+    if (a.node->Subdomain != b.node->Subdomain) return a.node->Subdomain < b.node->Subdomain;
+    return a.node->GUID < b.node->GUID;
+  });
+  std::vector<const NodeHierarchy*> sorted;
+  sorted.reserve(keys.size());
+  for (const keyed& k : keys) sorted.push_back(k.node);
+  return sorted;
+}
+
+bool sameNode(const TargetHierarchyItem& a, const TargetHierarchyItem& b) {
+  return a.Type == b.Type && a.Subdomain == b.Subdomain && a.ID == b.ID;
+}
+
+const NodeHierarchy* findChild(const NodeHierarchy& node, const TargetHierarchyItem& item) {
+  if (item.Type == configuration::NodeTypeDirectory) {
+    for (const NodeHierarchy& child : node.Children) {
+      if (child.GUID == item.ID) return &child;
+    }
+  }
+  if (item.Type == configuration::NodeTypeSubaccount) {
+    for (const NodeHierarchy& child : node.Subaccounts) {
+      if (child.GUID == item.ID) return &child;
+    }
+  }
+  return nullptr;
+}
+
+// The tree indent of a node below its ancestors' "last" flags.
+std::string indentForTree(const std::vector<bool>& ancestorsLast, bool last) {
+  if (ancestorsLast.empty()) return " ";
+  std::string indent = " ";
+  for (size_t i = 1; i < ancestorsLast.size(); ++i) indent += ancestorsLast[i] ? "    " : " │  ";
+  return indent + (last ? " └─ " : " ├─ ");
+}
+
+}  // namespace
+
+TargetHierarchyItem toTargetHierarchyItem(const NodeHierarchy& node, std::string_view type) {
+  return {std::string(type), node.Subdomain, node.GUID, node.DisplayName, node.DirectoryFeatures};
+}
+
+std::string itemTypeToText(std::string_view type) {
+  if (type == configuration::NodeTypeGlobalAccount)
+    return localize::Sprintf(localize::TargetInfoTypeGa);
+  if (type == configuration::NodeTypeDirectory)
+    return localize::Sprintf(localize::TargetInfoTypeDir);
+  if (type == configuration::NodeTypeSubaccount)
+    return localize::Sprintf(localize::TargetInfoTypeSa);
+  return "";
+}
+
+walkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
+                                                 const NodeHierarchy& globalAccount) {
+  walkPosition position;
+  position.currentItem = toTargetHierarchyItem(globalAccount, configuration::NodeTypeGlobalAccount);
+  position.currentNode = &globalAccount;
+  for (const TargetHierarchyItem& item : target) {
+    if (item.Type == configuration::NodeTypeGlobalAccount) {
+      position.parentItems.clear();
+      position.currentItem =
+          toTargetHierarchyItem(globalAccount, configuration::NodeTypeGlobalAccount);
+      position.currentNode = &globalAccount;
+      continue;
+    }
+    const NodeHierarchy* found = findChild(*position.currentNode, item);
+    if (found == nullptr) {
+      position.matched = false;
+      return position;
+    }
+    if (ignoreEmptyChild && found->Children.empty() && found->Subaccounts.empty()) {
+      return position;
+    }
+    position.parentItems.push_back(position.currentItem);
+    position.currentItem = toTargetHierarchyItem(*found, item.Type);
+    position.currentNode = found;
+  }
+  return position;
+}
+
+TargetPath getChildItems(const NodeHierarchy& node) {
+  TargetPath items;
+  items.reserve(node.Children.size() + node.Subaccounts.size());
+  for (const NodeHierarchy& child : node.Children) {
+    items.push_back(toTargetHierarchyItem(child, configuration::NodeTypeDirectory));
+  }
+  for (const NodeHierarchy& child : node.Subaccounts) {
+    items.push_back(toTargetHierarchyItem(child, configuration::NodeTypeSubaccount));
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const TargetHierarchyItem& a, const TargetHierarchyItem& b) {
+                     if (a.Type != b.Type) return a.Type == configuration::NodeTypeDirectory;
+                     const std::string la = LowerCase(a.DisplayName);
+                     const std::string lb = LowerCase(b.DisplayName);
+                     if (la != lb) return la < lb;
+                     if (a.DisplayName != b.DisplayName) return a.DisplayName < b.DisplayName;
+                     return a.ID < b.ID;
+                   });
+  return items;
+}
+
+std::vector<std::string> renderHierarchyForInteraction(const TargetPath& parentItems,
+                                                       const TargetPath& childItems,
+                                                       const TargetHierarchyItem& currentItem) {
+  const std::string up = makeSelectionEntry(-1);
+  size_t width = visibleWidth(up);
+  if (!childItems.empty()) {
+    width = std::max(width, visibleWidth(makeSelectionEntry(static_cast<int>(childItems.size()))));
+  }
+  auto line = [&](const std::string& marker, size_t level, bool last,
+                  const TargetHierarchyItem& item) {
+    return "  " + alignVisible(marker, width) + levelIndent(level, last) + nodeText(item);
+  };
+  std::vector<std::string> lines{localize::Sprintf(localize::TargetSelectionHeader)};
+  if (parentItems.empty()) {
+    lines.push_back("  " + alignVisible(up, width) + " " +
+                    localize::Sprintf(localize::TargetSelectionGaSwitch));
+  }
+  for (size_t k = 0; k < parentItems.size(); ++k) {
+    lines.push_back(line(k + 1 == parentItems.size() ? up : "", k, true, parentItems[k]));
+  }
+  const size_t level = parentItems.size();
+  lines.push_back(line(makeSelectionEntry(0), level, true, currentItem));
+  for (size_t i = 0; i < childItems.size(); ++i) {
+    lines.push_back(line(makeSelectionEntry(static_cast<int>(i + 1)), level + 1,
+                         i + 1 == childItems.size(), childItems[i]));
+  }
+  return lines;
+}
+
+usererr::Result<TargetPath> showAndNavigate(TargetPath currentTarget, bool ignoreEmptyChild,
+                                            const NodeHierarchy& globalAccount) {
+  // Entering a directory or going up starts the view again at the new place.
+  for (;;) {
+    const walkPosition position =
+        getParentItemsAndCurrentItemAndNode(currentTarget, ignoreEmptyChild, globalAccount);
+    const TargetPath children = getChildItems(*position.currentNode);
+    int promptItem = 0;
+    if (!currentTarget.empty()) {
+      for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].Type == currentTarget.back().Type &&
+            children[i].ID == currentTarget.back().ID) {
+          promptItem = static_cast<int>(i + 1);
+          break;
+        }
+      }
+    }
+    if (!position.matched) {
+      printLines({"", localize::Sprintf(localize::TargetHierarchyMismatch)});
+    }
+    std::vector<std::string> lines{""};
+    for (std::string& line :
+         renderHierarchyForInteraction(position.parentItems, children, position.currentItem)) {
+      lines.push_back(std::move(line));
+    }
+    printLines(lines);
+
+    input::Prompt prompt;
+    prompt.Reader = input::ClearTextInputReader;
+    const TargetHierarchyItem& shown =
+        promptItem > 0 ? children[static_cast<size_t>(promptItem - 1)] : position.currentItem;
+    prompt.PromptPrefix =
+        localize::Sprintf(localize::TargetSelectionPrompt, DisplayText(shown.DisplayName));
+    prompt.DefaultValue = promptItem > 0 ? std::to_string(promptItem) : ".";
+    prompt.DoTrim = true;
+    prompt.AllowEmptyValue = false;
+    usererr::Result<int> answer =
+        selectByIndexOrNavigation(prompt, static_cast<int>(children.size()), true, true);
+    if (!answer) return answer.error();
+
+    TargetPath here = position.parentItems;
+    here.push_back(position.currentItem);
+    if (*answer == -1) {
+      if (position.parentItems.empty()) return TargetPath{};
+      currentTarget = position.parentItems;
+      ignoreEmptyChild = false;
+      continue;
+    }
+    if (*answer == 0) return here;
+    const TargetHierarchyItem& chosen = children[static_cast<size_t>(*answer - 1)];
+    here.push_back(chosen);
+    if (chosen.Type == configuration::NodeTypeSubaccount) return here;
+    currentTarget = std::move(here);
+    ignoreEmptyChild = false;
+  }
+}
+
+usererr::Result<TargetPath> SelectTarget(const NodeHierarchy& globalAccount,
+                                         const TargetPath& currentTarget) {
+  return showAndNavigate(currentTarget, true, globalAccount);
+}
+
+treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
+  struct frame {
+    const NodeHierarchy* node;
+    std::string_view type;
+    std::vector<bool> ancestorsLast;
+    bool last;
+    size_t parentLine;  // index of the parent's line; npos for a global account
+  };
+  constexpr size_t kNoParent = static_cast<size_t>(-1);
+  treeData data;
+  // Depth first without recursion, so that a deep hierarchy cannot exhaust
+  // the stack; the frames are pushed in reverse to be visited in order.
+  std::vector<frame> stack;
+  const std::vector<const NodeHierarchy*> accounts = sortedNodes(globalAccounts);
+  for (size_t i = accounts.size(); i-- > 0;) {
+    stack.push_back({accounts[i],
+                     configuration::NodeTypeGlobalAccount,
+                     {},
+                     i + 1 == accounts.size(),
+                     kNoParent});
+  }
+  while (!stack.empty()) {
+    frame current = std::move(stack.back());
+    stack.pop_back();
+    const std::string indent = indentForTree(current.ancestorsLast, current.last);
+    const std::string name = DisplayText(current.node->DisplayName);
+    const std::string type = itemTypeToText(current.type);
+    data.lines.push_back(
+        current.node->ChildHierarchyMissing
+            ? localize::Sprintf(localize::TargetSelectionChildrenMissing, indent, name, type)
+            : indent + name + " (" + type + ")");
+    TargetPath path;
+    if (current.parentLine != kNoParent) path = data.paths[current.parentLine];
+    path.push_back(toTargetHierarchyItem(*current.node, current.type));
+    data.paths.push_back(std::move(path));
+    data.startsGlobalAccount.push_back(current.parentLine == kNoParent);
+    const size_t line = data.lines.size() - 1;
+
+    const std::vector<const NodeHierarchy*> directories = sortedNodes(current.node->Children);
+    const std::vector<const NodeHierarchy*> subaccounts = sortedNodes(current.node->Subaccounts);
+    const size_t count = directories.size() + subaccounts.size();
+    std::vector<bool> flags = current.ancestorsLast;
+    flags.push_back(current.last);
+    for (size_t i = count; i-- > 0;) {
+      const bool isDirectory = i < directories.size();
+      stack.push_back(
+          {isDirectory ? directories[i] : subaccounts[i - directories.size()],
+           isDirectory ? configuration::NodeTypeDirectory : configuration::NodeTypeSubaccount,
+           flags, i + 1 == count, line});
+    }
+  }
+  return data;
+}
+
+usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
+    const std::vector<NodeHierarchy>& globalAccounts, const TargetPath& currentTarget) {
+  const treeData tree = collectTreeData(globalAccounts);
+  const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.lines.size())));
+  std::vector<std::string> lines{"", BuildTargetInformation(configuration::GetReader()), "",
+                                 localize::Sprintf(localize::TargetSelectionPromptFull)};
+  int currentEntry = 0;
+  for (size_t i = 0; i < tree.lines.size(); ++i) {
+    if (i > 0 && tree.startsGlobalAccount[i]) lines.emplace_back();
+    lines.push_back("  " + alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width) +
+                    tree.lines[i]);
+    const TargetPath& path = tree.paths[i];
+    if (currentEntry == 0 && path.size() == currentTarget.size() &&
+        std::equal(path.begin(), path.end(), currentTarget.begin(), sameNode)) {
+      currentEntry = static_cast<int>(i + 1);
+    }
+  }
+  printLines(lines);
+
+  input::Prompt prompt;
+  prompt.Reader = input::ClearTextInputReader;
+  if (currentEntry > 0) {
+    prompt.PromptPrefix = localize::Sprintf(localize::TargetSelectionPrompt,
+                                            DisplayText(currentTarget.back().DisplayName));
+    prompt.DefaultValue = std::to_string(currentEntry);
+  } else {
+    prompt.PromptPrefix = localize::Sprintf(localize::LoginConsolePromptGlobalaccount);
+  }
+  prompt.DoTrim = true;
+  prompt.AllowEmptyValue = false;
+  usererr::Result<int> answer =
+      selectByIndexOrNavigation(prompt, static_cast<int>(tree.lines.size()), false, false);
+  if (!answer) return answer.error();
+  return tree.paths[static_cast<size_t>(*answer - 1)];
+}
+
+}  // namespace zorv::interactive

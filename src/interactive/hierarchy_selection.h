@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/configuration/records.h"
+#include "support/usererr/usererr.h"
+
+// Choosing a target path in the account hierarchy on the console: walking
+// one level at a time from the current target, or picking one line of the
+// tree of all global accounts.
+namespace zorv::interactive {
+
+using TargetPath = std::vector<configuration::TargetHierarchyItem>;
+
+// Walks the hierarchy of one global account, starting at the current target.
+// An empty path without error means the user asked to switch to another
+// global account.
+usererr::Result<TargetPath> SelectTarget(const configuration::NodeHierarchy& globalAccount,
+                                         const TargetPath& currentTarget);
+
+// Shows the tree of all global accounts and returns the path of the chosen
+// line.
+usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
+    const std::vector<configuration::NodeHierarchy>& globalAccounts,
+    const TargetPath& currentTarget);
+
+// Package internals, exposed for their tests.
+
+usererr::Result<TargetPath> showAndNavigate(TargetPath currentTarget, bool ignoreEmptyChild,
+                                            const configuration::NodeHierarchy& globalAccount);
+
+configuration::TargetHierarchyItem toTargetHierarchyItem(const configuration::NodeHierarchy& node,
+                                                         std::string_view type);
+
+// "global account", "directory", "subaccount"; empty for any other type.
+std::string itemTypeToText(std::string_view type);
+
+// Where the walk of a target path through the hierarchy ended.
+struct walkPosition {
+  TargetPath parentItems;
+  configuration::TargetHierarchyItem currentItem;
+  const configuration::NodeHierarchy* currentNode = nullptr;
+  bool matched = true;
+};
+walkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
+                                                 const configuration::NodeHierarchy& globalAccount);
+
+// Directories first, then subaccounts; each by display name ignoring letter
+// case, then display name, then ID.
+TargetPath getChildItems(const configuration::NodeHierarchy& node);
+
+std::vector<std::string> renderHierarchyForInteraction(
+    const TargetPath& parentItems, const TargetPath& childItems,
+    const configuration::TargetHierarchyItem& currentItem);
+
+// The lines of the whole tree and, line by line, the path of each node.
+struct treeData {
+  std::vector<std::string> lines;
+  std::vector<TargetPath> paths;
+  std::vector<bool> startsGlobalAccount;
+};
+treeData collectTreeData(const std::vector<configuration::NodeHierarchy>& globalAccounts);
+
+}  // namespace zorv::interactive

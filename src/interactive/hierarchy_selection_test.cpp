@@ -1,0 +1,108 @@
+#include "interactive/hierarchy_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/theme/theme.h"
+
+namespace zorv::interactive {
+namespace {
+
+using configuration::NodeHierarchy;
+
+NodeHierarchy node(std::string guid, std::string name, std::vector<NodeHierarchy> children = {},
+                   std::vector<NodeHierarchy> subaccounts = {}) {
+  NodeHierarchy n;
+  n.GUID = std::move(guid);
+  n.Subdomain = n.GUID + "-sub";
+  n.DisplayName = std::move(name);
+  n.Children = std::move(children);
+  n.Subaccounts = std::move(subaccounts);
+  return n;
+}
+
+std::string ids(const TargetPath& path) {
+  std::string text;
+  for (const auto& item : path) text += (text.empty() ? "" : ">") + item.ID;
+  return text;
+}
+
+class HierarchySelection : public ::testing::Test {
+ protected:
+  void SetUp() override { theme::SetTestTheme(); }
+  void TearDown() override { theme::ResetForTest(); }
+};
+
+TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
+  NodeHierarchy missing = node("d2", "Broken");
+  missing.ChildHierarchyMissing = true;
+  const std::vector<NodeHierarchy> accounts = {
+      node("g2", "beta"),
+      node("g1", "Alpha",
+           {node("d1", "Dir", {node("d3", "Deep", {}, {node("s3", "z"), node("s4", "y")})},
+                 {node("s1", "Sub")}),
+            missing},
+           {node("s0", "Top")}),
+  };
+  const treeData tree = collectTreeData(accounts);
+  const std::vector<std::string> lines = {
+      " Alpha (global account)",     "  ├─ Broken (Could not read children) (directory)",
+      "  ├─ Dir (directory)",        "  │   ├─ Deep (directory)",
+      "  │   │   ├─ y (subaccount)", "  │   │   └─ z (subaccount)",
+      "  │   └─ Sub (subaccount)",   "  └─ Top (subaccount)",
+      " beta (global account)",
+  };
+  EXPECT_EQ(tree.lines, lines);
+  const std::vector<std::string> paths = {
+      "g1", "g1>d2", "g1>d1", "g1>d1>d3", "g1>d1>d3>s4", "g1>d1>d3>s3", "g1>d1>s1", "g1>s0", "g2"};
+  ASSERT_EQ(tree.paths.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ids(tree.paths[i]), paths[i]) << i;
+  EXPECT_EQ(tree.paths[4].back().Type, "subaccount");
+  EXPECT_EQ(tree.paths[3].back().Type, "directory");
+  EXPECT_EQ(tree.startsGlobalAccount,
+            (std::vector<bool>{true, false, false, false, false, false, false, false, true}));
+}
+
+TEST_F(HierarchySelection, TheWalkStopsWhereTheStoredTargetLeavesTheHierarchy) {
+  const NodeHierarchy ga = node("g", "G", {node("d", "D", {}, {node("s", "S")})});
+  const TargetPath target = {{"globalaccount", "g-sub", "g", "G", std::nullopt},
+                             {"directory", "d-sub", "d", "D", std::nullopt},
+                             {"subaccount", "s-sub", "s", "S", std::nullopt}};
+  walkPosition kept = getParentItemsAndCurrentItemAndNode(target, true, ga);
+  EXPECT_TRUE(kept.matched);
+  EXPECT_EQ(kept.currentItem.ID, "d");
+  walkPosition entered = getParentItemsAndCurrentItemAndNode(target, false, ga);
+  EXPECT_EQ(entered.currentItem.ID, "s");
+  EXPECT_EQ(ids(entered.parentItems), "g>d");
+
+  TargetPath gone = target;
+  gone[1].ID = "deleted";
+  walkPosition stopped = getParentItemsAndCurrentItemAndNode(gone, true, ga);
+  EXPECT_FALSE(stopped.matched);
+  EXPECT_EQ(stopped.currentItem.ID, "g");
+  EXPECT_TRUE(stopped.parentItems.empty());
+}
+
+TEST_F(HierarchySelection, ChildrenListDirectoriesFirstAndTheViewAlignsItsMarkers) {
+  const NodeHierarchy d =
+      node("d", "D", {node("d2", "b-dir"), node("d1", "A-dir")}, {node("s1", "a-sub")});
+  const TargetPath children = getChildItems(d);
+  EXPECT_EQ(ids(children), "d1>d2>s1");
+  const TargetPath parents = {{"globalaccount", "g", "g", "G", std::nullopt}};
+  const std::vector<std::string> lines =
+      renderHierarchyForInteraction(parents, children, {"directory", "", "d", "D", std::nullopt});
+  const std::vector<std::string> expected = {
+      "Choose subaccount or directory:",
+      "  <ListNumber>[..]</ListNumber> G (global account)",
+      "   <ListNumber>[.]</ListNumber>  └─ D (directory)",
+      "   <ListNumber>[1]</ListNumber>      ├─ A-dir (directory)",
+      "   <ListNumber>[2]</ListNumber>      ├─ b-dir (directory)",
+      "   <ListNumber>[3]</ListNumber>      └─ a-sub (subaccount)",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace zorv::interactive

@@ -1,0 +1,345 @@
+#include "interactive/multi_select.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "interactive/input/console.h"
+#include "interactive/input/line_editor.h"
+#include "interactive/letter_case.h"
+
+namespace zorv::interactive {
+namespace {
+
+constexpr unsigned char kCtrlC = 0x03;
+constexpr unsigned char kEscape = 0x1b;
+constexpr unsigned char kBackspace = 0x08;
+constexpr unsigned char kDelete = 0x7f;
+
+bool containsIgnoringCase(std::string_view filter, std::string_view label, size_t /*index*/) {
+  return LowerCase(label).find(LowerCase(filter)) != std::string::npos;
+}
+
+std::vector<std::string> plainTemplate(const MultiSelectView& view) {
+  std::vector<std::string> lines{view.message + " " + view.filter};
+  for (const MultiSelectView::Line& line : view.page) {
+    lines.push_back((line.focused ? view.focusIcon : std::string(view.focusIcon.size(), ' ')) +
+                    " " + (line.marked ? view.markedIcon : view.unmarkedIcon) + " " + line.label);
+  }
+  return lines;
+}
+
+// Removes the last UTF-8 character of the text.
+void popCharacter(std::string& text) {
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((byte & 0xC0) != 0x80) return;
+  }
+}
+
+// The longest start of the text that fits into `columns` console columns.
+std::string fitToWidth(const std::string& text, size_t columns) {
+  if (input::DisplayWidth(text) <= columns) return text;
+  std::string fitted;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t next = i + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    std::string candidate = fitted + text.substr(i, next - i);
+    if (input::DisplayWidth(candidate) > columns) break;
+    fitted = std::move(candidate);
+    i = next;
+  }
+  return fitted;
+}
+
+// While a question is open, the terminating signals are turned into a byte
+// on a pipe that the read loop watches, so that the console is restored on
+// the normal way out before the signal takes effect.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t pendingSignal = 0;
+
+void onSignal(int signal) {
+  const int saved = errno;
+  pendingSignal = signal;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+class SignalCatcher {
+ public:
+  SignalCatcher() {
+    if (pipe(signalPipe) != 0) return;
+    pendingSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    active_ = true;
+  }
+  ~SignalCatcher() {
+    if (!active_) return;
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    close(signalPipe[0]);
+    close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+  }
+  SignalCatcher(const SignalCatcher&) = delete;
+  SignalCatcher& operator=(const SignalCatcher&) = delete;
+  int Fd() const { return active_ ? signalPipe[0] : -1; }
+
+ private:
+  bool active_ = false;
+  std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+// The alternate screen with a hidden cursor while the question is open.
+class Screen {
+ public:
+  explicit Screen(int fd) : fd_(fd) { input::WriteAll(fd_, "\x1b[?1049h\x1b[?25l"); }
+  ~Screen() { input::WriteAll(fd_, "\x1b[?25h\x1b[?1049l"); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  void Draw(const std::vector<std::string>& lines, size_t columns) {
+    std::string frame = "\x1b[H\x1b[J";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) frame += "\r\n";
+      frame += fitToWidth(lines[i], columns);
+    }
+    input::WriteAll(fd_, frame);
+  }
+
+ private:
+  int fd_;
+};
+
+struct consoleSize {
+  size_t columns = 80;
+  size_t rows = 24;
+};
+
+consoleSize sizeOf(int fd) {
+  winsize size{};
+  consoleSize result;
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
+    if (size.ws_col > 0) result.columns = size.ws_col;
+    if (size.ws_row > 0) result.rows = size.ws_row;
+  }
+  return result;
+}
+
+}  // namespace
+
+MultiSelectState::MultiSelectState(const MultiSelect& question)
+    : question_(question), marked_(question.Options.size(), false) {
+  for (const std::string& label : question.Default) {
+    const auto at = std::ranges::find(question.Options, label);
+    if (at != question.Options.end()) {
+      marked_[static_cast<size_t>(at - question.Options.begin())] = true;
+    }
+  }
+  lastPageSize_ = std::max<size_t>(question.PageSize, 1);
+  refilter();
+}
+
+void MultiSelectState::refilter() {
+  visible_.clear();
+  for (size_t i = 0; i < question_.Options.size(); ++i) {
+    const bool keep = question_.Filter ? question_.Filter(filter_, question_.Options[i], i)
+                                       : containsIgnoringCase(filter_, question_.Options[i], i);
+    if (filter_.empty() || keep) visible_.push_back(i);
+  }
+  cursor_ = 0;
+  top_ = 0;
+}
+
+void MultiSelectState::move(long delta) {
+  if (visible_.empty()) return;
+  const long count = static_cast<long>(visible_.size());
+  long next = static_cast<long>(cursor_) + delta;
+  if (delta == 1 || delta == -1) {
+    next = (next % count + count) % count;  // single steps wrap around
+  } else {
+    next = std::clamp(next, 0L, count - 1);
+  }
+  cursor_ = static_cast<size_t>(next);
+}
+
+void MultiSelectState::onSequence(const std::string& sequence) {
+  const long page = static_cast<long>(lastPageSize_);
+  if (sequence == "[A" || sequence == "OA") {
+    move(-1);
+  } else if (sequence == "[B" || sequence == "OB") {
+    move(1);
+  } else if (sequence == "[C" || sequence == "OC") {
+    for (size_t index : visible_) marked_[index] = true;
+  } else if (sequence == "[D" || sequence == "OD") {
+    for (size_t index : visible_) marked_[index] = false;
+  } else if (sequence == "[5~") {
+    move(-page);
+  } else if (sequence == "[6~") {
+    move(page);
+  } else if (sequence == "[H" || sequence == "OH" || sequence == "[1~") {
+    move(-static_cast<long>(visible_.size()));
+  } else if (sequence == "[F" || sequence == "OF" || sequence == "[4~") {
+    move(static_cast<long>(visible_.size()));
+  }
+}
+
+MultiSelectState::Outcome MultiSelectState::Feed(unsigned char byte) {
+  if (escape_ == Escape::Start) {
+    if (byte == '[' || byte == 'O') {
+      escape_ = Escape::Sequence;
+      sequence_.assign(1, static_cast<char>(byte));
+      return Outcome::Continue;
+    }
+    escape_ = Escape::None;  // a lone escape is ignored
+  } else if (escape_ == Escape::Sequence) {
+    sequence_.push_back(static_cast<char>(byte));
+    const bool final = byte >= 0x40 && byte <= 0x7e && sequence_.size() > 1;
+    if (final || sequence_.size() > 16) {
+      escape_ = Escape::None;
+      if (final) onSequence(sequence_);
+    }
+    return Outcome::Continue;
+  }
+  if (byte == kCtrlC) return Outcome::Interrupt;
+  if (byte == '\r' || byte == '\n') return Outcome::Done;
+  if (byte == kEscape) {
+    escape_ = Escape::Start;
+    return Outcome::Continue;
+  }
+  if (byte == ' ') {
+    if (!visible_.empty()) {
+      const size_t index = visible_[cursor_];
+      marked_[index] = !marked_[index];
+      if (!question_.KeepFilter && !filter_.empty()) {
+        filter_.clear();
+        refilter();
+      }
+    }
+    return Outcome::Continue;
+  }
+  if (byte == kDelete || byte == kBackspace) {
+    if (!filter_.empty()) {
+      popCharacter(filter_);
+      refilter();
+    }
+    return Outcome::Continue;
+  }
+  if (byte < 0x20) return Outcome::Continue;  // other control keys do nothing
+  filter_.push_back(static_cast<char>(byte));
+  // The list is narrowed once a character is complete.
+  if (byte < 0x80 || (byte & 0xC0) == 0x80) refilter();
+  return Outcome::Continue;
+}
+
+MultiSelectView MultiSelectState::View(size_t pageSize) {
+  pageSize = std::max<size_t>(pageSize, 1);
+  lastPageSize_ = pageSize;
+  if (cursor_ < top_) top_ = cursor_;
+  if (cursor_ >= top_ + pageSize) top_ = cursor_ + 1 - pageSize;
+  if (top_ + pageSize > visible_.size()) {
+    top_ = visible_.size() > pageSize ? visible_.size() - pageSize : 0;
+  }
+  MultiSelectView view;
+  view.message = question_.Message;
+  view.filter = filter_;
+  for (size_t i = top_; i < visible_.size() && i < top_ + pageSize; ++i) {
+    const size_t index = visible_[i];
+    view.page.push_back({question_.Options[index], "", i == cursor_, marked_[index]});
+  }
+  return view;
+}
+
+std::vector<std::string> MultiSelectState::Marked() const {
+  std::vector<std::string> labels;
+  for (size_t i = 0; i < marked_.size(); ++i) {
+    if (marked_[i]) labels.push_back(question_.Options[i]);
+  }
+  return labels;
+}
+
+MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
+  const std::optional<input::ConsoleMode> console = input::checkAndgetTerminalHandleForInput();
+  if (!console) return {{}, std::string(std::strerror(ENOTTY))};
+  const int out = input::StdOutFd();
+  input::ConsoleModeGuard restore(*console);
+  if (std::optional<std::string> error = input::enableRawMode(*console)) return {{}, *error};
+  // Caught after raw mode is on, so that this question, not the general
+  // restore-and-end handler that raw mode installs, answers the signals
+  // while it is open.
+  SignalCatcher signals;
+  MultiSelectAnswer answer;
+  {
+    Screen screen(out);
+    MultiSelectState state(question);
+    const MultiSelectTemplate& render = question.Template ? question.Template : plainTemplate;
+    // The page shrinks to what the console can show below the header.
+    auto draw = [&] {
+      const consoleSize size = sizeOf(out);
+      const MultiSelectView probe = state.View(question.PageSize);
+      const std::vector<std::string> lines = render(probe);
+      const size_t headerLines = lines.size() - std::min(lines.size(), probe.page.size());
+      // Every line is cut to the width, so each takes one row.
+      const size_t room = size.rows > headerLines ? size.rows - headerLines : 1;
+      screen.Draw(render(state.View(std::min(question.PageSize, room))), size.columns);
+    };
+    draw();
+    for (;;) {
+      std::array<pollfd, 2> fds{{{console->fd, POLLIN, 0}, {signals.Fd(), POLLIN, 0}}};
+      const int ready = poll(fds.data(), signals.Fd() >= 0 ? 2 : 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) {
+        answer.error = std::strerror(errno);
+        break;
+      }
+      if (pendingSignal != 0) {
+        answer.error = std::string(kInterrupt);
+        break;
+      }
+      std::array<unsigned char, 256> buffer{};
+      const ssize_t n = read(console->fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        answer.error = "EOF";
+        break;
+      }
+      MultiSelectState::Outcome outcome = MultiSelectState::Outcome::Continue;
+      for (ssize_t i = 0; i < n && outcome == MultiSelectState::Outcome::Continue; ++i) {
+        outcome = state.Feed(buffer[static_cast<size_t>(i)]);
+      }
+      if (outcome == MultiSelectState::Outcome::Interrupt) {
+        answer.error = std::string(kInterrupt);
+        break;
+      }
+      if (outcome == MultiSelectState::Outcome::Done) {
+        answer.marked = state.Marked();
+        break;
+      }
+      draw();
+    }
+  }
+  // A terminating signal other than the interrupt takes its usual effect
+  // once the console is back in its mode.
+  const int signal = pendingSignal;
+  if (signal != 0 && signal != SIGINT) {
+    input::restoreConsoleMode(*console);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return answer;
+}
+
+}  // namespace zorv::interactive

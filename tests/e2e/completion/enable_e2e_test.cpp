@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "shell_session.h"
+
+// enable and disable autocomplete through a real pseudo-terminal, and the
+// repair of installations on later runs.
+namespace zorv::e2e::completion {
+namespace {
+
+const std::string kBegin = "### Begin Ostrel ZORV command line interface autocomplete";
+const std::string kEnd = "### End Ostrel ZORV command line interface autocomplete";
+const std::string kBashBlock = kBegin + "\neval \"$(zorv --autocomplete=init:bash)\"\n" + kEnd;
+
+class EnableAutocomplete : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
+    home_ = std::make_unique<CompletionHome>(sandbox_);
+  }
+
+  std::string path(const std::string& name) const { return home_->Path() + "/" + name; }
+
+  std::unique_ptr<PtySession> start(const std::vector<std::string>& args,
+                                    const std::map<std::string, std::string>& extra = {}) {
+    std::map<std::string, std::string> env{{"NO_COLOR", "1"}};
+    env.insert(extra.begin(), extra.end());
+    return std::make_unique<PtySession>(ZorvBinary(), args, home_->Env(env), 200, 40);
+  }
+
+  // Enables bash with the existing .bashrc as the default answer.
+  void enableBash() {
+    auto session = start({"enable", "autocomplete", "bash"});
+    ASSERT_TRUE(session->Expect("Enter option [2]")) << session->Output();
+    session->Send("\r");
+    ASSERT_EQ(session->Wait(), 0) << session->Output();
+  }
+
+  bool infoListsBash(const std::string& rc) const {
+    return home_->Zorv({"--info"}).out.find("Autocomplete RCFile (bash):        " + rc) !=
+           std::string::npos;
+  }
+
+  Sandbox sandbox_;
+  std::unique_ptr<CompletionHome> home_;
+};
+
+TEST_F(EnableAutocomplete, EnterTakesTheExistingFileAndASecondEnableFails) {
+  const std::string rc = path(".bashrc");
+  const std::string mine = "# my settings\r\nalias ll='ls -l'";  // CRLF, no final line feed
+  WriteFile(rc, mine);
+  ::chmod(rc.c_str(), 0640);
+  auto session = start({"enable", "autocomplete", "bash"});
+  ASSERT_TRUE(session->Expect("Enter option [2]")) << session->Output();
+  session->Send("\r");
+  EXPECT_EQ(session->Wait(), 0) << session->Output();
+  const std::string& shown = session->Output();
+  for (const std::string& line : std::vector<std::string>{
+           "Which RCFile should be used for the installation?", "1: " + path(".bash_profile"),
+           "2: " + rc + " (file found)", "3: " + path(".profile"), "4: Custom",
+           "Autocomplete script for bash has been installed to " + rc + ".",
+           "You must start a new terminal session to activate the installed script."}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  }
+  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
+  struct stat st {};
+  ASSERT_EQ(::stat(rc.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(infoListsBash(rc));
+
+  const RunOutput again = home_->Zorv({"enable", "autocomplete", "bash"});
+  EXPECT_EQ(again.exitCode, 2);
+  EXPECT_NE(again.err.find("Action not performed. Autocomplete is already installed for bash."),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
+}
+
+TEST_F(EnableAutocomplete, ACustomPathIsCreatedAfterAsking) {
+  // No candidate exists: no default, an empty answer shows the list again.
+  auto session = start({"enable", "autocomplete", "zsh"});
+  ASSERT_TRUE(session->Expect("5: Custom")) << session->Output();
+  session->Send("\r");
+  ASSERT_TRUE(session->Expect("Invalid option. Enter a value that exactly matches an option"))
+      << session->Output();
+  session->Send("Custom\r");
+  ASSERT_TRUE(session->Expect("Enter the full path of your RCFile")) << session->Output();
+  session->Send("~/conf dir/my zshrc\r");
+  const std::string rc = path("conf dir/my zshrc");
+  ASSERT_TRUE(session->Expect("The file " + rc + " does not exist.")) << session->Output();
+  ASSERT_TRUE(session->Expect("Do you want to create it?")) << session->Output();
+  session->Send("y\r");
+  EXPECT_EQ(session->Wait(), 0) << session->Output();
+  EXPECT_EQ(ReadFile(rc), kBegin + "\neval \"$(zorv --autocomplete=init:zsh)\"\n" + kEnd + "\n");
+}
+
+TEST_F(EnableAutocomplete, DecliningOrADirectoryChangesNothing) {
+  auto declined = start({"enable", "autocomplete", "bash"});
+  ASSERT_TRUE(declined->Expect("Enter option")) << declined->Output();
+  declined->Send("1\r");
+  ASSERT_TRUE(declined->Expect("Do you want to create it?")) << declined->Output();
+  declined->Send("n\r");
+  EXPECT_EQ(declined->Wait(), 3) << declined->Output();
+  EXPECT_FALSE(FileExists(path(".bash_profile")));
+
+  auto folder = start({"enable", "autocomplete", "bash"});
+  ASSERT_TRUE(folder->Expect("Enter option")) << folder->Output();
+  folder->Send(home_->Path() + "/bin\r");  // not a listed path: asked again
+  ASSERT_TRUE(folder->Expect("Invalid option.")) << folder->Output();
+  folder->Send("4\r");
+  ASSERT_TRUE(folder->Expect("Enter the full path of your RCFile")) << folder->Output();
+  folder->Send(home_->Path() + "/bin\r");
+  EXPECT_EQ(folder->Wait(), 2) << folder->Output();
+  EXPECT_NE(folder->Output().find("The path " + home_->Path() +
+                                  "/bin is a directory, not a file. Please provide a file path."),
+            std::string::npos)
+      << folder->Output();
+  EXPECT_FALSE(infoListsBash(path("bin")));
+}
+
+TEST_F(EnableAutocomplete, DisableAsksFirstAndRestoresTheFile) {
+  const std::string rc = path(".bashrc");
+  const std::string mine = "export A=1\nexport OSTREL_ZORV_CLI_AUTOCOMPLETE=old\nexport B=2\n";
+  WriteFile(rc, mine);
+  enableBash();
+
+  auto declined = start({"disable", "autocomplete", "bash"});
+  ASSERT_TRUE(declined->Expect("This will uninstall the autocomplete plugin script for bash from " +
+                               rc + "."))
+      << declined->Output();
+  ASSERT_TRUE(declined->Expect("Do you want to continue?")) << declined->Output();
+  declined->Send("\r");  // the default is no
+  EXPECT_EQ(declined->Wait(), 3) << declined->Output();
+  EXPECT_EQ(ReadFile(rc), mine + kBashBlock + "\n");
+
+  auto accepted = start({"disable", "autocomplete", "bash"});
+  ASSERT_TRUE(accepted->Expect("Do you want to continue?")) << accepted->Output();
+  accepted->Send("y\r");
+  EXPECT_EQ(accepted->Wait(), 0) << accepted->Output();
+  EXPECT_NE(accepted->Output().find("Autocomplete script for bash has been uninstalled."),
+            std::string::npos);
+  // The block and the line of the earlier form are gone, the rest is as it was.
+  EXPECT_EQ(ReadFile(rc), "export A=1\nexport B=2\n");
+  EXPECT_FALSE(infoListsBash(rc));
+
+  const RunOutput never = home_->Zorv({"disable", "autocomplete", "zsh"});
+  EXPECT_EQ(never.exitCode, 0);
+  EXPECT_EQ(never.out,
+            "Autocomplete script for zsh was not installed before, nothing to uninstall.\n");
+}
+
+TEST_F(EnableAutocomplete, TheConfigOptionIsRefused) {
+  const std::string config = home_->Home().ConfigFile();
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"enable",
+       "You cannot use --config when enabling command autocompletion. Just use 'zorv enable "
+       "autocomplete SHELL'."},
+      {"disable",
+       "You cannot use --config when disabling command autocompletion. Just use 'zorv disable "
+       "autocomplete SHELL'."}};
+  for (const auto& [action, message] : cases) {
+    const RunOutput r = home_->Zorv({"--config", config, action, "autocomplete", "bash"});
+    EXPECT_EQ(r.exitCode, 2) << action;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(EnableAutocomplete, PowershellProfileFromTheOverrideOrTheUsualFiles) {
+  const std::string profile = path("profile.ps1");
+  WriteFile(profile, "");
+  auto overridden =
+      start({"enable", "autocomplete", "pwsh"}, {{"ZORV_SHELL_SPECIFIC_PATH", profile}});
+  ASSERT_TRUE(overridden->Expect("Enter option [1]")) << overridden->Output();
+  EXPECT_NE(overridden->Output().find("1: " + profile + " (file found)\r\n2: Custom"),
+            std::string::npos)
+      << overridden->Output();
+  overridden->Send("\r");
+  EXPECT_EQ(overridden->Wait(), 0) << overridden->Output();
+  EXPECT_EQ(ReadFile(profile),
+            kBegin + "\n(zorv --autocomplete=init:powershell) | out-string | Invoke-Expression\n" +
+                kEnd + "\n");
+
+  // No PowerShell on the PATH: its usual profile files are offered.
+  auto fallback = start({"enable", "autocomplete", "powershell"});
+  ASSERT_TRUE(fallback->Expect("3: Custom")) << fallback->Output();
+  EXPECT_NE(fallback->Output().find(
+                "1: " + path("Documents/WindowsPowerShell/Microsoft.PowerShell_profile.ps1")),
+            std::string::npos)
+      << fallback->Output();
+  fallback->Send("\x03");
+  EXPECT_NE(fallback->Wait(), 0);
+
+  // A PowerShell on the PATH is asked for its profile path.
+  const std::string asked = path("asked");
+  const std::string fake = home_->Path() + "/bin/powershell";
+  WriteFile(fake, "#!/bin/sh\necho \"$@\" > " + asked + "\necho '  /pw/profile.ps1  '\n");
+  ::chmod(fake.c_str(), 0755);
+  auto asking = start({"enable", "autocomplete", "powershell"});
+  ASSERT_TRUE(asking->Expect("2: Custom")) << asking->Output();
+  EXPECT_NE(asking->Output().find("1: /pw/profile.ps1\r\n"), std::string::npos) << asking->Output();
+  asking->Send("\x03");
+  EXPECT_NE(asking->Wait(), 0);
+  EXPECT_EQ(ReadFile(asked), "-NoProfile -Command $Profile\n");
+}
+
+TEST_F(EnableAutocomplete, LaterRunsRepairTheInstallationButCompletionRequestsNever) {
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "export A=1\n");
+  enableBash();
+
+  // The block removed by hand: a completion request leaves it so, a normal run
+  // installs it again.
+  WriteFile(rc, "export A=1\n");
+  EXPECT_EQ(home_->Zorv({"--autocomplete=ac:1:bash:"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(rc), "export A=1\n");
+  EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(rc), "export A=1\n" + kBashBlock + "\n");
+
+  // A block without its end marker is left, a complete one appended.
+  WriteFile(rc, "export A=1\n" + kBegin + "\n");
+  EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(rc), "export A=1\n" + kBegin + "\n" + kBashBlock + "\n");
+
+  // The file gone: the entry is forgotten.
+  ASSERT_TRUE(infoListsBash(rc));
+  ::unlink(rc.c_str());
+  EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
+  EXPECT_FALSE(FileExists(rc));
+  EXPECT_FALSE(infoListsBash(rc));
+}
+
+}  // namespace
+}  // namespace zorv::e2e::completion
+
+namespace zorv::e2e::completion {
+namespace {
+
+TEST_F(EnableAutocomplete, AnRcFileThatCannotBeEditedIsLeftWhole) {
+  const std::string readOnly = path("readonly.ps1");
+  WriteFile(readOnly, "# mine\n");
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string huge = path("huge.ps1");
+  WriteFile(huge, std::string(17 * 1024 * 1024, '#'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {readOnly,
+       "Could not write shell configuration file. Reason: Missing permissions. File: " + readOnly},
+      {huge,
+       "Could not read shell configuration file. Reason: Encountered error: File too "
+       "large. File: " +
+           huge},
+  };
+  for (const auto& [rc, error] : cases) {
+    const std::string before = ReadFile(rc);
+    const RunOutput r = home_->Zorv({"enable", "autocomplete", "pwsh"},
+                                    {{"ZORV_SHELL_SPECIFIC_PATH", rc}}, std::string("\n"));
+    EXPECT_EQ(r.exitCode, 1) << rc;
+    EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(rc) == before) << rc;
+    EXPECT_EQ(home_->Zorv({"--info"}).out.find("Autocomplete RCFile"), std::string::npos);
+  }
+}
+
+TEST_F(EnableAutocomplete, ADanglingLinkGetsItsFileAndStaysALink) {
+  const std::string rc = path(".bashrc");
+  ASSERT_EQ(::symlink("dotfiles/bashrc", rc.c_str()), 0);
+  ::mkdir(path("dotfiles").c_str(), 0755);
+  // The link is not an existing file: nothing is offered as default.
+  const RunOutput r = home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("2\ny\n"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("The file " + rc + " does not exist."), std::string::npos) << r.out;
+  struct stat st {};
+  ASSERT_EQ(::lstat(rc.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(path("dotfiles/bashrc")), kBashBlock + "\n");
+}
+
+TEST_F(EnableAutocomplete, TheHomeFolderCanBeNamed) {
+  const std::string other = path("other");
+  const RunOutput r = home_->Zorv({"enable", "autocomplete", "zsh"}, {{"ZORV_USERHOME", other}});
+  EXPECT_NE(r.out.find("1: " + other + "/.zshrc\n2: " + other + "/.zprofile\n3: " + other +
+                       "/.zshenv\n4: " + other + "/.profile\n5: Custom"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace zorv::e2e::completion

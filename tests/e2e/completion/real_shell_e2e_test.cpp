@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "shell_session.h"
+
+// TAB in real shells: the block that 'zorv enable autocomplete' installed is
+// sourced by an interactive bash or zsh, a partial command line is typed, TAB
+// is pressed and the screen is read.
+namespace zorv::e2e::completion {
+namespace {
+
+struct Shell {
+  std::string name;
+  std::string rcFile;
+  std::string promptLine;            // the user's own first line of the rc file
+  std::vector<std::string> command;  // relative to nothing: gets the rc file appended
+  int tabsToList;                    // presses that list the candidates with their tooltips
+};
+
+void PrintTo(const Shell& shell, std::ostream* out) { *out << shell.name; }
+
+const std::vector<Shell>& shells() {
+  static const std::vector<Shell> all{
+      {"bash", ".bashrc", "PS1='READY> '", {"/usr/bin/bash", "--rcfile"}, 2},
+      {"zsh", ".zshrc", "PROMPT='READY> '", {"/usr/bin/zsh", "-d", "-i"}, 1},
+  };
+  return all;
+}
+
+class RealShell : public ::testing::TestWithParam<Shell> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
+    home_ = std::make_unique<CompletionHome>(sandbox_);
+    const Shell& shell = GetParam();
+    const std::string rc = home_->Path() + "/" + shell.rcFile;
+    WriteFile(rc, shell.promptLine + "\n");
+    // The rc file exists, so it is the default: ENTER takes it.
+    const RunOutput enabled = home_->Zorv({"enable", "autocomplete", shell.name}, {}, "\n");
+    ASSERT_EQ(enabled.exitCode, 0) << enabled.out << enabled.err;
+    ASSERT_NE(ReadFile(rc).find("eval \"$(zorv --autocomplete=init:" + shell.name + ")\""),
+              std::string::npos);
+    std::vector<std::string> command = shell.command;
+    if (shell.name == "bash") command.insert(command.end(), {rc, "-i"});
+    shell_ = std::make_unique<TmuxShell>(home_->Path(), command, home_->Env());
+    ASSERT_TRUE(shell_->WaitFor("READY>")) << shell_->Dump();
+  }
+
+  // Types the line, presses TAB `tabs` times and returns the screen.
+  std::vector<std::string> complete(const std::string& line, int tabs) {
+    shell_->Type(line);
+    for (int i = 0; i < tabs; ++i) {
+      shell_->Press("Tab");
+      shell_->Settle();
+    }
+    return shell_->Screen();
+  }
+
+  void clearLine() {
+    shell_->Press("C-c");
+    shell_->Settle();
+  }
+
+  Sandbox sandbox_;
+  std::unique_ptr<CompletionHome> home_;
+  std::unique_ptr<TmuxShell> shell_;
+};
+
+bool hasLineWith(const std::vector<std::string>& screen, const std::string& text) {
+  for (const std::string& line : screen) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The candidate lines below the prompt line.
+std::vector<std::string> listedBelowPrompt(const std::vector<std::string>& screen) {
+  std::vector<std::string> listed;
+  for (const std::string& line : screen) {
+    if (line.find("READY>") == std::string::npos) listed.push_back(line);
+  }
+  return listed;
+}
+
+TEST_P(RealShell, TabCompletesAnActionAndAQualifiedType) {
+  EXPECT_TRUE(hasLineWith(complete("zorv lis", 1), "READY> zorv list")) << shell_->Dump();
+  EXPECT_TRUE(hasLineWith(complete("accounts/subacc", 1), "READY> zorv list accounts/subaccount"))
+      << shell_->Dump();
+}
+
+TEST_P(RealShell, ParameterKeysAreListedWithTheirTooltips) {
+  const std::vector<std::string> screen =
+      complete("zorv list accounts/subaccount --", GetParam().tabsToList);
+  const std::vector<std::string> listed = listedBelowPrompt(screen);
+  EXPECT_TRUE(hasLineWith(listed, "--directory")) << shell_->Dump();
+  EXPECT_TRUE(hasLineWith(listed, "(Optional) List only the subaccounts in this directory"))
+      << shell_->Dump();
+  EXPECT_TRUE(hasLineWith(listed, "--global-account")) << shell_->Dump();
+  EXPECT_TRUE(hasLineWith(listed, "--labels-filter")) << shell_->Dump();
+}
+
+TEST_P(RealShell, AParameterOnTheLineIsNotOfferedAgain) {
+  const std::vector<std::string> listed = listedBelowPrompt(
+      complete("zorv list accounts/subaccount --directory d1 --", GetParam().tabsToList));
+  EXPECT_TRUE(hasLineWith(listed, "--global-account")) << shell_->Dump();
+  EXPECT_FALSE(hasLineWith(listed, "--directory")) << shell_->Dump();
+}
+
+TEST_P(RealShell, NothingTypedIsExpandedOrRun) {
+  // A command substitution on the line stays text: completing after it
+  // runs nothing.
+  const std::string marker = home_->Path() + "/ran";
+  complete("zorv list \"$(touch " + marker + ")\" --", GetParam().tabsToList);
+  clearLine();
+  EXPECT_FALSE(FileExists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, RealShell, ::testing::ValuesIn(shells()),
+                         [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace zorv::e2e::completion
