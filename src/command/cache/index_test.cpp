@@ -11,8 +11,8 @@
 namespace zorv::command::cache {
 namespace {
 
-using testsupport::WriteFile;
 using testsupport::TempHome;
+using testsupport::WriteFile;
 
 // Aliases, an action without definition, flags, and texts with bytes that a
 // line- or space-separated format would trip over.

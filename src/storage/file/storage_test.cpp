@@ -17,8 +17,8 @@ namespace {
 
 using testsupport::Exists;
 using testsupport::ReadFile;
-using testsupport::WriteFile;
 using testsupport::TempHome;
+using testsupport::WriteFile;
 
 class Storage : public ::testing::Test {
  protected:
@@ -202,8 +202,9 @@ TEST_F(Storage, TemporarySessionFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(s().WriteCachedSession("sid"), std::nullopt);
   s().RemoveStaleSessionWrites();
   close(busy);
-  EXPECT_EQ(testsupport::Entries(dir), (std::vector<std::string>{".commands.json.tmp-Other1",
-                                                             ".session.tmp-InUse1", "session"}));
+  EXPECT_EQ(
+      testsupport::Entries(dir),
+      (std::vector<std::string>{".commands.json.tmp-Other1", ".session.tmp-InUse1", "session"}));
 }
 
 TEST_F(Storage, RemoveAutocompleteFolderRemovesItWithItsContent) {
