@@ -161,8 +161,12 @@ std::string trimRequestForLog(const Request& request) {
   return text;
 }
 
-CommandExecutionResponse doPost(const std::string& url, const std::string& body,
-                                const PostHeaders& headers) {
+namespace {
+
+// The command-style POST, asked again on "too many requests" within the
+// retry limit counted from startTime.
+CommandExecutionResponse retryPost(const std::string& url, const std::string& body,
+                                   const PostHeaders& headers, double startTime) {
   Endpoint endpoint{.Method = "POST",
                     .URL = url,
                     .Body = body,
@@ -184,11 +188,18 @@ CommandExecutionResponse doPost(const std::string& url, const std::string& body,
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
   if (!headers.Format.empty()) endpoint.Header.Set(kHeaderFormat, headers.Format);
 
-  auto exchanged = Exchange(endpoint);
+  auto exchanged = Exchange(endpoint, startTime);
   CommandExecutionResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
   updateCommandExecutionResponse(*exchanged.Answer, result);
   return result;
+}
+
+}  // namespace
+
+CommandExecutionResponse doPost(const std::string& url, const std::string& body,
+                                const PostHeaders& headers) {
+  return retryPost(url, body, headers, clock().Now());
 }
 
 }  // namespace zorv::protocol

@@ -88,6 +88,19 @@ TEST_F(RcFile, AWriteFollowsALinkAndKeepsTheMode) {
   EXPECT_EQ(*read, "new\n");
 }
 
+TEST_F(RcFile, AWriteKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process writes another user's file";
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "old\n");
+  ASSERT_EQ(::chown(rc.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(WriteRcFile(rc, "new\n"), std::nullopt);
+  struct stat st {};
+  ASSERT_EQ(::stat(rc.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(ReadFile(rc), "new\n");
+}
+
 TEST_F(RcFile, WhatCannotBeReadOrWrittenGivesAFileErrorAndStaysAsItWas) {
   const std::string readOnly = path("readonly");
   WriteFile(readOnly, "keep\n");
