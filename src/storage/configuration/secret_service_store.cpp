@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "storage/configuration/credential_store.h"
@@ -28,23 +29,41 @@ const SecretSchema* sessionSchema() {
   return &schema;
 }
 
+// Owners of the GLib values the library hands out, freed with the functions
+// of the loaded library on every way out.
+struct ErrorFree {
+  const SecretLibrary* lib;
+  void operator()(GError* error) const { lib->errorFree(error); }
+};
+struct ObjectUnref {
+  const SecretLibrary* lib;
+  void operator()(void* object) const { lib->objectUnref(object); }
+};
+struct PasswordFree {
+  const SecretLibrary* lib;
+  void operator()(gchar* password) const { lib->passwordFree(password); }
+};
+using OwnedError = std::unique_ptr<GError, ErrorFree>;
+using OwnedService = std::unique_ptr<SecretService, ObjectUnref>;
+using OwnedCollection = std::unique_ptr<SecretCollection, ObjectUnref>;
+using OwnedPassword = std::unique_ptr<gchar, PasswordFree>;
+
 // Whether the store can keep a secret at all: its default collection exists
 // and is unlocked. A lookup or a removal that finds nothing says nothing
 // about a locked collection, or about a service that has none yet.
 bool defaultCollectionUsable(const SecretLibrary& lib) {
   GError* error = nullptr;
-  SecretService* service = lib.serviceGetSync(SECRET_SERVICE_NONE, nullptr, &error);
-  if (service == nullptr) {
-    if (error != nullptr) lib.errorFree(error);
-    return false;
-  }
-  SecretCollection* collection = lib.collectionForAliasSync(
-      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-  const bool usable = collection != nullptr && lib.collectionGetLocked(collection) == FALSE;
-  if (collection != nullptr) lib.objectUnref(collection);
-  if (error != nullptr) lib.errorFree(error);
-  lib.objectUnref(service);
-  return usable;
+  const OwnedService service(lib.serviceGetSync(SECRET_SERVICE_NONE, nullptr, &error),
+                             ObjectUnref{&lib});
+  const OwnedError serviceError(error, ErrorFree{&lib});
+  if (!service) return false;
+  error = nullptr;
+  const OwnedCollection collection(
+      lib.collectionForAliasSync(service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                 nullptr, &error),
+      ObjectUnref{&lib});
+  const OwnedError collectionError(error, ErrorFree{&lib});
+  return collection && lib.collectionGetLocked(collection.get()) == FALSE;
 }
 
 // Nothing found: a missing entry where the store works, else a failure.
@@ -65,7 +84,7 @@ class SecretServiceStore : public CredentialStore {
     const gboolean stored = lib->passwordStoreSync(
         sessionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error,
         "service", s.c_str(), "account", k.c_str(), nullptr);
-    if (error != nullptr) lib->errorFree(error);
+    const OwnedError owned(error, ErrorFree{lib});
     return stored ? CredentialStatus::Ok : CredentialStatus::Failed;
   }
 
@@ -74,17 +93,13 @@ class SecretServiceStore : public CredentialStore {
     if (lib == nullptr) return {CredentialStatus::Failed, {}};
     const std::string s(service), k(key);
     GError* error = nullptr;
-    gchar* secret = lib->passwordLookupSync(sessionSchema(), nullptr, &error, "service", s.c_str(),
-                                            "account", k.c_str(), nullptr);
-    if (error != nullptr) {
-      lib->errorFree(error);
-      if (secret != nullptr) lib->passwordFree(secret);
-      return {CredentialStatus::Failed, {}};
-    }
-    if (secret == nullptr) return {nothingFound(*lib), {}};
-    FetchedSecret fetched{CredentialStatus::Ok, secret};
-    lib->passwordFree(secret);
-    return fetched;
+    const OwnedPassword secret(lib->passwordLookupSync(sessionSchema(), nullptr, &error, "service",
+                                                       s.c_str(), "account", k.c_str(), nullptr),
+                               PasswordFree{lib});
+    const OwnedError owned(error, ErrorFree{lib});
+    if (owned) return {CredentialStatus::Failed, {}};
+    if (!secret) return {nothingFound(*lib), {}};
+    return {CredentialStatus::Ok, secret.get()};
   }
 
   CredentialStatus Delete(std::string_view service, std::string_view key) override {
@@ -94,10 +109,8 @@ class SecretServiceStore : public CredentialStore {
     GError* error = nullptr;
     const gboolean removed = lib->passwordClearSync(sessionSchema(), nullptr, &error, "service",
                                                     s.c_str(), "account", k.c_str(), nullptr);
-    if (error != nullptr) {
-      lib->errorFree(error);
-      return CredentialStatus::Failed;
-    }
+    const OwnedError owned(error, ErrorFree{lib});
+    if (owned) return CredentialStatus::Failed;
     return removed ? CredentialStatus::Ok : nothingFound(*lib);
   }
 
