@@ -3,8 +3,7 @@
 #include <string>
 
 #include "clientcommands/definitions.h"
-#include "command/decode.h"
-#include "support/json/json.h"
+#include "command/load.h"
 #include "support/usererr/usererr.h"
 
 namespace zorv::clientcommands {
@@ -12,17 +11,8 @@ namespace {
 
 const std::string kGroupName;
 
-// A text member of the definition's top level, its key matched ignoring
-// letter case; empty when absent or null.
-std::string topLevelText(const json::Value& document, std::string_view key) {
-  const json::Value* value = document.FindIgnoreCase(key);
-  if (value == nullptr || !value->IsString()) return "";
-  return value->AsString();
-}
-
-[[noreturn]] void undecodable(size_t index, const usererr::Error& error) {
-  std::string text =
-      "client command definition " + std::to_string(index) + " cannot be read: " + error.Message();
+[[noreturn]] void undecodable(std::string_view what, const usererr::Error& error) {
+  std::string text = std::string(what) + " cannot be read: " + error.Message();
   for (const usererr::Error* cause = error.Cause(); cause != nullptr; cause = cause->Cause()) {
     text += ": " + cause->Message();
   }
@@ -50,28 +40,21 @@ const command::Definition* ClientMetadata::findClientCommand(
   if (commands == nullptr) return nullptr;
   auto command = commands->find(std::string(actionName));
   if (command == commands->end()) return nullptr;
-  // The registry holds decoded definitions only.
+  // Each definition is decoded when it is first asked for.
   auto definition = command->second.Get();
-  return definition ? *definition : nullptr;
+  if (!definition) {
+    undecodable("client command definition " + std::to_string(command->second.Index()),
+                definition.error());
+  }
+  return *definition;
 }
 
 ClientMetadata GetClientCommands() {
+  auto catalogue = command::LoadMetadata(commandCatalogue());
+  if (!catalogue) undecodable("the client command catalogue", catalogue.error());
   ClientMetadata registry;
-  command::Group& group = registry.Groups[kGroupName];
-  const auto texts = commandDefinitions();
-  for (size_t index = 0; index < texts.size(); ++index) {
-    const std::string text(texts[index]);
-    auto document = json::Parse(text);
-    if (!document) undecodable(index, document.error());
-    auto definition = command::DecodeDefinition(text);
-    if (!definition) undecodable(index, definition.error());
-    definition->Index = static_cast<int>(index);
-    definition->WaitConfiguration = {};
-    // A missing object type files the command under the empty name.
-    command::ObjectType& objectType = group.ObjectTypes[topLevelText(*document, "objecttype")];
-    objectType.Commands[topLevelText(*document, "action")] =
-        command::Command(std::move(*definition));
-  }
+  registry.Groups = std::move(catalogue->Groups);
+  registry.Groups.try_emplace(kGroupName);
   return registry;
 }
 

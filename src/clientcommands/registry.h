@@ -32,7 +32,10 @@ struct ClientMetadata {
 };
 
 // Builds the registry afresh from the compiled-in definitions; nothing is
-// cached. A definition that cannot be read is a programming error and aborts.
+// cached. Only the summaries are read here: a definition is decoded when it
+// is first asked for (findClientCommand, Command::Get), and copies of the
+// registry share what was decoded. A definition that cannot be read is a
+// programming error and aborts.
 ClientMetadata GetClientCommands();
 
 }  // namespace zorv::clientcommands

@@ -84,6 +84,39 @@ TEST(ClientRegistry, BuildsAFreshRegistryOnEveryCall) {
   EXPECT_NE(GetClientCommands().findClientCommand("list", "config"), nullptr);
 }
 
+// Lists (help, completion) read the summaries without decoding; a lookup
+// decodes the one definition it finds, and the summary agrees with it.
+TEST(ClientRegistry, DecodesADefinitionOnlyWhenItIsLookedUp) {
+  const ClientMetadata registry = GetClientCommands();
+  for (const auto& [objectName, objectType] : registry.GetObjectTypes()) {
+    for (const auto& [action, command] : objectType.Commands) {
+      EXPECT_TRUE(command.DocumentText().has_value()) << action << " " << objectName;
+    }
+  }
+  ASSERT_NE(registry.findClientCommand("list", "config"), nullptr);
+  const auto& config = *registry.listCommands("config");
+  EXPECT_FALSE(config.at("list").DocumentText().has_value());
+  EXPECT_TRUE(config.at("set").DocumentText().has_value());
+
+  for (const Filed& filed : kRegistryOrder) {
+    SCOPED_TRACE(filed.action + " " + filed.objectType);
+    const command::Command& command = registry.listCommands(filed.objectType)->at(filed.action);
+    const int index = command.Index();
+    const std::string summary = command.Summary();
+    const bool hidden = command.Hidden();
+    const bool experimental = command.Experimental();
+    const std::string mode = command.CompatibilityMode();
+    auto definition = command.Get();
+    ASSERT_TRUE(definition.ok());
+    EXPECT_EQ(index, filed.index);
+    EXPECT_EQ(index, (*definition)->Index);
+    EXPECT_EQ(summary, (*definition)->Help.Summary);
+    EXPECT_EQ(hidden, (*definition)->Help.Hidden);
+    EXPECT_EQ(experimental, (*definition)->Help.Experimental);
+    EXPECT_EQ(mode, (*definition)->Compatibility.Mode);
+  }
+}
+
 // What the command line of each client command accepts.
 struct ParameterShape {
   std::string command;  // action and object type
