@@ -3,6 +3,7 @@
 
 #include "storage/configuration/credential_store.h"
 #include "storage/configuration/secret_library.h"
+#include "storage/configuration/session_bus.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 
@@ -72,7 +73,8 @@ CredentialStatus nothingFound(const SecretLibrary& lib) {
 }
 
 // Every operation fails while libsecret cannot be loaded; the trace says
-// once which library is missing.
+// once which library is missing. Without any way to a session bus the
+// operations fail as the library would, without loading it.
 class SecretServiceStore : public CredentialStore {
  public:
   CredentialStatus Store(std::string_view service, std::string_view key,
@@ -116,6 +118,11 @@ class SecretServiceStore : public CredentialStore {
 
  private:
   const SecretLibrary* library() {
+    if (!busChecked_) {
+      busReachable_ = SessionBusMayBeReachable(CurrentSessionBusPlaces());
+      busChecked_ = true;
+    }
+    if (!busReachable_) return nullptr;
     std::string failure;
     const SecretLibrary* lib = LoadSecretLibrary(failure);
     if (lib == nullptr && !failureTraced_) {
@@ -125,6 +132,8 @@ class SecretServiceStore : public CredentialStore {
     return lib;
   }
   bool failureTraced_ = false;
+  bool busChecked_ = false;
+  bool busReachable_ = false;
 };
 
 }  // namespace

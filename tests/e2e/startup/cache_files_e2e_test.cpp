@@ -115,14 +115,17 @@ TEST_F(CacheFilesE2E, TheCatalogueIndexIsWrittenWithTheCacheAndRebuiltWhenDamage
   }
 }
 
-// libsecret is loaded only when the session is needed; where it cannot be
-// loaded (here a broken copy is found first) the session file takes over and
-// the trace names the library.
+// libsecret is loaded only when the session is needed and a session bus may
+// be reached (here an address is set, though nothing listens there); where it
+// cannot be loaded (here a broken copy is found first) the session file takes
+// over and the trace names the library.
 TEST_F(CacheFilesE2E, WithoutLibsecretTheSessionFileIsUsed) {
   const std::string libs = home_.Path() + "/libs";
   std::filesystem::create_directories(libs);
   WriteFile(libs + "/libsecret-1.so.0", "");
-  const std::map<std::string, std::string> env{{"LD_LIBRARY_PATH", libs}};
+  const std::map<std::string, std::string> env{
+      {"LD_LIBRARY_PATH", libs},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home_.Path() + "/no-bus"}};
   const RunOutput in = login(env);
   ASSERT_EQ(in.exitCode, 0) << in.out << in.err;
   EXPECT_TRUE(FileExists(cacheFolderOf(home_) + "/session"));
@@ -133,6 +136,13 @@ TEST_F(CacheFilesE2E, WithoutLibsecretTheSessionFileIsUsed) {
                        "/libsecret-1.so.0: "),
             std::string::npos)
       << r.err;
+
+  // Without any way to a session bus the library is not even loaded.
+  const RunOutput noBus =
+      RunZorv(home_, {"--verbose", "list", "accounts/subaccount"}, {{"LD_LIBRARY_PATH", libs}});
+  EXPECT_EQ(noBus.exitCode, 0) << noBus.err;
+  EXPECT_NE(noBus.out.find("Trial Playground"), std::string::npos) << noBus.out;
+  EXPECT_EQ(noBus.err.find("libsecret"), std::string::npos) << noBus.err;
 }
 
 // Runs only inside the private D-Bus session with an unlocked keyring of
