@@ -72,6 +72,15 @@ std::vector<Unit> scan(std::string_view s) {
       ++i;
       continue;
     }
+    // A printable ASCII character followed by ASCII or the end is a cluster
+    // of its own, one cell wide; anything else may join what follows.
+    const auto here = static_cast<unsigned char>(s[i]);
+    if (here > 0x20 && here < 0x7F &&
+        (i + 1 == s.size() || static_cast<unsigned char>(s[i + 1]) < 0x80)) {
+      units.push_back({s.substr(i, 1), 1, UnitKind::Glyph});
+      ++i;
+      continue;
+    }
     // One grapheme cluster.
     const size_t start = i;
     int32_t first = 0;

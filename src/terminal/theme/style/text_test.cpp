@@ -17,6 +17,7 @@ TEST(CellWidthTest, CountsTerminalCells) {
       {"✓ OK", 4},
       {"日本", 4},                      // wide characters
       {"e\xcc\x81", 1},                 // e + combining acute accent
+      {"ae\u0301b\te", 4},              // the same between ASCII, and a tab (no cell)
       {"\xe2\x9d\xa4\xef\xb8\x8f", 2},  // heart with emoji presentation selector
       {"\xff", 1},                      // broken UTF-8 still takes a cell
   };
