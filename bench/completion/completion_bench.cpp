@@ -12,9 +12,10 @@
 //       Medians, their ratios to cat and the peak resident memory of the
 //       requests are printed with the goals: at most 8 x cat, at most the
 //       cache file size + 8 MB. The exit code is 1 when a goal is missed.
-//       Time is dominated by the process start (dynamic loading, library
-//       initialisation) and by reading the catalogue's index of groups,
-//       object types and commands from the cache file.
+//       With the catalogue read through the index beside the cache file,
+//       a request costs about what `zorv --version` costs: the time goes to
+//       starting the process (mapping and relocating the shared libraries),
+//       not to the catalogue.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>

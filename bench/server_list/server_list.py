@@ -61,10 +61,16 @@ def curl_arguments(url, ca, requests):
 
 
 def timed(args, env):
+    """Wall time and CPU time (user and system) of one run."""
     start = time.perf_counter()
-    subprocess.run(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   check=True)
-    return time.perf_counter() - start
+    child = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{args[0]} failed with exit code {child.returncode}")
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -90,7 +96,7 @@ def main():
             sys.exit(f"zorv sent {len(sent)} requests, expected 2")
         curl_args = curl_arguments(url, ca, sent)
         timed(curl_args, env)
-        zorv_times, curl_times, ratios = [], [], []
+        zorv_times, curl_times, ratios, cpu_ratios = [], [], [], []
         for i in range(pairs):
             # Alternating the order keeps any drift from favouring one side.
             if i % 2 == 0:
@@ -99,14 +105,17 @@ def main():
             else:
                 c = timed(curl_args, env)
                 z = timed(zorv_args, env)
-            zorv_times.append(z)
-            curl_times.append(c)
-            ratios.append(z / c)
+            zorv_times.append(z[0])
+            curl_times.append(c[0])
+            ratios.append(z[0] / c[0])
+            cpu_ratios.append(z[1] / c[1] if c[1] > 0 else float("inf"))
         ratio = statistics.median(ratios)
         print(f"zorv list accounts/subaccount: median {statistics.median(zorv_times) * 1000:.2f} ms")
         print(f"curl, the same two requests:   median {statistics.median(curl_times) * 1000:.2f} ms")
         print(f"ratio (median of {pairs} pairs): {ratio:.2f}x (goal <= {GOAL}x) "
               f"{'met' if ratio <= GOAL else 'MISSED'}")
+        # CPU time is less disturbed than wall time on a busy machine.
+        print(f"CPU time ratio (median of {pairs} pairs): {statistics.median(cpu_ratios):.2f}x")
     finally:
         proc.terminate()
         proc.wait()

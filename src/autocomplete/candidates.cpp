@@ -67,8 +67,8 @@ void forEachObjectType(const std::map<std::string, command::Group>& groups, F&& 
   }
 }
 
-std::vector<std::string> sorted(std::set<std::string> items) {
-  return {std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())};
+std::vector<std::string> sorted(const std::set<std::string>& items) {
+  return {items.begin(), items.end()};
 }
 
 // Control characters would end a line of the answer or reach the terminal
@@ -210,7 +210,7 @@ std::vector<std::string> getActionsAndOptions(const command::Metadata* metadata,
       if (key.find(word) != std::string::npos) names.insert(key);
     }
   }
-  return sorted(std::move(names));
+  return sorted(names);
 }
 
 std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
@@ -225,7 +225,7 @@ std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
   };
   if (metadata != nullptr) collect(metadata->Groups);
   collect(clientcommands::GetClientCommands().Groups);
-  return sorted(std::move(types));
+  return sorted(types);
 }
 
 std::vector<std::string> getOptionContinuations(std::string_view key) {
@@ -235,7 +235,7 @@ std::vector<std::string> getOptionContinuations(std::string_view key) {
   for (const auto& [option, help] : options::KeyToHelp()) {
     if (option.find(key) != std::string::npos) keys.insert(option);
   }
-  return sorted(std::move(keys));
+  return sorted(keys);
 }
 
 std::vector<completionItem> getParameterItems(

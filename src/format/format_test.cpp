@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "format/testing/trace_capture.h"
 #include "support/options/options.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::format {
 namespace {
@@ -60,7 +60,7 @@ TEST_F(FormatterTest, RenderingsInOrderSeparatedByAnEmptyLine) {
 }
 
 TEST_F(FormatterTest, FailingTableOrObjectGivesTheIndentedJSONAlone) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   const std::string body = R"([{"z":1,"a":12345678901234567890}])";
   Rendering object;
   object.Format = "object";
@@ -74,7 +74,7 @@ TEST_F(FormatterTest, FailingTableOrObjectGivesTheIndentedJSONAlone) {
 }
 
 TEST_F(FormatterTest, TableOverABodyThatIsNotJSONPrintsTheBody) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_EQ(format({tableRendering()}, "Service unavailable"), "Service unavailable");
   EXPECT_EQ(trace.Lines(),
             (std::vector<std::string>{
@@ -88,7 +88,7 @@ TEST_F(FormatterTest, JSONFormatOptionIgnoresRenderings) {
   options::SetFormat("json");
   EXPECT_EQ(format({textRendering("ignored"), tableRendering()}, R"( {"b":[],"a":1.50} )"),
             "{\n  \"b\": [],\n  \"a\": 1.50\n} ");
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_EQ(format({tableRendering()}, "plain\ntext"), "plain\ntext");
   EXPECT_EQ(trace.Lines(),
             (std::vector<std::string>{

@@ -7,10 +7,10 @@
 #include "help/blocks.h"
 #include "help/command_usage.h"
 #include "help/links.h"
-#include "help/outside_text.h"
 #include "help/results.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::help {
@@ -22,7 +22,7 @@ std::string joinedLines(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += '\n';
-    out += shown(lines[i]);
+    out += terminal::SanitizeText(lines[i]);
   }
   return out;
 }
@@ -31,13 +31,15 @@ void emptyLine(Lines& lines) { lines.push_back(printer::EmptyText().Text()); }
 
 // "    TEXT" for every entry.
 void indent(Lines& lines, const std::vector<std::string>& entries) {
-  for (const std::string& e : entries) lines.push_back(printer::Simple("    " + shown(e)).Text());
+  for (const std::string& e : entries)
+    lines.push_back(printer::Simple("    " + terminal::SanitizeText(e)).Text());
 }
 
 Lines compatibleDescription(const command::Definition& definition) {
-  return {printer::Simple(shown(definition.Help.Summary) + ".").Text(), printer::EmptyText().Text(),
+  return {printer::Simple(terminal::SanitizeText(definition.Help.Summary) + ".").Text(),
+          printer::EmptyText().Text(),
           printer::Localized(localize::GeneratorCommandHelpUpdateNotice).Text(),
-          printer::Simple("    " + shown(definition.Compatibility.Message)).Text(),
+          printer::Simple("    " + terminal::SanitizeText(definition.Compatibility.Message)).Text(),
           printer::Simple("    " + localize::Sprintf(localize::GeneratorDownloadClientLinkLabel,
                                                      std::string(kDownloadClientLink)))
               .Text()};
@@ -46,7 +48,7 @@ Lines compatibleDescription(const command::Definition& definition) {
 // "(Experimental) SUMMARY." or "SUMMARY." as Info; nothing for a command
 // without summary that is not experimental.
 void buildSummaryLine(Lines& lines, const command::Help& help) {
-  const std::string summary = shown(help.Summary);
+  const std::string summary = terminal::SanitizeText(help.Summary);
   if (help.Experimental) {
     const std::string text = summary.empty() ? "(Experimental)" : "(Experimental) " + summary + ".";
     lines.push_back(printer::Simple(text).Text());
@@ -56,12 +58,12 @@ void buildSummaryLine(Lines& lines, const command::Help& help) {
 }
 
 std::string buildLefthandItemForParameterList(const command::Parameter& parameter) {
-  const std::string symbol = shown(parameter.Help.ValueSymbol);
+  std::string symbol = terminal::SanitizeText(parameter.Help.ValueSymbol);
   if (parameter.Positional) return symbol;
   std::string keys;
   for (const std::string& key : parameter.Keys) {
     if (!keys.empty()) keys += ",";
-    keys += shown(key);
+    keys += terminal::SanitizeText(key);
   }
   if (keys.empty()) return symbol;
   return symbol.empty() ? keys : keys + " " + symbol;
@@ -79,7 +81,7 @@ Rows buildParameterHelpLines(const command::Execution& execution) {
     }
     if (command::HasContextVariableSettableByTarget(*parameter) && execution.Action() != "target") {
       right += " " + localize::Sprintf(localize::AutocompleteParamWithTargetRefOptional,
-                                       shown(parameter->Help.ValueSymbol));
+                                       terminal::SanitizeText(parameter->Help.ValueSymbol));
     }
     rows.push_back({left, right});
   }
@@ -108,7 +110,7 @@ void buildDocumentationSection(Lines& lines, const command::Help& help) {
   lines.push_back(printer::Localized(localize::ClientcommandsHelpFurtherDocumentation).Text());
   Rows rows;
   for (const command::DescriptionAndLink& d : help.FurtherDocumentation) {
-    rows.push_back({shown(d.Description), shown(d.Link)});
+    rows.push_back({terminal::SanitizeText(d.Description), terminal::SanitizeText(d.Link)});
   }
   lines.push_back(printer::Table({localize::Sprintf(localize::GeneratorGeneralTableHeaderAction),
                                   localize::Sprintf(localize::GeneratorGeneralTableHeaderLink)},
@@ -125,8 +127,9 @@ Lines supportedDescription(const command::Execution& execution) {
   }
   if (!help.Warning.empty()) {
     emptyLine(lines);
-    lines.push_back(
-        printer::Localized(localize::ClientcommandsHelpWarning, shown(help.Warning)).Text());
+    lines.push_back(printer::Localized(localize::ClientcommandsHelpWarning,
+                                       terminal::SanitizeText(help.Warning))
+                        .Text());
   }
   buildParameterSection(lines, execution);
   buildDocumentationSection(lines, help);
@@ -145,7 +148,7 @@ Lines supportedDescription(const command::Execution& execution) {
   }
   if (!help.Tips.empty()) {
     std::vector<std::string> tips;
-    for (const std::string& tip : help.Tips) tips.push_back(shown(tip));
+    for (const std::string& tip : help.Tips) tips.push_back(terminal::SanitizeText(tip));
     tipsBox(lines, tips);
   }
   // Without a summary line the page goes on with the first section's text.

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "clientcommands/registry.h"
-#include "help/outside_text.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::help {
 namespace {
@@ -18,14 +18,18 @@ constexpr size_t kActionLineLimit = 70;
 void loadObjectType(commandListInfo& info, std::vector<actionInfo>& actions,
                     const std::string& groupName, const command::Group& group,
                     const std::string& objectName, const command::ObjectType& objectType) {
-  groupInfo entry{shown(groupName), shown(group.Summary), shown(objectName), {}};
+  groupInfo entry{terminal::SanitizeText(groupName),
+                  terminal::SanitizeText(group.Summary),
+                  terminal::SanitizeText(objectName),
+                  {}};
   for (const auto& [action, cmd] : objectType.Commands) {
     if (!isVisible(cmd)) continue;
-    actions.push_back({shown(action), cmd.Index()});
+    actions.push_back({terminal::SanitizeText(action), cmd.Index()});
     if (cmd.CompatibilityMode() == kCompatible) info.HasCompatibleCommands = true;
     if (cmd.CompatibilityMode() == kNotSupported) info.HasNotSupportedCommands = true;
-    entry.Commands.push_back({shown(action), cmd.CompatibilityMode(), shown(cmd.Summary()),
-                              cmd.Index(), cmd.Experimental()});
+    entry.Commands.push_back({terminal::SanitizeText(action), cmd.CompatibilityMode(),
+                              terminal::SanitizeText(cmd.Summary()), cmd.Index(),
+                              cmd.Experimental()});
   }
   std::stable_sort(entry.Commands.begin(), entry.Commands.end(),
                    [](const commandInfo& a, const commandInfo& b) { return a.Index < b.Index; });

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "help/links.h"
-#include "help/outside_text.h"
 #include "help/reusable_texts.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::help {
@@ -24,24 +24,25 @@ printer::Print notAvailableUsageLine() {
 
 std::string discontinuedUsage(const command::Compatibility& compatibility) {
   return printer::SPrintln({notAvailableUsageLine(), printer::EmptyText().Text(),
-                            printer::Simple(shown(compatibility.Message)).Info()});
+                            printer::Simple(terminal::SanitizeText(compatibility.Message)).Info()});
 }
 
 std::string notSupportedUsage(const command::Compatibility& compatibility) {
   const std::string downloadLink = localize::Sprintf(localize::GeneratorDownloadClientLinkLabel,
                                                      std::string(kDownloadClientLink));
-  return printer::SPrintln({notAvailableUsageLine(), printer::EmptyText().Text(),
-                            printer::Localized(localize::GeneratorCommandHelpUpdateNotice).Text(),
-                            printer::Simple("    " + shown(compatibility.Message)).Text(),
-                            printer::Simple("    " + downloadLink).Text()});
+  return printer::SPrintln(
+      {notAvailableUsageLine(), printer::EmptyText().Text(),
+       printer::Localized(localize::GeneratorCommandHelpUpdateNotice).Text(),
+       printer::Simple("    " + terminal::SanitizeText(compatibility.Message)).Text(),
+       printer::Simple("    " + downloadLink).Text()});
 }
 
 // The key and the value symbol of a named parameter, or the value symbol of
 // the positional one.
 std::string usageIdentifier(const command::Parameter& parameter) {
-  const std::string symbol = shown(parameter.Help.ValueSymbol);
+  std::string symbol = terminal::SanitizeText(parameter.Help.ValueSymbol);
   if (parameter.Positional || parameter.Keys.empty()) return symbol;
-  const std::string key = shown(parameter.Keys.front());
+  std::string key = terminal::SanitizeText(parameter.Keys.front());
   if (symbol.empty()) return key;
   return key + " " + symbol;
 }
@@ -76,12 +77,13 @@ std::string buildCommandUsage(const command::Execution& execution) {
     return notSupportedUsage(definition.Compatibility);
   }
   const reusableTexts texts = makeReusableTexts();
-  const std::string command =
-      printer::Simple(texts.ZorvExecutableName + " [OPTIONS] " + shown(execution.Action()))
-          .Text()
-          .String();
+  const std::string command = printer::Simple(texts.ZorvExecutableName + " [OPTIONS] " +
+                                              terminal::SanitizeText(execution.Action()))
+                                  .Text()
+                                  .String();
   std::string usage = printer::Localized(localize::GeneratorUsage, command).Text().String();
-  if (!execution.QualifiedType().empty()) usage += " " + shown(execution.QualifiedType());
+  if (!execution.QualifiedType().empty())
+    usage += " " + terminal::SanitizeText(execution.QualifiedType());
   for (const auto& [name, parameter] : parametersInIndexOrder(definition)) {
     if (parameter->Help.Hidden) continue;
     const std::string item = buildUsageItem(*parameter);

@@ -7,10 +7,10 @@
 #include "command/execution/execution.h"
 #include "help/command_help.h"
 #include "help/general_help.h"
-#include "help/outside_text.h"
 #include "help/overview_pages.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "support/usererr/usererr.h"
 #include "terminal/printer/stream.h"
 
@@ -99,11 +99,12 @@ result::RunResult showMissingOrNotExistingGroupHelp(const std::string& word, boo
   std::string uses;
   for (size_t i = 0; i < qualifiedTypes.size(); ++i) {
     if (i > 0) uses += separator;
-    uses += "'zorv help " + shown(qualifiedTypes[i]) + "'";
+    uses += "'zorv help " + terminal::SanitizeText(qualifiedTypes[i]) + "'";
   }
   const usererr::Error error =
       groupProvided ? usererr::NewFailure(localize::HelpObjectNotexistingGroup, word, uses)
-                    : usererr::NewFailure(localize::HelpObjectMissingGroup, shown(word), uses);
+                    : usererr::NewFailure(localize::HelpObjectMissingGroup,
+                                          terminal::SanitizeText(word), uses);
   return result::Error(error).Build();
 }
 

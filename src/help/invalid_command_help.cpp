@@ -15,6 +15,7 @@
 #include "help/reusable_texts.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::help {
@@ -126,15 +127,18 @@ printer::Print makeCommandAndHelpSummaryTable(const std::vector<std::string>& ca
   std::vector<std::vector<std::string>> rows;
   for (const std::string& call : calls) {
     const auto it = summaries.find(call);
-    rows.push_back({call, it == summaries.end() ? std::string() : it->second});
+    rows.push_back({terminal::SanitizeText(call),
+                    it == summaries.end() ? std::string() : terminal::SanitizeText(it->second)});
   }
   return printer::Table({localize::Sprintf(localize::HelpCommandTableHeaderColumnCommand),
                          localize::Sprintf(localize::HelpCommandTableHeaderColumnSummary)},
                         rows);
 }
 
-std::string buildOutput(const std::string& typedCall, const commandIndex& index,
+std::string buildOutput(const std::string& typed, const commandIndex& index,
                         const std::vector<std::string>& similar) {
+  // What was typed is shown, never executed by the terminal.
+  const std::string typedCall = terminal::SanitizeText(typed);
   Lines lines;
   if (!index.substringMatches.empty()) {
     lines.push_back(
@@ -177,8 +181,8 @@ result::RunResult BuildInvalidCommandHelp(const std::string& action,
     Lines lines;
     lines.push_back(
         printer::Formatted("%s %s %s",
-                           localize::Sprintf(localize::GeneratorInvalidCommandPrefix) + ":", action,
-                           qualifiedType)
+                           localize::Sprintf(localize::GeneratorInvalidCommandPrefix) + ":",
+                           terminal::SanitizeText(action), terminal::SanitizeText(qualifiedType))
             .Text());
     lines.push_back(printer::EmptyText().Text());
     lines.push_back(printer::Simple(makeReusableTexts().ShowHelpHint).Text());

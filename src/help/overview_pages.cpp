@@ -6,10 +6,10 @@
 #include "clientcommands/registry.h"
 #include "help/blocks.h"
 #include "help/command_list_info.h"
-#include "help/outside_text.h"
 #include "help/results.h"
 #include "help/reusable_texts.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::help {
@@ -125,7 +125,8 @@ actionHelpInfo buildActionHelpInfo(const std::string& action, const commandListI
 
 result::RunResult BuildGroupHelp(const std::string& group, const command::Metadata& metadata) {
   const reusableTexts texts = makeReusableTexts();
-  const groupHelpInfo info = buildGroupHelpInfo(shown(group), buildCommandListInfo(metadata));
+  const groupHelpInfo info =
+      buildGroupHelpInfo(terminal::SanitizeText(group), buildCommandListInfo(metadata));
   Lines lines;
   printerTitleAndUsage(lines, texts.Usage);
   lines.push_back(printer::Localized(localize::GeneratorGroupHelpHeader, group).Text());
@@ -162,7 +163,8 @@ result::RunResult BuildObjectHelp(const std::string& group, const std::string& o
                                   const command::Metadata& metadata) {
   const reusableTexts texts = makeReusableTexts();
   const objectHelpInfo info =
-      buildObjectHelpInfo(shown(group), shown(objectType), buildCommandListInfo(metadata));
+      buildObjectHelpInfo(terminal::SanitizeText(group), terminal::SanitizeText(objectType),
+                          buildCommandListInfo(metadata));
   const std::string& q = info.QualifiedObjectType;
   Lines lines;
   printerTitleAndUsage(lines, texts.Usage);
@@ -226,7 +228,7 @@ result::RunResult BuildClientObjectHelp(const std::string& objectType) {
 
 result::RunResult BuildActionHelp(const std::string& action, const command::Metadata& metadata) {
   const reusableTexts texts = makeReusableTexts();
-  const std::string name = shown(action);
+  const std::string name = terminal::SanitizeText(action);
   const actionHelpInfo info = buildActionHelpInfo(name, buildCommandListInfo(metadata));
   Lines lines;
   printerTitleAndUsage(lines, texts.Usage);

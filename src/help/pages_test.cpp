@@ -9,27 +9,20 @@
 #include "help/command_list_info.h"
 #include "help/dispatch.h"
 #include "help/general_help.h"
-#include "help/outside_text.h"
 #include "help/overview_pages.h"
 #include "support/client/client.h"
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {
 
-class HelpPages : public ::testing::Test {
+class HelpPages : public testsupport::FixedTerminalTest {
  protected:
   void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 0; };  // no terminal: 80 columns
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
+    FixedTerminalTest::SetUp();
     theme::SetTheme("none");
-  }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
   }
 };
 
@@ -435,10 +428,10 @@ TEST_F(HelpPages, CommandHelpVariants) {
        [](command::Definition& d) {
          d = command::Definition{};
          d.Help.Summary = "Sum\x1b[2Jmary <b>%s</b>";
-         d.Help.Examples = {"zorv x \x1b]8;;http://evil\x07link", "\xff\xfe bytes"};
+         d.Help.Examples = {"zorv x \x1b]8;;http://evil\x07link", "\x85 C1 byte"};
        },
-       {"Usage: zorv [OPTIONS] create b/thing", "", "Sum\\x1b[2Jmary <b>%s</b>.", "",
-        "Examples:", "    zorv x \\x1b]8;;http://evil\\x07link", "    \\xff\\xfe bytes"}},
+       {"Usage: zorv [OPTIONS] create b/thing", "", "Sum\\u001b[2Jmary <b>%s</b>.", "",
+        "Examples:", "    zorv x \\u001b]8;;http://evil\\u0007link", "    \\x85 C1 byte"}},
   };
   for (const Case& c : cases) {
     command::Definition d = richDefinition();
@@ -448,19 +441,6 @@ TEST_F(HelpPages, CommandHelpVariants) {
     want.insert(want.end(), c.afterUsage.begin(), c.afterUsage.end());
     EXPECT_EQ(joined(content(BuildCommandHelp(exec).OutputText())), joined(want)) << c.what;
   }
-}
-
-TEST(OutsideText, ControlCharactersAndBrokenBytesBecomeVisible) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain text, üñí 日本 ✓", "plain text, üñí 日本 ✓"},
-      {"a\x1b[31mred", "a\\x1b[31mred"},
-      {"tab\there\nline\r", "tab\\x09here\\x0aline\\x0d"},
-      {"del\x7f c1\xc2\x9b", "del\\x7f c1\\x9b"},
-      {"bidi \xe2\x80\xae override", "bidi \\u202e override"},
-      {"broken \xc3 \xed\xa0\x80 \xf8", "broken \\xc3 \\xed\\xa0\\x80 \\xf8"},
-      {"<b>%s</b> {markup}", "<b>%s</b> {markup}"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(shown(in), out);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
   void TearDown() override { theme::ResetForTest(); }
 
   void cacheCatalogueOfServerVersion(const std::string& version) const {
-    file::testing::WriteFile(
+    testsupport::WriteFile(
         storage().GetCommandsCacheFilePath(),
         R"({"ETag":"\"e1\"","ServerVersion":")" + version + R"(","Groups":null})");
   }

@@ -264,15 +264,20 @@ usererr::Result<TargetPath> SelectTarget(const NodeHierarchy& globalAccount,
   return showAndNavigate(currentTarget, true, globalAccount);
 }
 
+TargetPath pathOf(const treeData& tree, size_t line) {
+  TargetPath path(tree.depths[line]);
+  for (size_t at = line, i = path.size(); i-- > 0; at = tree.parents[at]) path[i] = tree.items[at];
+  return path;
+}
+
 treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
   struct frame {
     const NodeHierarchy* node;
     std::string_view type;
     std::vector<bool> ancestorsLast;
     bool last;
-    size_t parentLine;  // index of the parent's line; npos for a global account
+    size_t parentLine;
   };
-  constexpr size_t kNoParent = static_cast<size_t>(-1);
   treeData data;
   // Depth first without recursion, so that a deep hierarchy cannot exhaust
   // the stack; the frames are pushed in reverse to be visited in order.
@@ -283,7 +288,7 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
                      configuration::NodeTypeGlobalAccount,
                      {},
                      i + 1 == accounts.size(),
-                     kNoParent});
+                     kNoParentLine});
   }
   while (!stack.empty()) {
     frame current = std::move(stack.back());
@@ -295,11 +300,11 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
         current.node->ChildHierarchyMissing
             ? localize::Sprintf(localize::TargetSelectionChildrenMissing, indent, name, type)
             : indent + name + " (" + type + ")");
-    TargetPath path;
-    if (current.parentLine != kNoParent) path = data.paths[current.parentLine];
-    path.push_back(toTargetHierarchyItem(*current.node, current.type));
-    data.paths.push_back(std::move(path));
-    data.startsGlobalAccount.push_back(current.parentLine == kNoParent);
+    data.items.push_back(toTargetHierarchyItem(*current.node, current.type));
+    data.parents.push_back(current.parentLine);
+    data.depths.push_back(
+        current.parentLine == kNoParentLine ? 1 : data.depths[current.parentLine] + 1);
+    data.startsGlobalAccount.push_back(current.parentLine == kNoParentLine);
     const size_t line = data.lines.size() - 1;
 
     const std::vector<const NodeHierarchy*> directories = sortedNodes(current.node->Children);
@@ -329,10 +334,12 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     if (i > 0 && tree.startsGlobalAccount[i]) lines.emplace_back();
     lines.push_back("  " + alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width) +
                     tree.lines[i]);
-    const TargetPath& path = tree.paths[i];
-    if (currentEntry == 0 && path.size() == currentTarget.size() &&
-        std::equal(path.begin(), path.end(), currentTarget.begin(), sameNode)) {
-      currentEntry = static_cast<int>(i + 1);
+    if (currentEntry == 0 && tree.depths[i] == currentTarget.size()) {
+      bool same = true;
+      for (size_t at = i, k = currentTarget.size(); same && k-- > 0; at = tree.parents[at]) {
+        same = sameNode(tree.items[at], currentTarget[k]);
+      }
+      if (same) currentEntry = static_cast<int>(i + 1);
     }
   }
   printLines(lines);
@@ -351,7 +358,7 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
   usererr::Result<int> answer =
       selectByIndexOrNavigation(prompt, static_cast<int>(tree.lines.size()), false, false);
   if (!answer) return answer.error();
-  return tree.paths[static_cast<size_t>(*answer - 1)];
+  return pathOf(tree, static_cast<size_t>(*answer - 1));
 }
 
 }  // namespace zorv::interactive

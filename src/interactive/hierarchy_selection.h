@@ -55,12 +55,18 @@ std::vector<std::string> renderHierarchyForInteraction(
     const TargetPath& parentItems, const TargetPath& childItems,
     const configuration::TargetHierarchyItem& currentItem);
 
-// The lines of the whole tree and, line by line, the path of each node.
+// The lines of the whole tree; each line keeps its node and the line of its
+// parent, from which its own path is made (pathOf).
 struct treeData {
   std::vector<std::string> lines;
-  std::vector<TargetPath> paths;
+  std::vector<configuration::TargetHierarchyItem> items;
+  std::vector<size_t> parents;  // kNoParentLine for a global account
+  std::vector<size_t> depths;   // 1 for a global account
   std::vector<bool> startsGlobalAccount;
 };
+inline constexpr size_t kNoParentLine = static_cast<size_t>(-1);
+// The path from the global account down to the node of the line.
+TargetPath pathOf(const treeData& tree, size_t line);
 treeData collectTreeData(const std::vector<configuration::NodeHierarchy>& globalAccounts);
 
 }  // namespace zorv::interactive

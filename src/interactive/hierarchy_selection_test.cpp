@@ -57,10 +57,11 @@ TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
   EXPECT_EQ(tree.lines, lines);
   const std::vector<std::string> paths = {
       "g1", "g1>d2", "g1>d1", "g1>d1>d3", "g1>d1>d3>s4", "g1>d1>d3>s3", "g1>d1>s1", "g1>s0", "g2"};
-  ASSERT_EQ(tree.paths.size(), paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ids(tree.paths[i]), paths[i]) << i;
-  EXPECT_EQ(tree.paths[4].back().Type, "subaccount");
-  EXPECT_EQ(tree.paths[3].back().Type, "directory");
+  ASSERT_EQ(tree.items.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ids(pathOf(tree, i)), paths[i]) << i;
+  EXPECT_EQ(pathOf(tree, 4).back().Type, "subaccount");
+  EXPECT_EQ(pathOf(tree, 3).back().Type, "directory");
+  EXPECT_EQ(pathOf(tree, 3)[1].Type, "directory");
   EXPECT_EQ(tree.startsGlobalAccount,
             (std::vector<bool>{true, false, false, false, false, false, false, false, true}));
 }

@@ -45,7 +45,8 @@ usererr::Result<Certificate> Certificate::FromDER(const std::string& der) {
 std::string Certificate::SHA256Hex() const {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char b : sha256_) {
+  for (const char ch : sha256_) {
+    const auto b = static_cast<unsigned char>(ch);
     out.push_back(kHex[b >> 4]);
     out.push_back(kHex[b & 0xf]);
   }

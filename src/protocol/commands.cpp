@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "protocol/messages.h"
 #include "support/client/client.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
@@ -24,7 +23,7 @@ std::string entityType(const std::string& nodeType) {
   if (nodeType == "globalaccount") return "GLOBAL_ACCOUNT";
   if (nodeType == "directory") return "DIRECTORY";
   if (nodeType == "subaccount") return "SUBACCOUNT";
-  usererr::InternalError(localize::Sprintf(messages::ProtocolErrorInvalidEntityType));
+  usererr::InternalError(localize::Sprintf(localize::ProtocolErrorInvalidEntityType));
 }
 
 CommandExecutionResponse postTarget(const ServerContext& context, const std::string& name,

@@ -10,14 +10,11 @@ constexpr const char* kCryptoFileName = "libcrypto.so.3";
 CryptoLibrary library;
 
 usererr::Result<const CryptoLibrary*> load() {
-  auto loader = LibraryLoader::Open(kCryptoFileName);
-  if (!loader) return loader.error();
-#define ZORV_CRYPTO_LOOKUP(name) \
-  library.name = reinterpret_cast<decltype(library.name)>(loader->Symbol(#name));
-  ZORV_CRYPTO_FUNCTIONS(ZORV_CRYPTO_LOOKUP)
+  return LoadTable(kCryptoFileName, library, [](LibraryLoader& loader, CryptoLibrary& t) {
+#define ZORV_CRYPTO_LOOKUP(name) t.name = reinterpret_cast<decltype(t.name)>(loader.Symbol(#name));
+    ZORV_CRYPTO_FUNCTIONS(ZORV_CRYPTO_LOOKUP)
 #undef ZORV_CRYPTO_LOOKUP
-  if (loader->Failure()) return *loader->Failure();
-  return &library;
+  });
 }
 
 }  // namespace

@@ -12,17 +12,16 @@ constexpr const char* kCurlFileName = "libcurl.so.4";
 CurlLibrary library;
 
 usererr::Result<const CurlLibrary*> load() {
-  auto loader = LibraryLoader::Open(kCurlFileName);
-  if (!loader) return loader.error();
+  auto loaded = LoadTable(kCurlFileName, library, [](LibraryLoader& loader, CurlLibrary& t) {
 #define ZORV_CURL_LOOKUP(name) \
-  library.name = reinterpret_cast<decltype(library.name)>(loader->Symbol("curl_" #name));
-  ZORV_CURL_FUNCTIONS(ZORV_CURL_LOOKUP)
+  t.name = reinterpret_cast<decltype(t.name)>(loader.Symbol("curl_" #name));
+    ZORV_CURL_FUNCTIONS(ZORV_CURL_LOOKUP)
 #undef ZORV_CURL_LOOKUP
-  if (loader->Failure()) return *loader->Failure();
-  if (library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+  });
+  if (loaded && library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return LibraryFailure(kCurlFileName, library.easy_strerror(CURLE_FAILED_INIT));
   }
-  return &library;
+  return loaded;
 }
 
 }  // namespace

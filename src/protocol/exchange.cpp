@@ -40,9 +40,10 @@ usererr::Error sendingError(const Endpoint& endpoint, const usererr::Error& fail
 
 }  // namespace
 
-ExchangeResult Exchange(const Endpoint& endpoint) {
+ExchangeResult Exchange(const Endpoint& endpoint) { return Exchange(endpoint, clock().Now()); }
+
+ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
   ExchangeResult result;
-  const double startTime = clock().Now();
   while (true) {
     if (endpoint.OnAttempt) endpoint.OnAttempt();
     auto request = newRequest(endpoint.Method, endpoint.URL, endpoint.Body);

@@ -56,6 +56,8 @@ struct ExchangeResult {
   usererr::MaybeError Error;
 };
 
+// The retry limit counts from startTime (clock().Now() of the first attempt).
+ExchangeResult Exchange(const Endpoint& endpoint, double startTime);
 ExchangeResult Exchange(const Endpoint& endpoint);
 
 // For endpoints whose result carries the server message: takes it from the

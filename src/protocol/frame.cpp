@@ -10,6 +10,7 @@
 #include "support/correlationid/correlationid.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::protocol {
 
@@ -68,7 +69,9 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
   if (response.StatusCode != 412 || response.Header.Get(kHeaderClientUpdate) != "Required") {
     return std::nullopt;
   }
-  return usererr::NewErrorS(serverMessageLines(response.Header.Get(kHeaderServerMessage)));
+  // The server's lines are shown, never executed by the terminal.
+  return usererr::NewErrorS(
+      terminal::SanitizeText(serverMessageLines(response.Header.Get(kHeaderServerMessage))));
 }
 
 std::optional<int> checkRetry(const Response& response, double startTime) {
@@ -161,8 +164,12 @@ std::string trimRequestForLog(const Request& request) {
   return text;
 }
 
-CommandExecutionResponse doPost(const std::string& url, const std::string& body,
-                                const PostHeaders& headers) {
+namespace {
+
+// The command-style POST, asked again on "too many requests" within the
+// retry limit counted from startTime.
+CommandExecutionResponse retryPost(const std::string& url, const std::string& body,
+                                   const PostHeaders& headers, double startTime) {
   Endpoint endpoint{.Method = "POST",
                     .URL = url,
                     .Body = body,
@@ -184,11 +191,18 @@ CommandExecutionResponse doPost(const std::string& url, const std::string& body,
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
   if (!headers.Format.empty()) endpoint.Header.Set(kHeaderFormat, headers.Format);
 
-  auto exchanged = Exchange(endpoint);
+  auto exchanged = Exchange(endpoint, startTime);
   CommandExecutionResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
   updateCommandExecutionResponse(*exchanged.Answer, result);
   return result;
+}
+
+}  // namespace
+
+CommandExecutionResponse doPost(const std::string& url, const std::string& body,
+                                const PostHeaders& headers) {
+  return retryPost(url, body, headers, clock().Now());
 }
 
 }  // namespace zorv::protocol

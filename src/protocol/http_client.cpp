@@ -5,7 +5,6 @@
 
 #include "protocol/curl_library.h"
 #include "protocol/curl_transport.h"
-#include "protocol/messages.h"
 #include "support/localize/localize.h"
 
 namespace zorv::protocol {
@@ -35,7 +34,8 @@ Transport& transport() {
 // Field values may hold visible characters, spaces and tabs, never line
 // breaks or other control characters.
 bool validHeaderText(const std::string& text) {
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
   }
   return true;
@@ -88,7 +88,7 @@ usererr::Result<Response> httpClientDo(const Request& request) {
   for (const auto& [name, value] : request.Header.Fields()) {
     if (!validHeaderText(name) || !validHeaderText(value)) {
       return usererr::Error::Technical(
-          localize::Sprintf(messages::ProtocolErrorInvalidHeaderValue, name));
+          localize::Sprintf(localize::ProtocolErrorInvalidHeaderValue, name));
     }
   }
   auto response = transport().Send(request);

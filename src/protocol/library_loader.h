@@ -26,6 +26,17 @@ class LibraryLoader {
   usererr::MaybeError failure_;
 };
 
+// Opens the library and fills a table of its functions with
+// lookup(loader, table); a missing library or function is the failure.
+template <typename Table, typename Lookup>
+usererr::Result<const Table*> LoadTable(const char* fileName, Table& table, Lookup lookup) {
+  auto loader = LibraryLoader::Open(fileName);
+  if (!loader) return loader.error();
+  lookup(*loader, table);
+  if (loader->Failure()) return *loader->Failure();
+  return &table;
+}
+
 // A failure to load a library, in the user's words, with the loader's text
 // as its cause.
 usererr::Error LibraryFailure(const std::string& fileName, const std::string& loaderText);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "protocol/exchange.h"
-#include "protocol/messages.h"
+#include "protocol/http_client.h"
 #include "support/client/client.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
@@ -27,13 +27,13 @@ usererr::MaybeError decodeTextFields(
   if (!parsed) return parsed.error();
   if (parsed->IsNull()) return std::nullopt;
   if (!parsed->IsObject()) {
-    return usererr::Error::Technical(localize::Sprintf(messages::ProtocolErrorBodyNotObject));
+    return usererr::Error::Technical(localize::Sprintf(localize::ProtocolErrorBodyNotObject));
   }
   for (const auto& [key, target] : fields) {
     const json::Value* value = parsed->FindIgnoreCase(key);
     if (value == nullptr || value->IsNull()) continue;
     if (!value->IsString()) {
-      return usererr::Error::Technical(localize::Sprintf(messages::ProtocolErrorFieldNotText, key));
+      return usererr::Error::Technical(localize::Sprintf(localize::ProtocolErrorFieldNotText, key));
     }
     *target = value->AsString();
   }
@@ -138,9 +138,10 @@ void mapLoginStatus(const Response& response, bool isBrowserLogin, LoginResponse
 }
 
 // The login request and its body are never traced: they carry the password
-// or the JWT. A browser login stays open while the user signs in.
-LoginResponse executeLoginCommand(const std::string& url, const std::string& body,
-                                  bool isBrowserLogin) {
+// or the JWT. A browser login stays open while the user signs in. Asked again
+// on "too many requests" within the retry limit counted from startTime.
+LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
+                                bool isBrowserLogin, double startTime) {
   Endpoint endpoint{.Method = "POST",
                     .URL = url,
                     .Body = body,
@@ -152,12 +153,17 @@ LoginResponse executeLoginCommand(const std::string& url, const std::string& bod
                     .SendingError = &localize::ProtocolErrorLoginToServer,
                     .OnAttempt = [] { logger::Log(localize::LogLoginExecuting); }};
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
-  auto exchanged = Exchange(endpoint);
+  auto exchanged = Exchange(endpoint, startTime);
   LoginResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
   logger::Logf(localize::LogLoginReturnCode, exchanged.Answer->StatusCode);
   mapLoginStatus(*exchanged.Answer, isBrowserLogin, result);
   return result;
+}
+
+LoginResponse executeLoginCommand(const std::string& url, const std::string& body,
+                                  bool isBrowserLogin) {
+  return retryLoginCommand(url, body, isBrowserLogin, clock().Now());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "protocol/messages.h"
 #include "protocol/osspecifics/os_info.h"
 #include "support/client/version.h"
 #include "support/localize/localize.h"
@@ -28,7 +27,7 @@ usererr::Result<std::string> buildUserAgent(std::string_view version, std::strin
   std::string agent = "zorvCLI/" + std::string(version) + " (" + std::string(osInfo);
   if (!comment.empty()) {
     if (!matchesComment(comment)) {
-      return usererr::NewError(messages::ProtocolErrorUserAgentCommentInvalid,
+      return usererr::NewError(localize::ProtocolErrorUserAgentCommentInvalid,
                                userAgentCommentRegexp);
     }
     agent += "; " + std::string(comment);

@@ -13,13 +13,13 @@
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/credential_store.h"
 #include "storage/file/storage.h"
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::configuration {
 namespace {
 
-using file::testing::Exists;
-using file::testing::ReadFile;
+using testsupport::Exists;
+using testsupport::ReadFile;
 
 bool inSandbox(const char* mode) {
   const char* value = std::getenv("ZORV_KEYRING_SANDBOX");
@@ -110,7 +110,7 @@ TEST_F(NoService, TheStoreFailsAndTheSessionGoesToTheFile) {
 
   saveSession("sid-in-file");
   EXPECT_EQ(ReadFile(sessionFile()), "sid-in-file");
-  EXPECT_EQ(file::testing::Mode(sessionFile()), 0600u);
+  EXPECT_EQ(testsupport::Mode(sessionFile()), 0600u);
   EXPECT_EQ(reloadedSession(), "sid-in-file");
   saveSession("");
   EXPECT_FALSE(Exists(sessionFile()));

@@ -11,8 +11,8 @@
 namespace zorv::enablement {
 namespace {
 
-using file::testing::ReadFile;
-using file::testing::WriteFile;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 const std::string kBegin(kBeginMarker);
 const std::string kEnd(kEndMarker);
@@ -22,7 +22,7 @@ const std::string kBlock = kBegin + "\neval \"$(zorv --autocomplete=init:bash)\"
 class Enablement : public configuration::testing::ConfigurationTest {
  protected:
   std::string rc(const std::string& content) const {
-    const std::string path = home_.path("home/.bashrc");
+    std::string path = home_.path("home/.bashrc");
     WriteFile(path, content);
     return path;
   }

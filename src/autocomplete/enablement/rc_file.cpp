@@ -69,10 +69,7 @@ int FindLine(std::string_view content, int start, std::string_view text) {
 
 std::string AppendLines(std::string_view content, std::string_view block) {
   std::string out(content);
-  if (content.empty()) {
-    out.append(block);
-    out.push_back('\n');
-  } else if (content.back() == '\n') {
+  if (content.empty() || content.back() == '\n') {
     out.append(block);
     out.push_back('\n');
   } else {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::enablement {
 namespace {
 
-using file::testing::ReadFile;
-using file::testing::WriteFile;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 const std::string kBlock = "### Begin\nline\n### End";
 
@@ -66,7 +66,7 @@ TEST(RcText, FindsAndRemovesLinesByTheirText) {
 class RcFile : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return home_.path(name); }
-  file::testing::TempHome home_;
+  testsupport::TempHome home_;
 };
 
 TEST_F(RcFile, AWriteFollowsALinkAndKeepsTheMode) {
@@ -86,6 +86,19 @@ TEST_F(RcFile, AWriteFollowsALinkAndKeepsTheMode) {
   auto read = ReadRcFile(link);
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read, "new\n");
+}
+
+TEST_F(RcFile, AWriteKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process writes another user's file";
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "old\n");
+  ASSERT_EQ(::chown(rc.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(WriteRcFile(rc, "new\n"), std::nullopt);
+  struct stat st {};
+  ASSERT_EQ(::stat(rc.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(ReadFile(rc), "new\n");
 }
 
 TEST_F(RcFile, WhatCannotBeReadOrWrittenGivesAFileErrorAndStaysAsItWas) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clientcommands/target/hierarchy_decode.h"
 #include "interactive/favorites_selection.h"
 #include "interactive/global_account_choice.h"
 #include "interactive/hierarchy_selection.h"
@@ -267,17 +268,6 @@ bool atMostHierarchyParameterSpecifiedExplicitlyByCommandCall(
 usererr::Result<std::vector<GlobalAccount>> decodeGlobalAccountList(const std::string& body) {
   return decodeList<GlobalAccount>(body, "the global account list",
                                    configuration::DecodeGlobalAccount);
-}
-
-usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
-  usererr::Result<json::Value> parsed = json::Parse(body);
-  if (!parsed) return parsed.error();
-  return configuration::DecodeNodeHierarchy(*parsed);
-}
-
-usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::string& body) {
-  return decodeList<NodeHierarchy>(body, "the account hierarchy list",
-                                   configuration::DecodeNodeHierarchy);
 }
 
 std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::Favorites> stored,

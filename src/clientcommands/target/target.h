@@ -29,8 +29,5 @@ std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::
 
 usererr::Result<std::vector<configuration::GlobalAccount>> decodeGlobalAccountList(
     const std::string& body);
-usererr::Result<configuration::NodeHierarchy> decodeNodeHierarchy(const std::string& body);
-usererr::Result<std::vector<configuration::NodeHierarchy>> decodeNodeHierarchyList(
-    const std::string& body);
 
 }  // namespace zorv::clientcommands

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "clientcommands/target/hierarchy_decode.h"
+
 namespace zorv::clientcommands {
 namespace {
 
@@ -38,10 +40,34 @@ TEST(DecodeTargetAnswers, MalformedBodiesAreErrors) {
   EXPECT_TRUE(decodeGlobalAccountList("null").ok());
   EXPECT_FALSE(decodeNodeHierarchy(R"({"children": {"a": 1}})").ok());
   EXPECT_FALSE(decodeNodeHierarchyList(R"({"guid": "g"})").ok());
+  EXPECT_FALSE(decodeNodeHierarchy(R"({"guid": 5})").ok());
+  EXPECT_FALSE(decodeNodeHierarchy(R"({"childHierarchyMissing": "yes"})").ok());
+  EXPECT_FALSE(decodeNodeHierarchy(R"({"directoryFeatures": [1]})").ok());
+  auto node = decodeNodeHierarchy(
+      R"({"Guid": "g", "SUBDOMAIN": "s", "displayname": null, "other": [1, {}],
+          "directoryFeatures": ["A"], "childHierarchyMissing": true, "subaccounts": null})");
+  ASSERT_TRUE(node.ok());
+  EXPECT_EQ(node->GUID, "g");
+  EXPECT_EQ(node->Subdomain, "s");
+  EXPECT_EQ(node->DirectoryFeatures, (std::vector<std::string>{"A"}));
+  EXPECT_TRUE(node->ChildHierarchyMissing);
   auto list = decodeNodeHierarchyList(
       R"([{"GUID": "g", "displayName": "G", "children": [{"guid": "d", "subaccounts": [{"guid": "s"}]}]}])");
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->at(0).Children.at(0).Subaccounts.at(0).GUID, "s");
+}
+
+TEST(DecodeTargetAnswers, NestingIsBounded) {
+  const auto nested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"guid": "g", "children": [)";
+    text += "{}";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+  };
+  EXPECT_TRUE(decodeNodeHierarchy(nested(kMaxHierarchyDepth - 1)).ok());
+  EXPECT_FALSE(decodeNodeHierarchy(nested(kMaxHierarchyDepth + 1)).ok());
+  EXPECT_FALSE(decodeNodeHierarchy(nested(10000)).ok());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "command/encode.h"
-#include "storage/file/temp_home_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/temp_home.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::command::cache {
 namespace {
@@ -155,7 +155,7 @@ TEST(MetadataCacheTest, FailedDownloadLeavesTheCacheAlone) {
 }
 
 TEST(MetadataCacheTest, CachePreferredAsksTheServerOnlyWithoutUsableCache) {
-  file::testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   World w;
   w.file = storedForm("t1", "1.0");
   w.answer = delivered(kBody, "t2", "2.0");
@@ -234,9 +234,9 @@ TEST(MetadataCacheTest, ARunReadsTheCacheFileOnceAndThenKeepsWhatItStores) {
 }
 
 TEST(MetadataCacheTest, RefreshDownloadsUnconditionallyAndTidies) {
-  file::testing::TempHome home;
+  testsupport::TempHome home;
   const std::string old = home.path("cache/Ostrel/zorv/0123/session");
-  file::testing::WriteFile(old, "s");
+  testsupport::WriteFile(old, "s");
   const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
 
@@ -248,16 +248,16 @@ TEST(MetadataCacheTest, RefreshDownloadsUnconditionallyAndTidies) {
   EXPECT_FALSE(w.cache().RefreshMetadata(kServer).has_value());
   EXPECT_EQ(w.sentTags, std::vector<std::string>{""});
   EXPECT_EQ(w.writes, 1);
-  EXPECT_FALSE(file::testing::Exists(old));
+  EXPECT_FALSE(testsupport::Exists(old));
 
   // A failed download is reported, and the cache root is tidied all the same.
-  file::testing::WriteFile(old, "s");
+  testsupport::WriteFile(old, "s");
   ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
   w.answer.Error = usererr::NewErrorS("Unexpected response code 404");
   auto error = w.cache().RefreshMetadata(kServer);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->Message(), "Unexpected response code 404");
-  EXPECT_FALSE(file::testing::Exists(old));
+  EXPECT_FALSE(testsupport::Exists(old));
 
   w.root.reset();  // a cache root that cannot be named is left alone
   w.answer.Error.reset();

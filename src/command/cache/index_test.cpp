@@ -6,13 +6,13 @@
 #include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::command::cache {
 namespace {
 
-using file::testing::TempHome;
-using file::testing::WriteFile;
+using testsupport::WriteFile;
+using testsupport::TempHome;
 
 // Aliases, an action without definition, flags, and texts with bytes that a
 // line- or space-separated format would trip over.

@@ -7,18 +7,18 @@
 
 #include "command/cache/cache.h"
 #include "storage/file/storage.h"
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::command::cache {
 namespace {
 
 TEST(MapFileTest, ContentWithReadablePaddingBehindIt) {
-  file::testing::TempHome home;
+  testsupport::TempHome home;
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   for (size_t size : {size_t{1}, size_t{100}, page, 3 * page - 1}) {
     std::string content(size, 'x');
     content.front() = '{';
-    file::testing::WriteFile(home.path("f.json"), content);
+    testsupport::WriteFile(home.path("f.json"), content);
     PaddedText text;
     ASSERT_FALSE(MapFile(home.path("f.json"), text)) << size;
     EXPECT_EQ(text.Text(), content);
@@ -29,17 +29,17 @@ TEST(MapFileTest, ContentWithReadablePaddingBehindIt) {
 }
 
 TEST(MapFileTest, FilesThatCannotBeMapped) {
-  file::testing::TempHome home;
+  testsupport::TempHome home;
   PaddedText text;
   EXPECT_EQ(MapFile(home.path("missing"), text), std::errc::no_such_file_or_directory);
   EXPECT_EQ(MapFile(home.path("home"), text), std::errc::is_a_directory);
-  file::testing::WriteFile(home.path("empty"), "");
+  testsupport::WriteFile(home.path("empty"), "");
   EXPECT_FALSE(MapFile(home.path("empty"), text));
   EXPECT_EQ(text.Text(), "");
 }
 
 TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
-  file::testing::TempHome home;
+  testsupport::TempHome home;
   ASSERT_FALSE(file::SetFileStorageLocations("").has_value());
   const Backend backend = DefaultBackend();
   auto missing = backend.readCache();
@@ -49,7 +49,7 @@ TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
 
   backend.writeCache(R"({"ETag":"t"})");
   const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
-  EXPECT_EQ(file::testing::Mode(path), 0600u);
+  EXPECT_EQ(testsupport::Mode(path), 0600u);
   auto text = backend.readCache();
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(text->Text(), R"({"ETag":"t"})");

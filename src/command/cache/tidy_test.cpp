@@ -8,14 +8,14 @@
 #include <ctime>
 #include <filesystem>
 
-#include "storage/file/temp_home_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/temp_home.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::command::cache {
 namespace {
 
-using file::testing::Exists;
-using file::testing::WriteFile;
+using testsupport::Exists;
+using testsupport::WriteFile;
 
 // Sets the last modification of path to `age` seconds ago (not following a
 // link).
@@ -31,7 +31,7 @@ class TidyCacheTest : public ::testing::Test {
   std::string at(const std::string& relative) const { return home_.path("root/" + relative); }
   std::string root() const { return home_.path("root"); }
 
-  file::testing::TempHome home_;
+  testsupport::TempHome home_;
 };
 
 TEST_F(TidyCacheTest, DeletesFilesOlderThanTheMaximumAge) {
@@ -106,7 +106,7 @@ TEST_F(TidyCacheTest, UnreadableFolderEndsTheWalkWithATraceLine) {
   WriteFile(at("b2/old"), "x");
   makeOld(at("b2/old"), 90000);
   ASSERT_EQ(::chmod(at("a1/locked").c_str(), 0), 0);
-  file::testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   TidyCache(root(), 3600);
   ::chmod(at("a1/locked").c_str(), 0700);
   EXPECT_TRUE(trace.Contains("Error encountered while trying to cleanup cache files: "));
@@ -114,7 +114,7 @@ TEST_F(TidyCacheTest, UnreadableFolderEndsTheWalkWithATraceLine) {
 }
 
 TEST_F(TidyCacheTest, MissingRootIsTraced) {
-  file::testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   TidyCache(at("missing"), 3600);
   EXPECT_TRUE(trace.Contains("Error encountered while trying to cleanup cache files: "));
   EXPECT_TRUE(trace.Contains("missing"));
@@ -138,7 +138,7 @@ TEST(MaxCacheFileAgeTest, HoursFromTheEnvironment) {
       {"99999999999999999999", 604800, true},
   };
   for (const auto& c : cases) {
-    file::testing::TraceCapture trace;
+    testsupport::TraceCapture trace;
     EXPECT_EQ(MaxCacheFileAgeSeconds(c.value), c.seconds) << c.value.value_or("(unset)");
     EXPECT_EQ(trace.Contains("Maximum cache file age was provided via environment, but contains "
                              "invalid value."),

@@ -4,6 +4,7 @@
 
 #include "command/execution/execution.h"
 #include "command/execution/fixture_for_test.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::command {
 namespace {
@@ -69,7 +70,7 @@ class CallContextTest : public ::testing::Test {
 };
 
 TEST_F(CallContextTest, SubaccountOfAnotherGlobalAccount) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   const Outcome outcome = run({"-sa", "sa-2"});
   ASSERT_EQ(requests_.size(), 1u);
   EXPECT_EQ(requests_[0], (std::vector<configuration::NodeIdentifier>{{"subaccount", "sa-2"}}));
@@ -124,7 +125,7 @@ TEST_F(CallContextTest, ValuesOfTheTargetNeedNoRequest) {
 }
 
 TEST_F(CallContextTest, TypedGlobalAccountOfAnotherParentIsTracedAndSentUnchanged) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   const Outcome outcome = run({"-ga", "third-ga", "-sa", "sa-2"});
   EXPECT_TRUE(
       trace.Contains("Global account 'third-ga' is not the parent of the given "
@@ -156,12 +157,12 @@ TEST_F(CallContextTest, ServerProblemsAreOnlyTraced) {
   };
   for (const Case& c : cases) {
     answer_ = c.answer;
-    testing::TraceCapture trace;
+    testsupport::TraceCapture trace;
     const Outcome outcome = run({"-sa", "sa-2"});
     EXPECT_EQ(outcome.subdomain, "ga-sub");  // the target's global account
     EXPECT_EQ(outcome.sent.at("directory"), "dir-1");
     std::vector<std::string> lines;
-    for (const std::string& line : trace.Messages()) {
+    for (const std::string& line : trace.Lines()) {
       if (line.find("constraint") == std::string::npos) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), c.trace.size()) << c.answer.Status;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "command/execution/fixture_for_test.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::command {
 namespace {
@@ -75,7 +76,7 @@ Definition targetedDefinition() {
 }
 
 TEST_F(ExecutionTest, CandidatesFromTargetAndDefaultsChosenByPriority) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   Execution execution("list", "accounts/subaccount", false, targetedDefinition());
   usererr::Result<ParameterValueAccessor> values = run(execution, {});
   ASSERT_TRUE(values.ok()) << values.error().Message();
@@ -83,7 +84,7 @@ TEST_F(ExecutionTest, CandidatesFromTargetAndDefaultsChosenByPriority) {
             (std::map<std::string, std::string>{{"format", "table"}, {"subaccount", "sa-1"}}));
   EXPECT_EQ(execution.Subdomain(), "ga-sub");
   EXPECT_TRUE(values->SpecifiedExplicitlyByCommandCall().empty());
-  EXPECT_THAT(trace.Messages(),
+  EXPECT_THAT(trace.Lines(),
               ElementsAre("Satisfied constraint '(AT MOST ONE OF subaccount, directory, "
                           "globalAccount)'",
                           "Satisfied constraint '(subaccount OR directory)'"));
@@ -99,7 +100,7 @@ TEST_F(ExecutionTest, TypedValueBeatsCandidatesAndViolationShowsKeys) {
   EXPECT_FALSE(values->IsSet("subaccount"));
   EXPECT_THAT(values->SpecifiedExplicitlyByCommandCall(), ElementsAre("directory"));
 
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   usererr::Result<ParameterValueAccessor> both =
       run(targetedDefinition(), {"-dir", "dir-9", "--subaccount", "sa-9"});
   ASSERT_FALSE(both.ok());
@@ -107,8 +108,8 @@ TEST_F(ExecutionTest, TypedValueBeatsCandidatesAndViolationShowsKeys) {
   EXPECT_EQ(both.error().Message(),
             "Use only one of '--subaccount', '-dir' and '--global-account'.");
   // Every constraint is traced, also after the violation.
-  EXPECT_EQ(trace.Messages().size(), 2u);
-  EXPECT_EQ(trace.Messages()[0],
+  EXPECT_EQ(trace.Lines().size(), 2u);
+  EXPECT_EQ(trace.Lines()[0],
             "Violated constraint '(AT MOST ONE OF subaccount, directory, globalAccount)'");
 }
 
@@ -254,15 +255,15 @@ TEST_F(ExecutionTest, SettingsAsContextValues) {
   d.Parameters["nothing"] = param({"--nothing"}, 1);
   d.Parameters["nothing"].ContextValue = "{setting.no.such}";
   {
-    testing::TraceCapture trace;
+    testsupport::TraceCapture trace;
     usererr::Result<ParameterValueAccessor> values = run(d, {});
     ASSERT_TRUE(values.ok());
     EXPECT_FALSE(values->IsSet("sso"));
-    EXPECT_THAT(trace.Messages(),
+    EXPECT_THAT(trace.Lines(),
                 ElementsAre("No configuration setting found for context value {setting.no.such}"));
   }
   (*configuration_->file.SETTINGS)["login.sso"] = "browser";
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   Execution client("login", "", true, d);
   usererr::Result<ParameterValueAccessor> values = run(client, {});
   ASSERT_TRUE(values.ok());

@@ -9,7 +9,6 @@
 
 #include "command/metadata.h"
 #include "storage/configuration/mutable_configuration.h"
-#include "support/logger/logger.h"
 
 namespace zorv::command::testing {
 
@@ -34,39 +33,5 @@ inline std::unique_ptr<configuration::mutableConfiguration> targetConfiguration(
       {"login.sso", "default"}, {"format", "default"}, {"target.hierarchy", "default"}};
   return c;
 }
-
-// Collects the trace lines (without their headers) while it lives.
-class TraceCapture {
- public:
-  TraceCapture() {
-    logger::ConfigureLogging(true);
-    logger::SetSinkForTest([this](std::string_view line) { lines_.emplace_back(line); });
-  }
-  ~TraceCapture() {
-    logger::SetSinkForTest(nullptr);
-    logger::ConfigureLogging(false);
-  }
-  // Whether some trace line contains the text.
-  bool Contains(std::string_view text) const {
-    for (const std::string& line : lines_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  // The messages of the trace lines, without header and line break.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> messages;
-    for (const std::string& line : lines_) {
-      const size_t start = line.find(": ", 27);  // after date, time and source position
-      std::string message = start == std::string::npos ? line : line.substr(start + 2);
-      if (!message.empty() && message.back() == '\n') message.pop_back();
-      messages.push_back(std::move(message));
-    }
-    return messages;
-  }
-
- private:
-  std::vector<std::string> lines_;
-};
 
 }  // namespace zorv::command::testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "format/testing/trace_capture.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::format::json {
 namespace {
@@ -37,7 +37,7 @@ TEST(AsPrettyJSONTest, RelaysOutTokensKeepingOrderNumbersAndStrings) {
 }
 
 TEST(AsPrettyJSONTest, InvalidJSONFailsWithTraceLine) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   const auto result = AsPrettyJSON("{\"a\":1,}");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().Message(), "invalid character '}' at offset 7");
@@ -54,7 +54,7 @@ TEST(AsPrettyJSONTest, NestingIsLimitedTo512Levels) {
   // bodies from multiplying into gigabytes.
   auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_TRUE(AsPrettyJSON(nested(kMaxPrettyDepth)).ok());
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   const auto result = AsPrettyJSON(nested(kMaxPrettyDepth + 1));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().Message(), "nesting too deep at offset 512");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/jsonutil/isolated_run.h"
-#include "format/testing/trace_capture.h"
+#include "support/testing/trace_capture.h"
 
 // Present in builds with the leak checker, under the names it gives them.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
@@ -20,7 +20,7 @@ extern "C" void __lsan_enable() __attribute__((weak));
 namespace zorv::format::jsonutil {
 namespace {
 
-using testing::TraceCapture;
+using testsupport::TraceCapture;
 
 // Runs f with the leak checker ignoring what is allocated meanwhile: libjq
 // loses a few bytes compiling an unterminated string, and an engine state

@@ -458,7 +458,10 @@ class Parser {
     NodePtr right = parsePipe();
     if (right == nullptr) return nullptr;
     auto n = std::const_pointer_cast<NativeNode>(make(NativeOp::Pipe, {left, right}));
-    if (top) n->memoKey = "\x01" + std::string(q_.substr(begin, end - begin));
+    if (top) {
+      n->memoKey = '\x01';  // apart from the keys of member paths
+      n->memoKey.append(q_.substr(begin, end - begin));
+    }
     return n;
   }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "format/testing/trace_capture.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::format::object {
 namespace {
@@ -51,7 +51,7 @@ TEST(WriteOutputAsObjectTest, WithoutPropertiesFailsForScalarsAndInvalidJSON) {
       {"", "Object rendering failed due to invalid JSON: unexpected end of JSON input"},
   };
   for (const auto& c : cases) {
-    testing::TraceCapture trace;
+    testsupport::TraceCapture trace;
     EXPECT_FALSE(WriteOutputAsObject(c.body, {}, false).ok()) << c.body;
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{std::string(c.trace)}) << c.body;
   }
@@ -98,7 +98,7 @@ TEST(WriteOutputAsObjectTest, PropertiesGiveOneLineEachWithNestedListings) {
 }
 
 TEST(WriteOutputAsObjectTest, PropertiesOverAListBodyOrInvalidBodyFail) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   const std::vector<Property> properties = {{"A", ".a"}};
   EXPECT_FALSE(WriteOutputAsObject("[{\"a\":1}]", properties, false).ok());
   EXPECT_EQ(trace.Lines(), std::vector<std::string>{"JSON Array cannot be rendered as 'object' "

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "format/testing/trace_capture.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::format::table {
 namespace {
@@ -99,7 +99,7 @@ TEST(WriteOutputAsTableTest, LayoutPadsEveryCellOfEveryLine) {
 }
 
 TEST(WriteOutputAsTableTest, FailsForInvalidBodyAndUnparsableQuery) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_FALSE(WriteOutputAsTable("not json", ".[]", std::vector<Column>{{"A", ".a"}}).ok());
   EXPECT_EQ(trace.Lines(), std::vector<std::string>{
                                "Rendering failed due to invalid JSON: invalid character 'o' at "
@@ -115,7 +115,7 @@ TEST(WriteOutputAsTableTest, FailsForInvalidBodyAndUnparsableQuery) {
 }
 
 TEST(WriteOutputAsTableTest, RowsThatAreNotObjectsShowEngineErrorsAsNull) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_EQ(table(R"({"items":[{"n":"x"},5]})", ".items[]", {{"N", ".n"}}),
             "N         \nx         \n<null>    \n\n2 entries");
   EXPECT_EQ(trace.Lines(), std::vector<std::string>{

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "format/testing/trace_capture.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::format::text {
 namespace {
@@ -51,7 +51,7 @@ TEST(ReplacePlaceholdersTest, ParameterAndBodyPlaceholders) {
 }
 
 TEST(ReplacePlaceholdersTest, BodyThatIsNotJSON) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_EQ(ReplacePlaceholders("Created {subaccount}.", callParameters(), "<html>"),
             "Created sa-1.");
   EXPECT_TRUE(trace.Lines().empty());  // not decoded without a body placeholder
@@ -64,7 +64,7 @@ TEST(ReplacePlaceholdersTest, BodyThatIsNotJSON) {
 }
 
 TEST(ReplacePlaceholdersTest, QueriesThatFailShowNullAndAreTraced) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_EQ(ReplacePlaceholders("[{RESPONSE.BODYx}] [{RESPONSE.BODY.a.b}]", callParameters(),
                                 R"({"a":5})"),
             "[<null>] [<null>]");

@@ -4,6 +4,7 @@
 
 #include "interactive/wait/fixture_for_test.h"
 #include "support/localize/localize.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::wait {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(WaitForAsyncCommandTest, PollsAtTheIntervalUntilTheDeadline) {
   SetMinAllowedWaitDuration(0s);
   for (const auto& c : cases) {
     server_ = {};
-    command::testing::TraceCapture trace;
+    testsupport::TraceCapture trace;
     WaitOutcome outcome = run(c.timeout);
     EXPECT_EQ(server_.pauses, c.pauses) << c.timeout;
     EXPECT_EQ(server_.requests.size(), c.pauses.size());
@@ -68,10 +69,10 @@ TEST_F(WaitForAsyncCommandTest, PollsAtTheIntervalUntilTheDeadline) {
   EXPECT_EQ(localize::FormatFloatG(0.1), "0.1");
   SetMinAllowedWaitDuration(kDefaultMinAllowedWaitDuration);
 
-  command::testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   server_ = {};
   run("70s");
-  const std::vector<std::string> messages = trace.Messages();
+  const std::vector<std::string> messages = trace.Lines();
   EXPECT_EQ(std::count(messages.begin(), messages.end(),
                        "Waiting 15 seconds to check for completion of asynchronous command..."),
             4);
@@ -187,7 +188,7 @@ TEST_F(WaitForAsyncCommandTest, StatusesAndQueriesEndTheWait) {
     config_.ErrorStatusCodes = c.error;
     config_.OkBooleanQuery = c.okQuery;
     config_.ErrorBooleanQuery = c.errorQuery;
-    command::testing::TraceCapture trace;
+    testsupport::TraceCapture trace;
     WaitOutcome outcome = run("10m");
     EXPECT_EQ(server_.requests.size(), c.polls) << c.name;
     EXPECT_EQ(outcome.lastResponse.Body, c.answers[c.polls - 1].Body) << c.name;

@@ -12,7 +12,7 @@
 #include "storage/configuration/memory_credential_store.h"
 #include "storage/configuration/mutable_configuration.h"
 #include "storage/file/storage.h"
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::configuration::testing {
 
@@ -36,15 +36,15 @@ class ConfigurationTest : public ::testing::Test {
 
   const file::storage& storage() const { return file::CliFilesStorage(); }
   std::string configPath() const { return storage().GetConfigurationFilePath(); }
-  std::string configText() const { return file::testing::ReadFile(configPath()); }
-  void writeConfig(const std::string& text) const { file::testing::WriteFile(configPath(), text); }
+  std::string configText() const { return testsupport::ReadFile(configPath()); }
+  void writeConfig(const std::string& text) const { testsupport::WriteFile(configPath(), text); }
   std::string sessionPath() const { return storage().GetSessionCacheFilePath(); }
   // The loaded configuration as its concrete record.
   mutableConfiguration& loaded() const {
     return dynamic_cast<mutableConfiguration&>(GetReadWriter());
   }
 
-  file::testing::TempHome home_;
+  testsupport::TempHome home_;
   MemoryCredentialStore* store_ = nullptr;
   std::string defaultServer_;
 };

@@ -2,12 +2,12 @@
 
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::configuration {
 namespace {
 
-using file::testing::TraceCapture;
+using testsupport::TraceCapture;
 
 constexpr std::string_view kDefaultSettings = R"(    "Settings": {
         "commands.experimental": "default",
@@ -40,7 +40,7 @@ TEST_F(Load, TheFirstRunWritesTheDefaults) {
     "TrustedURLs": null,
     "Autocomplete": null,
 )" + std::string(kDefaultSettings));
-  EXPECT_EQ(file::testing::Mode(configPath()), 0600u);
+  EXPECT_EQ(testsupport::Mode(configPath()), 0600u);
   EXPECT_TRUE(trace.Contains("Loading configuration from " + configPath() + "\n"));
   EXPECT_TRUE(trace.Contains("Storing configuration to " + configPath() + "\n"));
   EXPECT_EQ(GetReader().ServerURL(), "https://cli.zorv.example");
@@ -135,7 +135,7 @@ TEST_F(Load, FilesThatCannotBeUsedAreReportedAndLeftAlone) {
 
 TEST_F(Load, AConfigurationThatCannotBeReadIsAFileError) {
   std::filesystem::remove_all(storage().configDirectory);
-  file::testing::WriteFile(storage().configDirectory, "");
+  testsupport::WriteFile(storage().configDirectory, "");
   const usererr::MaybeError e = LoadConfiguration();
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),

@@ -115,7 +115,7 @@ TEST_F(SaveAfterAnotherRun, KeepsTheOtherRunsSettingAndSession) {
   EXPECT_EQ(GetReader().FormatOption(), "json");
   EXPECT_EQ(GetReader().ThemeParameter(), "none");
   EXPECT_EQ(GetReader().SessionID(), "");
-  EXPECT_TRUE(file::testing::Exists(file::LockFilePath(configPath())));
+  EXPECT_TRUE(testsupport::Exists(file::LockFilePath(configPath())));
 }
 
 TEST_F(SaveAfterAnotherRun, RefusesToWriteOverAFileItCannotRead) {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "storage/configuration/fixture_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::configuration {
 namespace {
 
-using file::testing::TraceCapture;
+using testsupport::TraceCapture;
 
 TargetHierarchyItem item(std::string type, std::string id, std::string subdomain = "",
                          OptionalList<std::string> features = std::nullopt) {

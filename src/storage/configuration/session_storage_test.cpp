@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "storage/configuration/fixture_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::configuration {
 namespace {
 
-using file::testing::Exists;
-using file::testing::ReadFile;
-using file::testing::TraceCapture;
-using file::testing::WriteFile;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::TraceCapture;
 
 TEST(HostNameOf, TakesTheHostOfAUrl) {
   const std::pair<std::string, std::string> cases[] = {
@@ -88,7 +88,7 @@ TEST_F(SessionStorage, WithTheStoreDisabledTheFileHoldsTheSessionAndTheStoreIsNo
   TraceCapture trace;
   saveSession("sid-file");
   EXPECT_EQ(ReadFile(sessionPath()), "sid-file");
-  EXPECT_EQ(file::testing::Mode(sessionPath()), 0600u);
+  EXPECT_EQ(testsupport::Mode(sessionPath()), 0600u);
   EXPECT_EQ(reloadedSession(), "sid-file");
   saveSession("");
   EXPECT_FALSE(Exists(sessionPath()));

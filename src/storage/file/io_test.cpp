@@ -7,16 +7,16 @@
 #include <csignal>
 #include <filesystem>
 
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::file {
 namespace {
 
-using testing::Entries;
-using testing::Mode;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using testsupport::Entries;
+using testsupport::Mode;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::TempHome;
 
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {
@@ -72,7 +72,7 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldContent) {
   EXPECT_EQ(WriteFileAtomically(home.path("plain/config.json"), "x"), std::errc::not_a_directory);
   EXPECT_EQ(WriteFileAtomically(home.path("missing/config.json"), "x"),
             std::errc::no_such_file_or_directory);
-  EXPECT_FALSE(testing::Exists(home.path("missing")));
+  EXPECT_FALSE(testsupport::Exists(home.path("missing")));
 }
 
 TEST(WriteFileAtomically, ASymbolicLinkStaysALinkToTheReplacedFile) {

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "storage/file/temp_home_for_test.h"
+#include "support/testing/temp_home.h"
 
 namespace zorv::file {
 namespace {
 
-using testing::Entries;
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using testsupport::Entries;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::TempHome;
 
 constexpr std::string_view kDescription = "shell configuration file";
 
@@ -31,7 +31,7 @@ TEST_F(Lines, AppendDropsCarriageReturnsEndsWithALineFeedAndKeepsTheMode) {
   chmod(path_.c_str(), 0640);
   ASSERT_EQ(AppendToFile(path_, "# begin\nsource x\n# end", kDescription), std::nullopt);
   EXPECT_EQ(ReadFile(path_), "one\ntwo\nthree\n# begin\nsource x\n# end\n");
-  EXPECT_EQ(testing::Mode(path_), 0640u);
+  EXPECT_EQ(testsupport::Mode(path_), 0640u);
   EXPECT_EQ(Entries(home_.path("home")), std::vector<std::string>{".bashrc"});
 }
 

@@ -3,15 +3,15 @@
 
 #include "storage/file/path.h"
 #include "storage/file/storage.h"
-#include "storage/file/temp_home_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/temp_home.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::file {
 namespace {
 
-using testing::Exists;
-using testing::TempHome;
-using testing::WriteFile;
+using testsupport::Exists;
+using testsupport::WriteFile;
+using testsupport::TempHome;
 
 class Locations : public ::testing::Test {
  protected:
@@ -37,7 +37,7 @@ TEST(HashOfPath, IsTheFirstHalfOfTheSha256DigestInHex) {
 }
 
 TEST_F(Locations, DefaultLocationUsesTheXdgFoldersAndCreatesOnlyTheConfigFolder) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   ASSERT_EQ(SetFileStorageLocations(""), std::nullopt);
   const storage& s = CliFilesStorage();
   EXPECT_EQ(s.configDirectory, configRoot());
@@ -141,8 +141,8 @@ TEST_F(Locations, CacheFoldersAreOnePerConfigurationFile) {
 
 TEST_F(Locations, CacheHealthWritesTheMarkerIntoTheCacheRoot) {
   EXPECT_TRUE(IsCacheDirHealthy());
-  EXPECT_EQ(testing::ReadFile(cacheRoot() + "/cachedirhealthcheck"), "cachedirhealthcheck");
-  EXPECT_EQ(testing::Mode(cacheRoot() + "/cachedirhealthcheck"), 0600u);
+  EXPECT_EQ(testsupport::ReadFile(cacheRoot() + "/cachedirhealthcheck"), "cachedirhealthcheck");
+  EXPECT_EQ(testsupport::Mode(cacheRoot() + "/cachedirhealthcheck"), 0600u);
   EXPECT_TRUE(IsCacheDirHealthy());  // replaces the marker
 
   WriteFile(home_.path("blocked"), "");

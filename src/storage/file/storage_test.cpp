@@ -9,16 +9,16 @@
 #include <functional>
 
 #include "storage/file/file_error.h"
-#include "storage/file/temp_home_for_test.h"
-#include "storage/file/trace_capture_for_test.h"
+#include "support/testing/temp_home.h"
+#include "support/testing/trace_capture.h"
 
 namespace zorv::file {
 namespace {
 
-using testing::Exists;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::TempHome;
 
 class Storage : public ::testing::Test {
  protected:
@@ -60,7 +60,7 @@ TEST_F(Storage, ConfigurationFileRoundTripAndItsErrors) {
   ASSERT_EQ(s().WriteLoginConfiguration("{}"), std::nullopt);
   EXPECT_TRUE(s().LoginConfigurationExists().value());
   EXPECT_EQ(s().ReadLoginConfiguration().value(), "{}");
-  EXPECT_EQ(testing::Mode(path), 0600u);
+  EXPECT_EQ(testsupport::Mode(path), 0600u);
 
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
@@ -85,11 +85,11 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
   s().WriteMetadataCache("{\"a\":1}");
   EXPECT_EQ(ReadFile(s().GetCommandsCacheFilePath()), "{\"a\":1}");
   EXPECT_EQ(s().ReadMetadataCache().value(), "{\"a\":1}");
-  EXPECT_EQ(testing::Mode(s().GetCommandsCacheFilePath()), 0600u);
+  EXPECT_EQ(testsupport::Mode(s().GetCommandsCacheFilePath()), 0600u);
 
   std::filesystem::remove_all(home_.path("cache"));
   WriteFile(home_.path("cache"), "not a folder");
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   s().WriteMetadataCache("{}");
   EXPECT_TRUE(trace.Contains("Warning: Failed to create cache directory: Not a directory\n"));
   EXPECT_EQ(s().ReadMetadataCache().error().Message(),
@@ -98,13 +98,13 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
 }
 
 TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
-  testing::TraceCapture trace;
+  testsupport::TraceCapture trace;
   EXPECT_FALSE(s().HasCachedSession());
   ASSERT_EQ(s().WriteCachedSession("secret-session-id"), std::nullopt);
   const std::string path = s().GetSessionCacheFilePath();
   EXPECT_EQ(path, s().cacheDirectory + "/session");
   EXPECT_EQ(ReadFile(path), "secret-session-id");
-  EXPECT_EQ(testing::Mode(path), 0600u);
+  EXPECT_EQ(testsupport::Mode(path), 0600u);
   EXPECT_TRUE(s().HasCachedSession());
   EXPECT_EQ(s().ReadCachedSession().value(), "secret-session-id");
 
@@ -167,7 +167,7 @@ TEST_F(Storage, TheCacheFolderIsPrivateWhateverTheMask) {
     const usererr::MaybeError e = s().WriteCachedSession("sid");
     umask(before);
     ASSERT_EQ(e, std::nullopt) << mask;
-    EXPECT_EQ(testing::Mode(s().cacheDirectory), 0700u) << mask;
+    EXPECT_EQ(testsupport::Mode(s().cacheDirectory), 0700u) << mask;
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(Storage, TemporarySessionFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(s().WriteCachedSession("sid"), std::nullopt);
   s().RemoveStaleSessionWrites();
   close(busy);
-  EXPECT_EQ(testing::Entries(dir), (std::vector<std::string>{".commands.json.tmp-Other1",
+  EXPECT_EQ(testsupport::Entries(dir), (std::vector<std::string>{".commands.json.tmp-Other1",
                                                              ".session.tmp-InUse1", "session"}));
 }
 

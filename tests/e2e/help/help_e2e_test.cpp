@@ -70,7 +70,8 @@ void checkPages(const std::vector<PageCase>& cases,
     std::string what;
     for (const auto& a : c.args) what += a + " ";
     EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.out << r.err;
-    const std::string& page = c.exitCode == 0 ? r.out : r.err;
+    // Piped, a failure's page is on the error stream; a terminal shows both.
+    const std::string& page = c.exitCode == 0 || r.err.empty() ? r.out : r.err;
     SCOPED_TRACE(what);
     ExpectInOrder(page, c.parts);
     for (const std::string& text : c.absent) {
@@ -168,6 +169,11 @@ TEST_F(HelpE2E, PagesOfEveryKind) {
         "zorv list accounts/subaccount", "zorv list config", "zorv list security/trust",
         "Example of command-specific help:", "    zorv help list accounts/available-region"},
        {"data-center"}},
+      {{"help", "enable"},
+       0,
+       {"Available \"enable\" commands:", "zorv enable autocomplete",
+        "    zorv help enable autocomplete"},
+       {"Update notice"}},
       {{"help", "logout"}, 0, {"Usage: zorv [OPTIONS] logout", "Log out from Ostrel ZORV."}, {}},
       {{"help", "feedback", "x"}, 0, {"Usage: zorv [OPTIONS] feedback", "Give us feedback."}, {}},
       {{"help", "move"},
@@ -234,6 +240,11 @@ TEST_F(HelpE2E, PagesOfEveryKind) {
        {}},
   };
   checkPages(cases, [&](const std::vector<std::string>& args) { return zorv(args); });
+  for (const int columns : {80, 200}) {
+    SCOPED_TRACE("terminal of " + std::to_string(columns) + " columns");
+    checkPages(cases,
+               [&](const std::vector<std::string>& args) { return onTerminal(args, columns); });
+  }
 }
 
 TEST_F(HelpE2E, ALoggedInUserGetsNoLoginTip) {
@@ -338,6 +349,11 @@ TEST_F(HelpE2E, BadWordsNeverReachTheTerminalRaw) {
       {{"help", std::string(100000, 'a') + "/sa"}, 2, "No help available for \"aaaa"},
       {hundreds, 0, "GROUPS:"},
       {{"help", "list", "accounts/subaccount", "\x1b[2J"}, 0, "List subaccounts."},
+      // Not a command: the suggestions show what was typed, made visible.
+      {{"\x1b[2Jlist", "accounts/subaccount"},
+       2,
+       "Your input 'zorv \\u001b[2Jlist accounts/subaccount' was not recognized as a command."},
+      {{"list", "\x1b]0;owned\x07"}, 2, "Your input 'zorv list \\u001b]0;owned\\u0007'"},
   };
   for (const Case& c : cases) {
     const RunOutput r = zorv(c.args);
@@ -382,15 +398,53 @@ TEST(HelpTextsE2E, EscapesInTheCatalogueAreShownNotExecuted) {
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x07'), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\xe2\x80\xae"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("ops\\x1b[2J"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ops\\u001b[2J"), std::string::npos) << shown;
   }
   const RunOutput command = RunZorv(home, {"help", "run", group + "/job"}, env);
   ExpectInOrder(command.out,
-                {"Usage: zorv [OPTIONS] run ops\\x1b[2J/job --name N\\x07",
-                 "Run \\u202eit\\u202c %q.", "--name N\\x07", "Line\\x1b]0;title\\x07 one",
-                 "<i>two</i>", "Example:", "zorv run ops/job --name \\x1b[31mred",
-                 "See also:", "\\x9b2J", "Tip:", "Tip with \\x0d carriage return"});
-  ExpectInOrder(RunZorv(home, {"help"}, env).out, {"ops\\x1b[2J", "Ops <b>bold</b> %s %d {x}"});
+                {"Usage: zorv [OPTIONS] run ops\\u001b[2J/job --name N\\u0007",
+                 "Run \\u202eit\\u202c %q.", "--name N\\u0007", "Line\\u001b]0;title\\u0007 one",
+                 "<i>two</i>", "Example:", "zorv run ops/job --name \\u001b[31mred",
+                 "See also:", "\\u009b2J", "Tip:", "Tip with \\u000d carriage return"});
+  ExpectInOrder(RunZorv(home, {"help"}, env).out, {"ops\\u001b[2J", "Ops <b>bold</b> %s %d {x}"});
+}
+
+}  // namespace
+}  // namespace zorv::e2e::help
+
+namespace zorv::e2e::help {
+namespace {
+
+TEST_F(HelpE2E, UnrecognisedCommandsGetSuggestions) {
+  RunOutput r = zorv({"list", "acounts/subaccount"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  ExpectInOrder(
+      r.err, {"Your input 'zorv list acounts/subaccount' was not recognized as a "
+              "command.\n\nDid you mean one of the following?",
+              "zorv list accounts/available-region", "zorv list accounts/subaccount",
+              "zorv list config", "\n\nMost similar commands:", "  zorv list accounts/subaccount ",
+              "\n\nUse 'zorv help' for syntax "
+              "instructions or check the command reference: https://",
+              "\n\nFAILED\n"});
+  EXPECT_EQ(r.err.find("inspect"), std::string::npos) << "hidden commands are never offered";
+
+  r = zorv({"inspec", "accounts/subaccount"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.find("zorv inspect"), std::string::npos) << r.err;
+
+  r = zorv({"lst"});
+  EXPECT_EQ(r.exitCode, 2);
+  ExpectInOrder(r.err, {"Your input 'zorv lst' was not recognized as a command. Try entering "
+                        "something else, like 'zorv list'.\n\nUse 'zorv help'"});
+  EXPECT_EQ(r.err.find("Most similar"), std::string::npos);
+
+  // Without any catalogue: the short page, exit code 1.
+  TempHome empty;
+  r = RunZorv(empty, {"lst"}, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}, {"NO_COLOR", "1"}});
+  EXPECT_EQ(r.exitCode, 1);
+  ExpectInOrder(
+      r.err, {"Invalid command: lst \n\nUse 'zorv help' for syntax instructions", "\n\nERROR\n"});
 }
 
 }  // namespace

@@ -141,6 +141,12 @@ TEST_F(LimitsTest, TheCatalogueDownloadNamesTheLimitToo) {
   EXPECT_EQ(r.Metadata, "");
 }
 
+TEST_F(LimitsTest, AHeadAnswerMayAnnounceAnyLength) {
+  RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n");
+  const auto r = protocol::CheckCertificate(server.URL());
+  EXPECT_FALSE(r.Error) << r.Error->Message();
+}
+
 TEST_F(LimitsTest, SilentOrTricklingServersTimeOut) {
   shortTimeouts();
   struct Case {

@@ -85,13 +85,14 @@ TEST_F(NavigationE2E, NamesFromTheServerNeverReachTheTerminalRaw) {
   session->Send("2\r");
   ASSERT_TRUE(session->Expect("└─ 研究所サービス (subaccount)\r\n")) << session->Output();
   const std::string& out = session->Output();
-  EXPECT_NE(out.find("   [1]      ├─ Bell\uFFFDTab\uFFFDLine\uFFFDEnd (subaccount)\r\n"),
+  EXPECT_NE(out.find("   [1]      ├─ Bell\\u0007Tab\\u0009Line\\u000aEnd (subaccount)\r\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("   [2]      ├─ Red\uFFFD[31mAlert\uFFFD[0m (subaccount)\r\n"),
+  EXPECT_NE(out.find("   [2]      ├─ Red\\u001b[31mAlert\\u001b[0m (subaccount)\r\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("   [3]      ├─ مختبر \uFFFDevil (subaccount)\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   [3]      ├─ مختبر \\u202eevil (subaccount)\r\n"), std::string::npos)
+      << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\a'), std::string::npos);
   EXPECT_EQ(out.find("\u202e"), std::string::npos);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace zorv::file::testing {
+namespace zorv::testsupport {
 
 class TempHome {
  public:
@@ -90,4 +90,4 @@ inline std::vector<std::string> Entries(const std::string& dir) {
   return names;
 }
 
-}  // namespace zorv::file::testing
+}  // namespace zorv::testsupport
