@@ -51,12 +51,13 @@ def main():
         server_list.timed(curl_args, env)
         zorv_times, curl_times, ratios = [], [], []
         for i in range(pairs):
+            # Wall times; timed() also reports CPU time, unused here.
             if i % 2 == 0:
-                z = server_list.timed(zorv_args, env)
-                c = server_list.timed(curl_args, env)
+                z = server_list.timed(zorv_args, env)[0]
+                c = server_list.timed(curl_args, env)[0]
             else:
-                c = server_list.timed(curl_args, env)
-                z = server_list.timed(zorv_args, env)
+                c = server_list.timed(curl_args, env)[0]
+                z = server_list.timed(zorv_args, env)[0]
             zorv_times.append(z)
             curl_times.append(c)
             ratios.append(z / c)

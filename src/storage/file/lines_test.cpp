@@ -11,8 +11,8 @@ namespace {
 using testsupport::Entries;
 using testsupport::Exists;
 using testsupport::ReadFile;
-using testsupport::WriteFile;
 using testsupport::TempHome;
+using testsupport::WriteFile;
 
 constexpr std::string_view kDescription = "shell configuration file";
 

@@ -10,8 +10,8 @@ namespace zorv::file {
 namespace {
 
 using testsupport::Exists;
-using testsupport::WriteFile;
 using testsupport::TempHome;
+using testsupport::WriteFile;
 
 class Locations : public ::testing::Test {
  protected:
