@@ -53,29 +53,18 @@ Logs in to a global account, chooses a target in the account hierarchy and
 runs the commands of the catalogue that it downloads from the CLI server.")
 set(CPACK_COMPONENT_SANDBOX_DESCRIPTION "local CLI server for trying zorv
 Serves the CLI server protocol with seeded accounts on the loopback interface.")
-# zorv loads libcurl and libcrypto at run time, so dpkg-shlibdeps does not see
-# them in its binary; at packaging time it is run on a stub linked against
-# them, and what it finds is added to the package's dependencies.
+# zorv loads libcurl, libcrypto, libjq and libsecret only at run time, so
+# dpkg-shlibdeps does not see them in its binary: at packaging time it is run
+# on stubs linked against them (packaging/cpack_runtime_libraries.cmake).
 add_executable(zorv-runtime-libraries EXCLUDE_FROM_ALL
   "${PROJECT_SOURCE_DIR}/packaging/runtime_libraries.c")
 target_link_libraries(zorv-runtime-libraries PRIVATE -Wl,--no-as-needed CURL::libcurl
-  OpenSSL::Crypto)
-file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/CPackRuntimeLibraries.cmake" CONTENT "
-if(CPACK_GENERATOR STREQUAL \"DEB\")
-  set(stub \"$<TARGET_FILE:zorv-runtime-libraries>\")
-  set(work \"${PROJECT_BINARY_DIR}/runtime-libraries\")
-  file(MAKE_DIRECTORY \"\${work}/debian\")
-  file(WRITE \"\${work}/debian/control\" \"Source: zorv\\n\\nPackage: zorv\\nArchitecture: any\\n\")
-  execute_process(COMMAND dpkg-shlibdeps -O -xlibc6 \"\${stub}\" WORKING_DIRECTORY \"\${work}\"
-    OUTPUT_VARIABLE found ERROR_VARIABLE problem RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR \"dpkg-shlibdeps on \${stub}: \${problem}\")
-  endif()
-  string(REGEX REPLACE \"^shlibs:Depends=\" \"\" found \"\${found}\")
-  string(STRIP \"\${found}\" found)
-  set(CPACK_DEBIAN_ZORV_PACKAGE_DEPENDS \"\${found}\")
-endif()
-")
+  OpenSSL::Crypto "${JQ_LIBRARY}")
+add_executable(zorv-optional-libraries EXCLUDE_FROM_ALL
+  "${PROJECT_SOURCE_DIR}/packaging/runtime_libraries.c")
+target_link_libraries(zorv-optional-libraries PRIVATE -Wl,--no-as-needed PkgConfig::SECRET)
+file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/CPackRuntimeLibraries.cmake"
+  INPUT "${PROJECT_SOURCE_DIR}/packaging/cpack_runtime_libraries.cmake")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackRuntimeLibraries.cmake")
 include(CPack)
 
