@@ -4,28 +4,16 @@
 # completion drop-ins) and "sandbox" (zorv-sandbox, the local CLI server; left
 # out of a plain `cmake --install`, installed with `--component sandbox`).
 # The manual page is generated at build time from what the built program
-# prints (cmake/manpage.cmake), so it follows the program's help texts.
+# prints (cmake/manpage.sh), so it follows the program's help texts.
 include(GNUInstallDirs)
-
-file(GLOB zorv_definition_files CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/src/clientcommands/definitions/*.json")
-set(zorv_client_actions "")
-foreach(definition IN LISTS zorv_definition_files)
-  file(READ "${definition}" definition_text)
-  string(JSON action GET "${definition_text}" action)
-  list(APPEND zorv_client_actions "${action}")
-endforeach()
-list(SORT zorv_client_actions)
-list(JOIN zorv_client_actions "," zorv_client_actions_arg)
 
 set(zorv_manpage "${PROJECT_BINARY_DIR}/man/zorv.1.gz")
 add_custom_command(
   OUTPUT "${zorv_manpage}"
-  COMMAND "${CMAKE_COMMAND}" "-DZORV=$<TARGET_FILE:zorv>" "-DOUTPUT=${zorv_manpage}"
-          "-DWORKDIR=${PROJECT_BINARY_DIR}/man/run" "-DVERSION=${ZORV_EFFECTIVE_VERSION}"
-          "-DACTIONS=${zorv_client_actions_arg}"
-          -P "${PROJECT_SOURCE_DIR}/cmake/manpage.cmake"
-  DEPENDS zorv "${PROJECT_SOURCE_DIR}/cmake/manpage.cmake" ${zorv_definition_files}
+  COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/manpage.sh" "$<TARGET_FILE:zorv>"
+          "$<TARGET_FILE:zorv-sandbox>" "${zorv_manpage}" "${PROJECT_BINARY_DIR}/man/run"
+          "${ZORV_EFFECTIVE_VERSION}"
+  DEPENDS zorv zorv-sandbox "${PROJECT_SOURCE_DIR}/cmake/manpage.sh"
   COMMENT "Generating the manual page zorv(1) from the program's help")
 add_custom_target(zorv-manpage ALL DEPENDS "${zorv_manpage}")
 
@@ -65,4 +53,21 @@ Logs in to a global account, chooses a target in the account hierarchy and
 runs the commands of the catalogue that it downloads from the CLI server.")
 set(CPACK_COMPONENT_SANDBOX_DESCRIPTION "local CLI server for trying zorv
 Serves the CLI server protocol with seeded accounts on the loopback interface.")
+# zorv loads libcurl, libcrypto, libjq and libsecret only at run time, so
+# dpkg-shlibdeps does not see them in its binary: at packaging time it is run
+# on stubs linked against them (packaging/cpack_runtime_libraries.cmake).
+add_executable(zorv-runtime-libraries EXCLUDE_FROM_ALL
+  "${PROJECT_SOURCE_DIR}/packaging/runtime_libraries.c")
+target_link_libraries(zorv-runtime-libraries PRIVATE -Wl,--no-as-needed CURL::libcurl
+  OpenSSL::Crypto "${JQ_LIBRARY}")
+add_executable(zorv-optional-libraries EXCLUDE_FROM_ALL
+  "${PROJECT_SOURCE_DIR}/packaging/runtime_libraries.c")
+target_link_libraries(zorv-optional-libraries PRIVATE -Wl,--no-as-needed PkgConfig::SECRET)
+file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/CPackRuntimeLibraries.cmake"
+  INPUT "${PROJECT_SOURCE_DIR}/packaging/cpack_runtime_libraries.cmake")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackRuntimeLibraries.cmake")
 include(CPack)
+
+add_test(NAME packaging.ManualPage
+  COMMAND sh "${PROJECT_SOURCE_DIR}/packaging/manpage_test.sh" "${zorv_manpage}")
+set_tests_properties(packaging.ManualPage PROPERTIES LABELS packaging)

@@ -15,8 +15,10 @@ dir="${ZORV_FUZZ_BUILD_DIR:-build-fuzz}"
 cores="$(nproc)"
 parallel="${ZORV_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}"
 
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O1 with line tables: quick to build, fast enough to fuzz, readable stacks.
+flags="-O1 -gline-tables-only -fsanitize=address,undefined,fuzzer-no-link"
+flags="$flags -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
   -DZORV_BUILD_FUZZ=ON -DZORV_BUILD_E2E=OFF -DZORV_BUILD_BENCH=OFF \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null

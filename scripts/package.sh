@@ -10,6 +10,7 @@ scripts/setup.sh
 dir="${ZORV_PACKAGE_DIR:-build-package}"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_BENCH=OFF \
   -DZORV_BUILD_E2E=OFF "$@" >/dev/null
-cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv zorv-sandbox zorv-manpage
+cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv zorv-sandbox zorv-manpage \
+  zorv-runtime-libraries zorv-optional-libraries
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
 ls "$dir"/*.deb

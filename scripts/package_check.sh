@@ -19,8 +19,10 @@ if ! scripts/package.sh >"$home/package.log" 2>&1; then
 fi
 deb="$(ls "$PWD/$dir"/zorv_*.deb)"
 session="zorv-package-check-$$"
+sandbox_pid=""
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
+  if [ -n "$sandbox_pid" ]; then kill "$sandbox_pid" 2>/dev/null || true; wait "$sandbox_pid" 2>/dev/null || true; fi
   $SUDO apt-get remove -y -qq zorv >/dev/null 2>&1 || true
   rm -rf "$home"
 }
@@ -39,22 +41,34 @@ echo "manual page: $man_path"
 [ -f /usr/share/zsh/vendor-completions/_zorv ] || fail "no zsh completion file"
 
 # A TAB in an interactive bash whose only set-up is bash-completion: the
-# drop-in file loads the integration that zorv prints.
-if run zorv --autocomplete=init:bash >/dev/null 2>&1; then
-  tmux new-session -d -s "$session" -x 120 -y 20 \
-    "env -i PATH=/usr/bin:/bin HOME=$home TERM=xterm bash --norc --noprofile -i"
-  tmux send-keys -t "$session" '. /usr/share/bash-completion/bash_completion' Enter
-  tmux send-keys -t "$session" 'zorv logi' Tab
-  completed=""
-  for _ in $(seq 1 50); do
-    if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then completed=yes; break; fi
-    sleep 0.1
-  done
-  [ -n "$completed" ] || fail "TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
-  echo "bash TAB completion: ok"
-else
-  echo "bash TAB completion: skipped, this zorv prints no bash integration"
-fi
+# drop-in file loads the integration that zorv prints. Completion needs a
+# catalogue, so the configuration's server is the sandbox of the build.
+"$PWD/$dir/sandbox/zorv-sandbox" --port 0 >"$home/sandbox.out" 2>&1 &
+sandbox_pid=$!
+for _ in $(seq 1 100); do grep -q '^http' "$home/sandbox.out" && break; sleep 0.05; done
+url="$(head -1 "$home/sandbox.out")"
+mkdir "$home/tab"  # a home whose first configuration names the sandbox
+tmux new-session -d -s "$session" -x 120 -y 20 \
+  "env -i PATH=/usr/bin:/bin HOME=$home/tab TERM=xterm ZORV_DEFAULTSERVER=$url \
+    PS1='package-check> ' bash --norc --noprofile -i"
+# Each step waits for the shell's next prompt, so that no key arrives while
+# bash-completion is still being read.
+prompts() { tmux capture-pane -p -t "$session" | grep -o 'package-check>' | wc -l; }
+wait_prompts() {
+  for _ in $(seq 1 100); do [ "$(prompts)" -ge "$1" ] && return 0; sleep 0.05; done
+  fail "no shell prompt: $(tmux capture-pane -p -t "$session")"
+}
+wait_prompts 1
+tmux send-keys -t "$session" '. /usr/share/bash-completion/bash_completion' Enter
+wait_prompts 2
+tmux send-keys -t "$session" 'zorv logi' Tab
+completed=""
+for _ in $(seq 1 50); do
+  if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then completed=yes; break; fi
+  sleep 0.1
+done
+[ -n "$completed" ] || fail "TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
+echo "bash TAB completion: 'zorv logi' became 'zorv login'"
 
 $SUDO apt-get remove -y -qq zorv >/dev/null
 if command -v zorv >/dev/null 2>&1 && [ "$(command -v zorv)" = /usr/bin/zorv ]; then
