@@ -35,7 +35,6 @@ configuration::TargetHierarchyItem toTargetHierarchyItem(const configuration::No
                                                          std::string_view type);
 
 // "global account", "directory", "subaccount"; empty for any other type.
-std::string itemTypeToText(std::string_view type);
 
 // Where the walk of a target path through the hierarchy ended.
 struct walkPosition {
