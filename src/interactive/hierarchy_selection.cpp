@@ -114,16 +114,6 @@ TargetHierarchyItem toTargetHierarchyItem(const NodeHierarchy& node, std::string
   return {std::string(type), node.Subdomain, node.GUID, node.DisplayName, node.DirectoryFeatures};
 }
 
-std::string itemTypeToText(std::string_view type) {
-  if (type == configuration::NodeTypeGlobalAccount)
-    return localize::Sprintf(localize::TargetInfoTypeGa);
-  if (type == configuration::NodeTypeDirectory)
-    return localize::Sprintf(localize::TargetInfoTypeDir);
-  if (type == configuration::NodeTypeSubaccount)
-    return localize::Sprintf(localize::TargetInfoTypeSa);
-  return "";
-}
-
 walkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
                                                  const NodeHierarchy& globalAccount) {
   walkPosition position;

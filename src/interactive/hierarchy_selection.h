@@ -34,9 +34,6 @@ usererr::Result<TargetPath> showAndNavigate(TargetPath currentTarget, bool ignor
 configuration::TargetHierarchyItem toTargetHierarchyItem(const configuration::NodeHierarchy& node,
                                                          std::string_view type);
 
-// "global account", "directory", "subaccount"; empty for any other type.
-std::string itemTypeToText(std::string_view type);
-
 // Where the walk of a target path through the hierarchy ended.
 struct walkPosition {
   TargetPath parentItems;

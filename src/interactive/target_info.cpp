@@ -9,18 +9,6 @@ namespace {
 
 std::string info(std::string text) { return printer::Simple(std::move(text)).Info().String(); }
 
-std::string typeText(std::string_view type) {
-  if (type == configuration::NodeTypeGlobalAccount)
-    return localize::Sprintf(localize::TargetInfoTypeGa);
-  if (type == configuration::NodeTypeDirectory)
-    return localize::Sprintf(localize::TargetInfoTypeDir);
-  if (type == configuration::NodeTypeSubaccount)
-    return localize::Sprintf(localize::TargetInfoTypeSa);
-  // A type this client does not know (a hand-edited configuration) has no
-  // text of its own.
-  return "";
-}
-
 // Row 0 stands at the left edge; every further row hangs below the one
 // before it.
 std::string indentForRow(size_t row) {
@@ -46,7 +34,7 @@ std::string itemText(const configuration::TargetHierarchyItem& item) {
       item.Type == configuration::NodeTypeGlobalAccount
           ? localize::Sprintf(localize::TargetInfoPropertySubdomain, item.Subdomain)
           : localize::Sprintf(localize::TargetInfoPropertyId, item.ID);
-  return DisplayText(item.DisplayName) + " (" + typeText(item.Type) + ", " + property + ")";
+  return DisplayText(item.DisplayName) + " (" + itemTypeToText(item.Type) + ", " + property + ")";
 }
 
 std::string buildInfo(const configuration::Reader& cfg, std::string_view header) {
@@ -80,6 +68,18 @@ std::string BuildNowTargetingSetFavoritesInformation(
     const std::vector<std::string>& selectedGlobalAccountNames) {
   return buildInfoFavorites(selectedGlobalAccountNames,
                             localize::Sprintf(localize::FavoritesSelected));
+}
+
+std::string itemTypeToText(std::string_view type) {
+  if (type == configuration::NodeTypeGlobalAccount)
+    return localize::Sprintf(localize::TargetInfoTypeGa);
+  if (type == configuration::NodeTypeDirectory)
+    return localize::Sprintf(localize::TargetInfoTypeDir);
+  if (type == configuration::NodeTypeSubaccount)
+    return localize::Sprintf(localize::TargetInfoTypeSa);
+  // A type this client does not know (a hand-edited configuration) has no
+  // text of its own.
+  return "";
 }
 
 }  // namespace zorv::interactive

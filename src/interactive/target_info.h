@@ -34,5 +34,8 @@ std::string buildInfoFavorites(const std::vector<std::string>& names, std::strin
 // "<display name> (<type>, subdomain: <subdomain>)" for a global account,
 // "<display name> (<type>, ID: <id>)" for a directory or subaccount.
 std::string itemText(const configuration::TargetHierarchyItem& item);
+// The text of a node type ("global account", "directory", "subaccount"); empty
+// for a type this client does not know.
+std::string itemTypeToText(std::string_view type);
 
 }  // namespace zorv::interactive
