@@ -8,8 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 dir="${ZORV_PACKAGE_DIR:-build-package}"
+# The package needs only the targets built below: cpack's install step must
+# not build everything else (the unit tests) first.
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_BENCH=OFF \
-  -DZORV_BUILD_E2E=OFF "$@" >/dev/null
+  -DZORV_BUILD_E2E=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" >/dev/null
 cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv zorv-sandbox zorv-manpage \
   zorv-runtime-libraries zorv-optional-libraries
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }
