@@ -27,7 +27,7 @@ class CommandRunPages : public ::testing::Test {
 
 // Error text only, no output, the closing status word shown.
 void expectErrorPage(const result::RunResult& r, int exitCode, const std::string& page) {
-  EXPECT_EQ(r.ExitCode(), exitCode);
+  EXPECT_EQ(usererr::ToInt(r.ExitCode()), exitCode);
   EXPECT_FALSE(r.ExitCodeRenderingHidden());
   EXPECT_EQ(r.OutputText(), "");
   EXPECT_EQ(r.ErrorText(), page);
@@ -55,7 +55,7 @@ TEST_F(CommandRunPages, InvalidParameterShowsTheReasonAboveTheUsage) {
 
 TEST_F(CommandRunPages, InvalidParameterOfADiscontinuedCommandShowsItsNotice) {
   command::Definition d;
-  d.Compatibility = {"discontinued", "Gone."};
+  d.Compatibility = {"discontinued", command::CompatibilityKind::Discontinued, "Gone."};
   const command::Execution e("list", "accounts/subaccount", false, d);
   expectErrorPage(BuildInvalidParameterHelp("Missing value", e), 1,
                   "<Text>Missing value</Text>\n"

@@ -78,7 +78,7 @@ TEST_F(DoPostTest, StatusMapping) {
     }
     ASSERT_TRUE(r.Error) << label;
     EXPECT_EQ(r.Error->Message(), c.message) << label;
-    EXPECT_EQ(r.Error->ExitCode(), c.exitCode) << label;
+    EXPECT_EQ(usererr::ToInt(r.Error->ExitCode()), c.exitCode) << label;
     EXPECT_EQ(r.Error->WithCorrelationID(), c.correlationID) << label;
   }
   EXPECT_TRUE(clock.Sleeps().empty());
@@ -126,7 +126,7 @@ TEST_F(DoPostTest, BrokenBodyIsAReadError) {
   EXPECT_EQ(r.Error->Message(),
             "Unexpected error while reading server response (transfer closed with 100 bytes "
             "remaining)");
-  EXPECT_EQ(r.Error->ExitCode(), 1);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Error);
 }
 
 TEST_F(DoPostTest, RequestHeaders) {
@@ -170,7 +170,7 @@ TEST_F(DoPostTest, RetryLimitCountsFromTheFirstAttempt) {
   const auto r = post();
   ASSERT_TRUE(r.Error);
   EXPECT_EQ(r.Error->Message(), "The CLI server is currently busy. Please try again later.");
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(clock.Sleeps(), (std::vector<int>{10, 10}));
   EXPECT_EQ(transport.Sent().size(), 3u);
 }
@@ -180,7 +180,7 @@ TEST_F(DoPostTest, RetriesWaitAtLeastASecond) {
   for (int i = 0; i < 40; ++i) transport.Answer(429, {{"Retry-After", "0"}});
   const auto r = post();
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(clock.Sleeps(), std::vector<int>(29, 1));
   EXPECT_EQ(transport.Sent().size(), 30u);
 }
@@ -190,7 +190,7 @@ TEST_F(DoPostTest, RetryAfterBeyondTheLimitOrInvalidGivesUpAtOnce) {
     transport.Answer(429, {{"Retry-After", value}});
     const auto r = post();
     ASSERT_TRUE(r.Error) << value;
-    EXPECT_EQ(r.Error->ExitCode(), 3) << value;
+    EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled) << value;
   }
   EXPECT_TRUE(clock.Sleeps().empty());
 }
@@ -228,7 +228,7 @@ TEST_F(DoPostTest, TransportFailuresAndRedirects) {
     const auto r = post();
     ASSERT_TRUE(r.Error) << c.cause;
     EXPECT_EQ(r.Error->Message(), "Error while sending command to server");
-    EXPECT_EQ(r.Error->ExitCode(), 1);
+    EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Error);
     ASSERT_NE(r.Error->Cause(), nullptr);
     EXPECT_EQ(r.Error->Cause()->Message(), c.cause);
   }

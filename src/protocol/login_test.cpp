@@ -28,7 +28,7 @@ void expectError(const usererr::MaybeError& e, const Expected& x, const std::str
   }
   ASSERT_TRUE(e) << label;
   EXPECT_EQ(e->Message(), x.message) << label;
-  EXPECT_EQ(e->ExitCode(), x.exitCode) << label;
+  EXPECT_EQ(usererr::ToInt(e->ExitCode()), x.exitCode) << label;
   EXPECT_EQ(e->WithCorrelationID(), x.correlationID) << label;
 }
 

@@ -75,7 +75,7 @@ TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {
   logIn();
   server_.Answer(200, {{"X-TAZU-Server-Message", "Goodbye<br>See you"}});
   const result::RunResult result = runLogout();
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(),
             "Successfully logged out user 'user@example.org' from CLI server " +
                 std::string(kServer) + ".");
@@ -93,7 +93,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
   configuration::GetReadWriter().SetSessionID("");
   for (int run = 0; run < 2; ++run) {
     const result::RunResult result = runLogout();
-    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
     EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
     EXPECT_EQ(result.ServerMessage(), "");
   }
@@ -105,7 +105,7 @@ TEST_F(Logout, ASessionThatExpiredAtTheServerIsAnImplicitLogout) {
   logIn();
   server_.Answer(401, {{"X-TAZU-Server-Message", "Session unknown"}});
   const result::RunResult result = runLogout();
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
   EXPECT_EQ(result.ServerMessage(), "Session unknown");
   expectLoggedOut();
@@ -135,7 +135,7 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     if (c.status > 0) server_.Answer(c.status, {{"X-TAZU-Server-Message", "busy"}});
     if (c.status == 0) server_.Fail("connection refused");
     const result::RunResult result = runLogout();
-    EXPECT_EQ(result.ExitCode(), c.exitCode);
+    EXPECT_EQ(usererr::ToInt(result.ExitCode()), c.exitCode);
     EXPECT_EQ(result.OutputText(), "");
     EXPECT_NE(result.ErrorText().find(c.text), std::string::npos) << result.ErrorText();
     EXPECT_EQ(result.ErrorText().find(kSession), std::string::npos);

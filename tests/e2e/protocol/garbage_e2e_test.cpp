@@ -74,7 +74,7 @@ TEST_F(GarbageTest, CommandAnswers) {
     ASSERT_TRUE(r.Error) << c.name;
     EXPECT_EQ(r.Error->Message().substr(0, c.message.size()), c.message)
         << c.name << ": " << r.Error->Message();
-    EXPECT_EQ(r.Error->ExitCode(), c.exitCode) << c.name;
+    EXPECT_EQ(usererr::ToInt(r.Error->ExitCode()), c.exitCode) << c.name;
     if (!c.cause.empty()) {
       ASSERT_NE(r.Error->Cause(), nullptr) << c.name;
       EXPECT_NE(r.Error->Cause()->Message().find(c.cause), std::string::npos)

@@ -209,7 +209,7 @@ TEST_P(SandboxTest, AnswersMappedToTheirMessages) {
     const auto error = c.call();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->Message(), c.message);
-    EXPECT_EQ(error->ExitCode(), c.exitCode);
+    EXPECT_EQ(usererr::ToInt(error->ExitCode()), c.exitCode);
     EXPECT_EQ(error->WithCorrelationID(), c.correlationID);
     if (!c.cause.empty()) {
       ASSERT_NE(error->Cause(), nullptr);
@@ -239,7 +239,7 @@ TEST_P(SandboxTest, TooManyRequestsIsRetriedWithinTheLimit) {
   r = protocol::PostCommand(context(session), "ostrel-demo",
                             {"list", "accounts/available-region", {}});
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(server.NewRequests().size(), 2u);
   server.Control("DELETE", "faults");
 
@@ -248,7 +248,7 @@ TEST_P(SandboxTest, TooManyRequestsIsRetriedWithinTheLimit) {
   r = protocol::PostCommand(context(session), "ostrel-demo",
                             {"list", "accounts/available-region", {}});
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(server.NewRequests().size(), 2u);
   server.Control("DELETE", "faults");
 }
