@@ -26,8 +26,9 @@ class CommandRunPages : public ::testing::Test {
 };
 
 // Error text only, no output, the closing status word shown.
-void expectErrorPage(const result::RunResult& r, int exitCode, const std::string& page) {
-  EXPECT_EQ(usererr::ToInt(r.ExitCode()), exitCode);
+void expectErrorPage(const result::RunResult& r, usererr::ExitCode exitCode,
+                     const std::string& page) {
+  EXPECT_EQ(r.ExitCode(), exitCode);
   EXPECT_FALSE(r.ExitCodeRenderingHidden());
   EXPECT_EQ(r.OutputText(), "");
   EXPECT_EQ(r.ErrorText(), page);
@@ -46,7 +47,8 @@ TEST_F(CommandRunPages, InvalidParameterShowsTheReasonAboveTheUsage) {
   d.Parameters = {{"subaccount", id}, {"name", name}};
   const command::Execution e("list", "accounts/subaccount", false, d);
 
-  expectErrorPage(BuildInvalidParameterHelp("Unknown parameter: --colour", e), 1,
+  expectErrorPage(BuildInvalidParameterHelp("Unknown parameter: --colour", e),
+                  usererr::ExitCode::Error,
                   "<Text>Unknown parameter: --colour</Text>\n"
                   "<Text></Text>\n"
                   "<Info><Text>Usage: <Text><Code>zorv</Code> [OPTIONS] list</Text></Text> "
@@ -57,7 +59,7 @@ TEST_F(CommandRunPages, InvalidParameterOfADiscontinuedCommandShowsItsNotice) {
   command::Definition d;
   d.Compatibility = {"discontinued", command::CompatibilityKind::Discontinued, "Gone."};
   const command::Execution e("list", "accounts/subaccount", false, d);
-  expectErrorPage(BuildInvalidParameterHelp("Missing value", e), 1,
+  expectErrorPage(BuildInvalidParameterHelp("Missing value", e), usererr::ExitCode::Error,
                   "<Text>Missing value</Text>\n"
                   "<Text></Text>\n"
                   "<Info><Text>Usage: This command is not available for your client.</Text>\n"
@@ -66,7 +68,7 @@ TEST_F(CommandRunPages, InvalidParameterOfADiscontinuedCommandShowsItsNotice) {
 }
 
 TEST_F(CommandRunPages, NotLoggedIn) {
-  expectErrorPage(BuildNotLoggedInError(), 2,
+  expectErrorPage(BuildNotLoggedInError(), usererr::ExitCode::Failed,
                   "<Text>You are currently not logged in.</Text>\n"
                   "<Text></Text>\n"
                   "<Box>Tips:\n"
@@ -77,7 +79,7 @@ TEST_F(CommandRunPages, NotLoggedIn) {
 }
 
 TEST_F(CommandRunPages, ExperimentalCommandNotEnabled) {
-  expectErrorPage(BuildExperimentalCommandNotEnabledHelp(), 2,
+  expectErrorPage(BuildExperimentalCommandNotEnabledHelp(), usererr::ExitCode::Failed,
                   "<Error>This command is marked as 'experimental' and is disabled by "
                   "default.</Error>\n"
                   "<Text></Text>\n"

@@ -31,41 +31,49 @@ TEST_F(DoPostTest, StatusMapping) {
     int status;
     H headers;
     std::string message;  // empty: no error
-    int exitCode;
+    usererr::ExitCode exitCode;
     bool correlationID;
   } cases[] = {
-      {200, {{"X-TAZU-Backend-Status", "201"}}, "", 0, false},
-      {401, {}, "Authorization failed", 1, false},
-      {403, {}, "Authorization failed", 1, false},
-      {429, {}, "The CLI server is currently busy. Please try again later.", 3, false},
+      {200, {{"X-TAZU-Backend-Status", "201"}}, "", usererr::ExitCode::Ok, false},
+      {401, {}, "Authorization failed", usererr::ExitCode::Error, false},
+      {403, {}, "Authorization failed", usererr::ExitCode::Error, false},
+      {429,
+       {},
+       "The CLI server is currently busy. Please try again later.",
+       usererr::ExitCode::Canceled,
+       false},
       {429,
        {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}},
        "The CLI server is currently busy. Please try again later.",
-       3,
+       usererr::ExitCode::Canceled,
        false},
-      {500, {}, "Unexpected server error", 1, true},
-      {504, {}, "Command timed out. Please try again later.", 1, true},
-      {201, {}, "Unexpected response code 201", 1, true},
-      {204, {}, "Unexpected response code 204", 1, true},
-      {304, {}, "Unexpected response code 304", 1, true},
-      {302, {}, "Unexpected response code 302", 1, true},
-      {404, {}, "Unexpected response code 404", 1, true},
-      {599, {}, "Unexpected response code 599", 1, true},
-      {412, {{"X-TAZU-Client-Update", "required"}}, "Unexpected response code 412", 1, true},
+      {500, {}, "Unexpected server error", usererr::ExitCode::Error, true},
+      {504, {}, "Command timed out. Please try again later.", usererr::ExitCode::Error, true},
+      {201, {}, "Unexpected response code 201", usererr::ExitCode::Error, true},
+      {204, {}, "Unexpected response code 204", usererr::ExitCode::Error, true},
+      {304, {}, "Unexpected response code 304", usererr::ExitCode::Error, true},
+      {302, {}, "Unexpected response code 302", usererr::ExitCode::Error, true},
+      {404, {}, "Unexpected response code 404", usererr::ExitCode::Error, true},
+      {599, {}, "Unexpected response code 599", usererr::ExitCode::Error, true},
+      {412,
+       {{"X-TAZU-Client-Update", "required"}},
+       "Unexpected response code 412",
+       usererr::ExitCode::Error,
+       true},
       {412,
        {{"x-tazu-client-update", "Required"}, {"X-TAZU-Server-Message", "Too old.<br>Update."}},
        "Too old.\nUpdate.",
-       1,
+       usererr::ExitCode::Error,
        false},
       {200,
        {{"X-TAZU-Backend-Status", "abc"}},
        "Could not parse backend status in header",
-       1,
+       usererr::ExitCode::Error,
        false},
       {200,
        {{"X-TAZU-Backend-Status", "99999999999"}},
        "Could not parse backend status in header",
-       1,
+       usererr::ExitCode::Error,
        false},
   };
   for (const auto& c : cases) {
@@ -78,7 +86,7 @@ TEST_F(DoPostTest, StatusMapping) {
     }
     ASSERT_TRUE(r.Error) << label;
     EXPECT_EQ(r.Error->Message(), c.message) << label;
-    EXPECT_EQ(usererr::ToInt(r.Error->ExitCode()), c.exitCode) << label;
+    EXPECT_EQ(r.Error->ExitCode(), c.exitCode) << label;
     EXPECT_EQ(r.Error->WithCorrelationID(), c.correlationID) << label;
   }
   EXPECT_TRUE(clock.Sleeps().empty());

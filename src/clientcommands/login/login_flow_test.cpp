@@ -97,17 +97,27 @@ TEST_F(LoginFlowTest, PromptedPasswordGetsTwoMoreTries) {
     std::string label;
     Params params;
     std::vector<std::string> passwords;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string error;
     int attempts;
   } cases[] = {
-      {"third try right", {}, {wrong, wrong, testing::kPassword}, 0, "", 3},
-      {"three wrong", {}, {wrong, wrong, wrong}, 2, "Login failed. Check your credentials.", 3},
-      {"empty answer after a wrong one", {}, {wrong, ""}, 3, "You did not provide a password.", 1},
+      {"third try right", {}, {wrong, wrong, testing::kPassword}, usererr::ExitCode::Ok, "", 3},
+      {"three wrong",
+       {},
+       {wrong, wrong, wrong},
+       usererr::ExitCode::Failed,
+       "Login failed. Check your credentials.",
+       3},
+      {"empty answer after a wrong one",
+       {},
+       {wrong, ""},
+       usererr::ExitCode::Canceled,
+       "You did not provide a password.",
+       1},
       {"password given is not asked again",
        {{"password", wrong}},
        {},
-       2,
+       usererr::ExitCode::Failed,
        "Login failed. Check your credentials.",
        1},
   };
@@ -117,7 +127,7 @@ TEST_F(LoginFlowTest, PromptedPasswordGetsTwoMoreTries) {
     Params params{{"url", kServer}, {"subdomain", "acme"}};
     for (auto& [k, val] : c.params) params[k] = val;
     const result::RunResult r = login(params);
-    EXPECT_EQ(usererr::ToInt(r.ExitCode()), c.exitCode) << c.label << ": " << r.ErrorText();
+    EXPECT_EQ(r.ExitCode(), c.exitCode) << c.label << ": " << r.ErrorText();
     if (!c.error.empty()) {
       EXPECT_TRUE(contains(r.ErrorText(), c.error)) << c.label;
     }
@@ -175,16 +185,18 @@ TEST_F(LoginFlowTest, IdentityProviderValuesAreReducedToTheirHost) {
 TEST_F(LoginFlowTest, TrustQuestionForAServerChosenInteractively) {
   struct Case {
     std::string answer;
-    int exitCode;
+    usererr::ExitCode exitCode;
     bool trusted;
-  } cases[] = {{"yes", 2, true}, {"", 3, false}, {"maybe", 2, false}};
+  } cases[] = {{"yes", usererr::ExitCode::Failed, true},
+               {"", usererr::ExitCode::Canceled, false},
+               {"maybe", usererr::ExitCode::Failed, false}};
   for (const Case& c : cases) {
     loaded().file.TRUSTEDURLS.reset();
     loaded().SetServerURL(configuration::DefaultServerURL());
     ASSERT_EQ(loaded().Save(), std::nullopt);
     ScriptedConsole console({"new.example.com", c.answer});
     const result::RunResult r = login({{"user", testing::kUser}, {"password", "wrong"}});
-    EXPECT_EQ(usererr::ToInt(r.ExitCode()), c.exitCode) << c.answer << ": " << r.ErrorText();
+    EXPECT_EQ(r.ExitCode(), c.exitCode) << c.answer << ": " << r.ErrorText();
     EXPECT_TRUE(contains(console.Shown(),
                          "You're about to send your credentials to this server for the first "
                          "time.\nDo you trust this server? [no]> "))
@@ -234,14 +246,15 @@ TEST_F(LoginFlowTest, CatalogueThatCannotBeRefreshedNamesSupportOnlyForTheDefaul
 TEST_F(LoginFlowTest, SubdomainChoosesTheAccountIgnoringCase) {
   struct Case {
     std::string subdomain;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string targetGUID;
-  } cases[] = {{"BETA-co", 0, "g-2"}, {"nothing", 2, ""}};
+  } cases[] = {{"BETA-co", usererr::ExitCode::Ok, "g-2"},
+               {"nothing", usererr::ExitCode::Failed, ""}};
   for (const Case& c : cases) {
     ScriptedConsole console({});
     const result::RunResult r = loginWithParameters({{"subdomain", c.subdomain}});
-    EXPECT_EQ(usererr::ToInt(r.ExitCode()), c.exitCode) << c.subdomain;
-    if (c.exitCode == 0) {
+    EXPECT_EQ(r.ExitCode(), c.exitCode) << c.subdomain;
+    if (c.exitCode == usererr::ExitCode::Ok) {
       EXPECT_EQ(reloaded().TargetHierarchy().at(0).ID, c.targetGUID);
     } else {
       EXPECT_EQ(r.ErrorText().substr(0, 42), "Global account 'nothing' not found. Try 'z");

@@ -116,16 +116,17 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     std::string name;
     std::string subdomain;
     int status;  // 0: the server cannot be reached; -1: no request
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"no subdomain", "", -1, 2,
+      {"no subdomain", "", -1, usererr::ExitCode::Failed,
        "Could not log out. Global account subdomain is not set.\n\nTip:\n    To set the global "
        "account subdomain use 'zorv login'."},
-      {"time-out", "ga-sub", 504, 1, "Logout timed out. Please try again later."},
-      {"unexpected", "ga-sub", 500, 1, "Unexpected error during logout"},
-      {"unreachable", "ga-sub", 0, 1, "Could not log out from CLI server."},
+      {"time-out", "ga-sub", 504, usererr::ExitCode::Error,
+       "Logout timed out. Please try again later."},
+      {"unexpected", "ga-sub", 500, usererr::ExitCode::Error, "Unexpected error during logout"},
+      {"unreachable", "ga-sub", 0, usererr::ExitCode::Error, "Could not log out from CLI server."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +136,7 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     if (c.status > 0) server_.Answer(c.status, {{"X-TAZU-Server-Message", "busy"}});
     if (c.status == 0) server_.Fail("connection refused");
     const result::RunResult result = runLogout();
-    EXPECT_EQ(usererr::ToInt(result.ExitCode()), c.exitCode);
+    EXPECT_EQ(result.ExitCode(), c.exitCode);
     EXPECT_EQ(result.OutputText(), "");
     EXPECT_NE(result.ErrorText().find(c.text), std::string::npos) << result.ErrorText();
     EXPECT_EQ(result.ErrorText().find(kSession), std::string::npos);

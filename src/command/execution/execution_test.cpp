@@ -183,20 +183,22 @@ TEST_F(ExecutionTest, TypedValuesAreNotAskedFor) {
 TEST_F(ExecutionTest, AnswersThatEndThePreparation) {
   struct Case {
     std::vector<std::string> answers;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"one", "two", "no"}, 3, "Canceled for one."},
-      {{"one", "two", "maybe"}, 1, "Value 'maybe' for parameter --confirm is not of type boolean"},
+      {{"one", "two", "no"}, usererr::ExitCode::Canceled, "Canceled for one."},
+      {{"one", "two", "maybe"},
+       usererr::ExitCode::Error,
+       "Value 'maybe' for parameter --confirm is not of type boolean"},
       // Blanks only: the prompt trims them to an empty answer.
-      {{""}, 1, "Value of parameter --first must not be empty"},
+      {{""}, usererr::ExitCode::Error, "Value of parameter --first must not be empty"},
   };
   for (const Case& c : cases) {
     prompts_ = ScriptedPrompts{c.answers, {}};
     usererr::Result<ParameterValueAccessor> values = run(promptedDefinition(), {});
     ASSERT_FALSE(values.ok());
-    EXPECT_EQ(usererr::ToInt(values.error().ExitCode()), c.exitCode) << c.message;
+    EXPECT_EQ(values.error().ExitCode(), c.exitCode) << c.message;
     EXPECT_EQ(values.error().Message(), c.message);
   }
 }
