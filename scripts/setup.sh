@@ -10,7 +10,7 @@ packages=(
   libsecret-1-dev libcpp-httplib-dev libutf8proc-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
-  openssl ca-certificates curl jq hyperfine python3
+  openssl ca-certificates curl jq hyperfine python3 time
   gnome-keyring dbus dbus-x11 tinyproxy zsh tmux strace
   file dpkg-dev fakeroot man-db bash-completion
   clang libfuzzer-14-dev

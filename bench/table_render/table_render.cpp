@@ -11,8 +11,10 @@
 //     time is taken from start to exit;
 //   - jq, one process: `jq -r '.items[] | [.id, ...] | @tsv' FILE`, output
 //     to /dev/null, from start to exit;
-//   - and the same two with column queries that the query engine has to
-//     compile and run ("(.id)" instead of ".id"), so both sides compile;
+//   - the same two with column queries of other shapes that renderings use
+//     ("(.id)", ".count | tostring", ...), answered without compiling;
+//   - the same two with column queries only the query engine answers
+//     (".id | ascii_downcase"), so both sides compile a program;
 //   - in-process: the rendering alone, inside this process (programs
 //     already compiled after the first repetition).
 // Medians and the ratios zorv / jq are printed.
@@ -70,10 +72,28 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
-std::vector<std::string> columnQueries(bool engine) {
+enum class Shape { Paths, Native, Engine };
+
+const char* const kShapeNames[] = {"paths", "native", "engine"};
+
+std::vector<std::string> columnQueries(Shape shape) {
   std::vector<std::string> queries;
-  for (const char* f : kFields)
-    queries.push_back(engine ? "(." + std::string(f) + ")" : "." + std::string(f));
+  for (const char* f : kFields) {
+    const std::string path = "." + std::string(f);
+    switch (shape) {
+      case Shape::Paths:
+        queries.push_back(path);
+        break;
+      case Shape::Native:
+        queries.push_back(std::string(f) == "count"     ? path + " | tostring"
+                          : std::string(f) == "created" ? "(" + path + " / 1000 | todate)"
+                                                        : "(" + path + ")");
+        break;
+      case Shape::Engine:
+        queries.push_back(path + " | tostring | ascii_downcase");
+        break;
+    }
+  }
   return queries;
 }
 
@@ -85,10 +105,10 @@ std::string renderTable(const std::string& body, const std::vector<std::string>&
 }
 
 // The driver: one run's rendering of the file.
-int drive(const std::string& path, bool engine) {
+int drive(const std::string& path, Shape shape) {
   std::string body;
   if (!readFile(path, body)) return 1;
-  const std::string table = renderTable(body, columnQueries(engine));
+  const std::string table = renderTable(body, columnQueries(shape));
   if (table.empty()) return 1;
   size_t done = 0;
   while (done < table.size()) {
@@ -126,18 +146,24 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string jqFilter(bool engine) {
+std::string jqFilter(Shape shape) {
   std::string filter = ".items[] | [";
-  const auto queries = columnQueries(engine);
-  for (size_t i = 0; i < queries.size(); ++i) filter += (i > 0 ? ", " : "") + queries[i];
+  const auto queries = columnQueries(shape);
+  for (size_t i = 0; i < queries.size(); ++i) {
+    filter += (i > 0 ? ", (" : "(") + queries[i] + ")";
+  }
   return filter + "] | @tsv";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--drive")
-    return drive(argv[2], argv[3] == std::string("engine"));
+  if (argc == 4 && std::string(argv[1]) == "--drive") {
+    for (int shape = 0; shape < 3; ++shape) {
+      if (argv[3] == std::string(kShapeNames[shape])) return drive(argv[2], Shape(shape));
+    }
+    return 1;
+  }
   const size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 21;
 
@@ -154,12 +180,13 @@ int main(int argc, char** argv) {
               static_cast<double>(body.size()) / 1e6, repetitions);
 
   bool failed = false;
-  for (const bool engine : {false, true}) {
+  for (const Shape shape : {Shape::Paths, Shape::Native, Shape::Engine}) {
     std::vector<double> zorv, jq, inProcess;
-    const auto queries = columnQueries(engine);
+    const auto queries = columnQueries(shape);
     for (int i = 0; i < repetitions; ++i) {
-      zorv.push_back(timeProcess({self, "--drive", path, engine ? "engine" : "paths"}, false));
-      jq.push_back(timeProcess({"jq", "-r", jqFilter(engine), path}, true));
+      zorv.push_back(
+          timeProcess({self, "--drive", path, kShapeNames[static_cast<int>(shape)]}, false));
+      jq.push_back(timeProcess({"jq", "-r", jqFilter(shape), path}, true));
       const auto start = Clock::now();
       failed |= renderTable(body, queries).empty();
       inProcess.push_back(millisSince(start));
@@ -167,10 +194,13 @@ int main(int argc, char** argv) {
     failed |= *std::min_element(zorv.begin(), zorv.end()) < 0 ||
               *std::min_element(jq.begin(), jq.end()) < 0;
     const double z = median(zorv), j = median(jq);
-    std::printf("\ncolumns %s\n",
-                engine ? "through the query engine, e.g. (.id)" : "as member paths, e.g. .id");
-    std::printf("  zorv process   %8.1f\n  jq -r process  %8.1f\n  ratio          %8.2f\n", z, j,
-                z / j);
+    static const char* const kTitles[] = {
+        "as member paths, e.g. .id", "of other common shapes, e.g. (.id), .created / 1000 | todate",
+        "that only the query engine answers, e.g. .id | tostring | ascii_downcase"};
+    std::printf("\ncolumns %s\n", kTitles[static_cast<int>(shape)]);
+    std::printf(
+        "  zorv process   %8.1f\n  jq -r process  %8.1f\n  ratio          %8.2f   goal <= 1.0 %s\n",
+        z, j, z / j, z / j <= 1.0 ? "met" : "MISSED");
     std::printf("  in-process     %8.1f (rendering alone, programs compiled)\n", median(inProcess));
   }
   ::unlink(path);

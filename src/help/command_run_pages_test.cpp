@@ -4,24 +4,18 @@
 
 #include <string>
 
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {
 
-class CommandRunPages : public ::testing::Test {
+class CommandRunPages : public testsupport::FixedTerminalTest {
  protected:
   void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 0; };  // no terminal: 80 columns
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
+    FixedTerminalTest::SetUp();
     theme::SetTestTheme();
-  }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
   }
 };
 

@@ -6,25 +6,14 @@
 #include <vector>
 
 #include "help/links.h"
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {
 
-class CommandUsage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 0; };  // no terminal: 80 columns
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
-  }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
-  }
-};
+class CommandUsage : public testsupport::FixedTerminalTest {};
 
 command::Parameter named(std::vector<std::string> keys, std::string symbol, int index,
                          std::string optionality = "mandatory") {

@@ -5,25 +5,14 @@
 #include "help/links.h"
 #include "help/reusable_texts.h"
 #include "support/client/client.h"
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {
 
-class HelpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 0; };  // no terminal: 80 columns
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
-  }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
-  }
-};
+class HelpTest : public testsupport::FixedTerminalTest {};
 
 TEST_F(HelpTest, ReusableTextsCarryTheirStyles) {
   theme::SetTestTheme();

@@ -13,25 +13,14 @@
 #include "help/links.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/mutable_configuration.h"
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {
 
-class InvalidCommandHelp : public ::testing::Test {
- protected:
-  void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 0; };  // no terminal: 80 columns
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
-  }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
-  }
-};
+class InvalidCommandHelp : public testsupport::FixedTerminalTest {};
 
 command::Command cmd(std::string summary, bool hidden = false) {
   command::Definition d;

@@ -11,24 +11,18 @@
 #include "help/general_help.h"
 #include "help/overview_pages.h"
 #include "support/client/client.h"
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::help {
 namespace {
 
-class HelpPages : public ::testing::Test {
+class HelpPages : public testsupport::FixedTerminalTest {
  protected:
   void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 0; };  // no terminal: 80 columns
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
+    FixedTerminalTest::SetUp();
     theme::SetTheme("none");
-  }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
   }
 };
 

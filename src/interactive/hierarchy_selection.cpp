@@ -23,7 +23,7 @@ void printLines(const std::vector<std::string>& lines) {
     text += line;
     text += '\n';
   }
-  printer::Fprint(printer::Stdout(), text);
+  printer::Fprint(printer::Console(), text);
 }
 
 // The columns a marker takes on the console: its styling sequences take

@@ -10,6 +10,7 @@
 #include "support/correlationid/correlationid.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::protocol {
 
@@ -68,7 +69,9 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
   if (response.StatusCode != 412 || response.Header.Get(kHeaderClientUpdate) != "Required") {
     return std::nullopt;
   }
-  return usererr::NewErrorS(serverMessageLines(response.Header.Get(kHeaderServerMessage)));
+  // The server's lines are shown, never executed by the terminal.
+  return usererr::NewErrorS(
+      terminal::SanitizeText(serverMessageLines(response.Header.Get(kHeaderServerMessage))));
 }
 
 std::optional<int> checkRetry(const Response& response, double startTime) {

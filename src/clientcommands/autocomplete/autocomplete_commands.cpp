@@ -24,7 +24,7 @@ namespace {
 constexpr std::string_view kObjectType = "autocomplete";
 constexpr std::string_view kShellParameter = "shell";
 
-void println(const std::string& text) { printer::Fprintln(printer::Stdout(), text); }
+void println(const std::string& text) { printer::Fprintln(printer::Console(), text); }
 
 result::RunResult notImplemented() {
   return result::Error(usererr::NewError(localize::AppErrorNotImplemented)).Build();

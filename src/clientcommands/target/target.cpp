@@ -247,7 +247,7 @@ answer<TargetPath> selectIntermediateTarget(TargetPath target, std::string subdo
     usererr::Result<TargetPath> chosen = interactive::SelectTarget(*hierarchy.value, target);
     if (!chosen) return failed<TargetPath>(chosen.error());
     if (!chosen->empty()) return {std::move(*chosen), std::nullopt};
-    printer::Fprintln(printer::Stdout(), "");
+    printer::Fprintln(printer::Console(), "");
     usererr::Result<GlobalAccount> account =
         interactive::SelectGlobalAccount(globalAccounts, false);
     if (!account) return failed<TargetPath>(account.error());
@@ -301,14 +301,14 @@ result::RunResult runNavigationalInteractiveTarget() {
   const std::string subdomain = cfg.Subdomain();
   answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(subdomain);
   if (accounts.failure) return errorResult(*accounts.failure);
-  printer::Fprintln(printer::Stdout(), "");
-  printer::Fprintln(printer::Stdout(), interactive::BuildTargetInformation(cfg));
+  printer::Fprintln(printer::Console(), "");
+  printer::Fprintln(printer::Console(), interactive::BuildTargetInformation(cfg));
   answer<TargetPath> chosen =
       selectIntermediateTarget(cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
   if (chosen.failure) return errorResult(*chosen.failure);
   cfg.SetTargetHierarchy(std::move(*chosen.value));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
-  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Console(), "");
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 
@@ -322,7 +322,7 @@ result::RunResult runWholeHierarchyInteractiveTarget() {
   if (!chosen) return result::Error(chosen.error()).Build();
   cfg.SetTargetHierarchy(std::move(*chosen));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
-  printer::Fprintln(printer::Stdout(), "");
+  printer::Fprintln(printer::Console(), "");
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 
@@ -335,7 +335,7 @@ result::RunResult runSetFavoritesInteractiveTarget() {
   if (selection.error) return result::Error(*selection.error).Build();
   cfg.SetFavorites(mergeFavorites(cfg.Favorites(), selection.favorites));
   if (usererr::MaybeError saved = cfg.Save()) {
-    printer::Fprintln(printer::Stdout(), "");
+    printer::Fprintln(printer::Console(), "");
     return result::Error(*saved).Build();
   }
   return result::Ok(interactive::BuildNowTargetingSetFavoritesInformation(selection.labels))

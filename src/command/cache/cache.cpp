@@ -25,16 +25,15 @@ const usererr::Result<Metadata>& MetadataCache::cached() {
 usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverURL) {
   // A cache that cannot be read or decoded is replaced by a download; a
   // partly readable one is not trusted in part.
-  const usererr::Result<Metadata>& read = cached();
-  return checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
+  Metadata known = cached().ok() ? *cached() : Metadata{};
+  return checkAndUpdateCacheIfNeeded(serverURL, known);
 }
 
 MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
-  const usererr::Result<Metadata>& read = cached();
-  usererr::Result<Metadata> current =
-      checkAndUpdateCacheIfNeeded(serverURL, read.ok() ? *read : Metadata{});
+  Metadata known = cached().ok() ? *cached() : Metadata{};
+  usererr::Result<Metadata> current = checkAndUpdateCacheIfNeeded(serverURL, known);
   if (current.ok()) return {std::move(current), std::nullopt};
-  return {read, current.error()};
+  return {cached(), current.error()};
 }
 
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {

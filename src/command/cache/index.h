@@ -13,7 +13,7 @@
 // The index beside the commands cache file: the entity tag and server
 // version, the groups, object types and their aliases, and per command its
 // action word, the summary fields lists need (Command::Hidden, Experimental,
-// Summary, Index) and where its definition lies in the cache file. With it a
+// Summary, Index, CompatibilityMode) and where its definition lies in the cache file. With it a
 // run finds a command and lists commands without reading the catalogue: it
 // reads the index and then only the pages of the definitions it decodes.
 //

@@ -11,8 +11,8 @@
 namespace zorv::command::cache {
 namespace {
 
-using testsupport::WriteFile;
 using testsupport::TempHome;
+using testsupport::WriteFile;
 
 // Aliases, an action without definition, flags, and texts with bytes that a
 // line- or space-separated format would trip over.
@@ -22,6 +22,7 @@ constexpr const char* kDelivered = R"({"groups": {
       "subaccount": {"aliases": ["sa"], "actions": {
         "list": {"index": 2, "help": {"summary": "List them", "hidden": true}},
         "get": {"index": 1, "help": {"summary": "12 3 ", "experimental": true},
+                "compatibility": {"mode": "compatible", "message": "soon gone"},
                 "parameters": {"id": {"keys": ["--id"], "positional": true}}},
         "nothing": null}},
       "": {"actions": {"show": {"help": {"summary": "\u00e9\t"}}}}}},
@@ -73,6 +74,7 @@ void expectSameCatalogue(const Metadata& actual, const Metadata& expected) {
         EXPECT_EQ(c.Hidden(), command.Hidden()) << action;
         EXPECT_EQ(c.Experimental(), command.Experimental()) << action;
         EXPECT_EQ(c.Index(), command.Index()) << action;
+        EXPECT_EQ(c.CompatibilityMode(), command.CompatibilityMode()) << action;
         EXPECT_TRUE(c == command) << action;
       }
     }
@@ -89,6 +91,11 @@ TEST(CommandsIndex, DescribesTheCatalogueAndFindsEachDefinitionInTheFile) {
   ASSERT_TRUE(found.found);
   EXPECT_EQ(found.qualifiedType, "accounts/subaccount");
   EXPECT_TRUE(found.definition->Parameters.at("id").Positional);
+  EXPECT_EQ(fromIndex->Groups.at("accounts")
+                .ObjectTypes.at("subaccount")
+                .Commands.at("get")
+                .CompatibilityMode(),
+            "compatible");
 }
 
 TEST(CommandsIndex, BelongsToOneVersionOfTheFileOnly) {
@@ -168,7 +175,7 @@ TEST_F(IndexedCatalogue, IsBuiltOnceAndRebuiltWhenTheFileChanges) {
   EXPECT_EQ(indexWrites_, 2);
 
   // A damaged index file is replaced, and the new one serves the next run.
-  WriteFile(files().indexPath, "zorv commands index 1\n12");
+  WriteFile(files().indexPath, "zorv commands index 2\n12");
   EXPECT_TRUE(LoadIndexedCatalogue(files()).ok());
   EXPECT_EQ(indexWrites_, 3);
   EXPECT_TRUE(LoadIndexedCatalogue(files()).ok());

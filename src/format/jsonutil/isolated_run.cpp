@@ -151,13 +151,20 @@ size_t addressSpaceBytes() {
 
 [[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd,
                            const EngineBudget& b, size_t addressSpace) {
-  // The engine's "stderr" and "input" reach nothing of the user's.
+  // The results go out on descriptor 3; the engine's "stderr" and "input"
+  // reach nothing of the user's, and nothing else of this process (the
+  // connection to the server, files) is within its reach.
+  if (fd != 3) {
+    ::dup2(fd, 3);
+    fd = 3;
+  }
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull >= 0) {
     ::dup2(devNull, 0);
     ::dup2(devNull, 1);
     ::dup2(devNull, 2);
   }
+  ::close_range(4, ~0U, 0);
   for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE}) {
     ::signal(sig, SIG_DFL);
   }
@@ -329,6 +336,23 @@ bool decodeResults(std::string_view data, std::vector<QueryResult>& out) {
   return true;
 }
 
+void runInProcess(jq_state* jq, const Value& input, size_t maxResults,
+                  std::vector<QueryResult>& out) {
+  jq_start(jq, input.Copy(), 0);
+  for (size_t count = 0; maxResults == 0 || count < maxResults; ++count) {
+    const jv r = jq_next(jq);
+    if (jv_is_valid(r)) {
+      out.emplace_back(Value::Adopt(r));
+    } else if (jv_invalid_has_msg(jv_copy(r))) {
+      out.push_back(QueryResult::Error(errorText(jv_invalid_get_msg(r))));
+      return;
+    } else {
+      jv_free(r);
+      return;
+    }
+  }
+}
+
 std::string signalName(int sig) {
   const char* name = strsignal(sig);
   return name != nullptr ? std::string(name) : std::to_string(sig);
@@ -345,6 +369,10 @@ EngineBudget SetEngineBudget(const EngineBudget& b) {
 void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                  std::vector<QueryResult>& out) {
   const EngineBudget b = budget();
+  if (!b.isolated) {
+    runInProcess(jq, input, maxResults, out);
+    return;
+  }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     out.push_back(QueryResult::Error(

@@ -20,6 +20,9 @@ struct EngineBudget {
   int wallSeconds = 15;  // from start to the last result
   size_t memoryMiB = 1024;
   size_t outputMiB = 64;  // encoded results
+  // Off only where the queries are known to be harmless (tests comparing
+  // many results with the engine's): the engine then runs in this process.
+  bool isolated = true;
 };
 
 // Replaces the budget (tests use small ones); returns the previous one.

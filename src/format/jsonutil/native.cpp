@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "support/text/utf8.h"
+
 namespace zorv::format::jsonutil {
 
 enum class NativeOp {
@@ -76,54 +78,6 @@ struct Token {
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-void appendUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0.
-size_t utf8Length(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t n = 0;
-  uint32_t cp = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
 
 // Splits a query into tokens; fails on everything outside the accepted
 // part of the language (variables, formats, assignments, ";", "%", ...).
@@ -300,7 +254,8 @@ class Lexer {
       }
       if (u < 0x20 || u == 0x7F) return false;
       if (u >= 0x80) {
-        const size_t n = utf8Length(q_, i_);
+        char32_t decoded = 0;
+        const size_t n = zorv::text::DecodeUtf8(q_, i_, decoded);
         if (n == 0) return false;
         text.append(q_.substr(i_, n));
         i_ += n;
@@ -347,7 +302,7 @@ class Lexer {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
           if (cp == 0) return false;
-          appendUtf8(cp, text);
+          zorv::text::AppendUtf8(text, cp);
           break;
         }
         case '(':
@@ -458,7 +413,10 @@ class Parser {
     NodePtr right = parsePipe();
     if (right == nullptr) return nullptr;
     auto n = std::const_pointer_cast<NativeNode>(make(NativeOp::Pipe, {left, right}));
-    if (top) n->memoKey = "\x01" + std::string(q_.substr(begin, end - begin));
+    if (top) {
+      n->memoKey = '\x01';  // apart from the keys of member paths
+      n->memoKey.append(q_.substr(begin, end - begin));
+    }
     return n;
   }
 

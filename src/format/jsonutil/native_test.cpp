@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "format/jsonutil/decode.h"
+#include "format/jsonutil/isolated_run.h"
 #include "format/jsonutil/program.h"
 
 namespace zorv::format::jsonutil {
@@ -278,6 +279,11 @@ std::vector<std::string> sandboxCatalogueQueries() {
 // program with a branch per query) and compares the results byte for byte
 // wherever the native side answers.
 size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Value> inputs) {
+  // The corpus holds no query that could harm the process: the engine runs
+  // in it, which is much faster than a child per evaluation.
+  EngineBudget inProcess;
+  inProcess.isolated = false;
+  const EngineBudget saved = SetEngineBudget(inProcess);
   // Programs of a few hundred branches: the engine's parser cannot nest
   // many more.
   constexpr size_t kChunk = 200;
@@ -292,6 +298,7 @@ size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Va
       for (const std::string* q : texts) {
         EXPECT_NE(Program::ForText(SingleProgramText(*q)), nullptr) << "does not compile: " << *q;
       }
+      SetEngineBudget(saved);
       return 0;
     }
   }
@@ -311,6 +318,7 @@ size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Va
           << StringBytes(Value::Adopt(jv_dump_string(inputs[k].Copy(), 0)).Borrow());
     }
   }
+  SetEngineBudget(saved);
   return answered;
 }
 
@@ -338,6 +346,34 @@ TEST(NativeQueryTest, SandboxCatalogueQueriesAreNativeAndEqualTheEngine) {
       "subaccounts":[{"guid":"s1"}],"children":[{"guid":"d1","subaccounts":[{"guid":"s2"}]}],
       "value":[{"name":"a"}],"regions":[{"region":"eu10"}]})"));
   compareWithEngine(queries, inputs);
+}
+
+TEST(NativeQueryTest, ResultsFromTheIsolatedEngineAreExactlyTheEngines) {
+  const std::vector<std::string> queries = {
+      ".",
+      "[nan, infinite, -infinite, 5e-324, -0, 1e300 * 1e10]",
+      ".items[] | {z: .id, a: .name, m: {q: 1, b: [null, true, false]}}",
+      ".s, .obj, error(\"stop\"), 1",
+      ".[\"a\"] | tostring | ascii_downcase",
+  };
+  std::vector<const std::string*> texts;
+  for (const std::string& q : queries) texts.push_back(&q);
+  const std::shared_ptr<Program> engine = Program::ForText(ProgramText(texts));
+  ASSERT_NE(engine, nullptr);
+  const std::vector<Value> inputs = corpusInputs();
+  for (size_t i = 0; i < queries.size(); ++i) {
+    for (const Value& input : inputs) {
+      std::vector<QueryResult> isolated;
+      engine->Run(static_cast<int>(i), input, 0, isolated);
+      EngineBudget inProcess;
+      inProcess.isolated = false;
+      const EngineBudget saved = SetEngineBudget(inProcess);
+      std::vector<QueryResult> direct;
+      engine->Run(static_cast<int>(i), input, 0, direct);
+      SetEngineBudget(saved);
+      EXPECT_EQ(describe(isolated), describe(direct)) << queries[i];
+    }
+  }
 }
 
 TEST(NativeQueryTest, RefusesWhatItDoesNotReadAsTheEngineDoes) {

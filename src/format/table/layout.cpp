@@ -2,6 +2,7 @@
 
 #include "format/table/table.h"
 #include "support/terminal/sanitize.h"
+#include "support/text/utf8.h"
 
 namespace zorv::format::table {
 namespace {
@@ -11,44 +12,14 @@ constexpr size_t kPadding = 1;
 constexpr size_t kMaxCellBytes = 100;
 constexpr size_t kCutCellBytes = 97;
 
-bool isContinuation(unsigned char c) { return (c & 0xc0) == 0x80; }
-
-// The length of the valid UTF-8 sequence at the start of `s`, or 0.
-size_t sequenceLength(std::string_view s) {
-  const unsigned char c = static_cast<unsigned char>(s[0]);
-  size_t n = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xbf;
-  if (c < 0x80) return 1;
-  if (c >= 0xc2 && c <= 0xdf) {
-    n = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    n = 3;
-    if (c == 0xe0) lo = 0xa0;
-    if (c == 0xed) hi = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    n = 4;
-    if (c == 0xf0) lo = 0x90;
-    if (c == 0xf4) hi = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  const unsigned char second = static_cast<unsigned char>(s[1]);
-  if (second < lo || second > hi) return 0;
-  for (size_t i = 2; i < n; ++i) {
-    if (!isContinuation(static_cast<unsigned char>(s[i]))) return 0;
-  }
-  return n;
-}
-
 }  // namespace
 
 size_t CharacterCount(std::string_view text) {
   size_t count = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const size_t n = sequenceLength(text.substr(i));
+    char32_t cp = 0;
+    const size_t n = zorv::text::DecodeUtf8(text, i, cp);
     i += n == 0 ? 1 : n;
     ++count;
   }

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "support/text/utf8.h"
+
 namespace zorv::help::levenshtein {
 namespace {
 
@@ -15,44 +17,18 @@ namespace {
 // are kept on the stack.
 constexpr std::size_t kInlineRow = 32;
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 // Decodes the code point at the front of text and removes its bytes. A byte
 // that does not start a well-formed sequence is taken alone.
 char32_t popCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  char32_t value = lead;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    minimum = 0x10000;
+  char32_t cp = 0;
+  const std::size_t length = zorv::text::DecodeUtf8(text, 0, cp);
+  if (length == 0) {
+    const auto stray = static_cast<unsigned char>(text[0]);
+    text.remove_prefix(1);
+    return stray | 0x80000000u;  // a stray byte never equals a decoded code point
   }
-  if (length > 1 && text.size() >= length) {
-    char32_t decoded = value;
-    bool wellFormed = true;
-    for (std::size_t i = 1; i < length && wellFormed; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      wellFormed = isContinuation(c);
-      decoded = (decoded << 6) | (c & 0x3F);
-    }
-    const bool surrogate = decoded >= 0xD800 && decoded <= 0xDFFF;
-    if (wellFormed && decoded >= minimum && decoded <= 0x10FFFF && !surrogate) {
-      text.remove_prefix(length);
-      return decoded;
-    }
-  }
-  text.remove_prefix(1);
-  return lead | 0x80000000u;  // a stray byte never equals a decoded code point
+  text.remove_prefix(length);
+  return cp;
 }
 
 std::size_t countCodePoints(std::string_view text) {

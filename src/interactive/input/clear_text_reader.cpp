@@ -66,7 +66,13 @@ ClearTextInputTerminal& clearTextInputTerminal() {
 usererr::Result<std::string> readFromConsole(const ConsoleMode& console) {
   ConsoleModeGuard restore(console);
   if (std::optional<std::string> error = enableRawMode(console)) {
+    ReleaseInterrupts(false);
     return usererr::NewError(localize::InputErrorSetConsoleModeFailed, *error);
+  }
+  // Ctrl+C pressed while the prompt appeared cancels like Ctrl+C now.
+  if (ReleaseInterrupts(true)) {
+    WriteAll(StdErrFd(), "\r\n");
+    return *convertInputError(ReadFailure{true, std::string(kEndOfInputText)});
   }
   std::variant<std::string, ReadFailure> line =
       clearTextInputTerminal().ReadLine(console.fd, PromptFd());

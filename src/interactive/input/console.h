@@ -50,6 +50,17 @@ std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved);
 // Puts the console back into its saved mode; a failure is only traced.
 void restoreConsoleMode(const ConsoleMode& saved);
 
+// An interrupt key pressed between the moment a prompt is shown and the
+// moment its reader has the console in raw mode would end the process
+// instead of cancelling the question. So the prompt holds interrupts back
+// (HoldInterrupts) and the reader lets them through once it reads bytes
+// itself (ReleaseInterrupts): with `takePending` an interrupt that came
+// meanwhile is taken and reported (the reader treats it as the key),
+// otherwise it is delivered as it is. Releasing when nothing is held does
+// nothing and reports false.
+void HoldInterrupts();
+bool ReleaseInterrupts(bool takePending);
+
 // Restores the saved mode when it goes out of scope.
 class ConsoleModeGuard {
  public:

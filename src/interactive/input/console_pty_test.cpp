@@ -98,7 +98,8 @@ class PtyChild {
     }
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = read(result_, buffer, sizeof buffer)) > 0) end.result.append(buffer, n);
+    while ((n = read(result_, buffer, sizeof buffer)) > 0)
+      end.result.append(buffer, static_cast<size_t>(n));
     return end;
   }
 
@@ -184,6 +185,28 @@ TEST(ConsoleInputTest, InterruptAndEndOfInputCancelWithEmptyText) {
     // The next output starts on a fresh line.
     EXPECT_EQ(child.Output().substr(child.Output().size() - 2), "\r\n") << keys;
   }
+}
+
+TEST(ConsoleInputTest, AnInterruptWhileThePromptAppearsIsTheKey) {
+  // Ctrl+C typed before the reader has the console: for a visible line it
+  // cancels like the key, for a password it ends the process with the
+  // console restored, like the key.
+  const auto interruptedEarly = [](const Reader& reader) -> Reader {
+    return [reader](LineScanner& scanner) {
+      raise(SIGINT);
+      return reader(scanner);
+    };
+  };
+  PtyChild visible(ask(interruptedEarly(ClearTextInputReader), "Name", "", true));
+  const PtyChild::End cancelled = visible.Finish();
+  EXPECT_EQ(cancelled.result, "ERR:3:|restored");
+  EXPECT_EQ(visible.Output().substr(visible.Output().size() - 2), "\r\n");
+
+  PtyChild hidden(ask(interruptedEarly(PasswordReader), "Password", "", false));
+  const PtyChild::End ended = hidden.Finish();
+  ASSERT_TRUE(WIFSIGNALED(ended.status));
+  EXPECT_EQ(WTERMSIG(ended.status), SIGINT);
+  EXPECT_NE(hidden.Mode().c_lflag & ECHO, 0u);
 }
 
 TEST(ConsoleInputTest, PasswordIsNeverEchoed) {

@@ -81,8 +81,12 @@ usererr::Result<std::string> ReadHiddenLine(LineScanner&) {
   {
     ConsoleModeGuard restore(*console);
     if (std::optional<std::string> error = enableHiddenInputMode(*console)) {
+      ReleaseInterrupts(false);
       return usererr::NewError(localize::InputErrorSetConsoleModeFailed, *error);
     }
+    // An interrupt that came while the prompt appeared ends the process now,
+    // with the console registered for restoring.
+    ReleaseInterrupts(false);
     line = readHiddenBytes(*console, failure);
   }
   if (!line) return *convertInputError(failure);

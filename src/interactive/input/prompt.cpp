@@ -92,8 +92,10 @@ usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   const std::string text = terminal::SanitizeText(
       DefaultValue.empty() ? PromptPrefix + kPromptMark
                            : PromptPrefix + " [" + DefaultValue + "]" + kPromptMark);
+  if (checkAndgetTerminalHandleForInput()) HoldInterrupts();
   writeStyledOutput(stylePrompt(text));
   usererr::Result<std::string> line = Reader(scanner);
+  ReleaseInterrupts(false);
   if (!line) return line.error();
   std::string answer = std::move(line.value());
   if (answer.empty()) answer = DefaultValue;

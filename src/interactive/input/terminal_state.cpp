@@ -85,7 +85,7 @@ void installHandlers() {
   owner = getpid();
   struct sigaction action {};
   action.sa_handler = onTerminatingSignal;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   sigemptyset(&action.sa_mask);
   for (int signal : kTerminatingSignals) sigaddset(&action.sa_mask, signal);
   for (int signal : kTerminatingSignals) {

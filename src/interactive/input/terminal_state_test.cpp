@@ -24,6 +24,11 @@ Ending inChild(F body) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    // Whatever the test runner ignored or blocked.
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     body(fds[1]);
     _exit(0);
   }
@@ -31,7 +36,8 @@ Ending inChild(F body) {
   Ending ending;
   char buffer[256];
   ssize_t n = 0;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) ending.written.append(buffer, n);
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    ending.written.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "support/localize/localize.h"
+#include "support/options/options.h"
 #include "terminal/printer/printer.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/style/text.h"
@@ -46,6 +47,8 @@ std::string ElapsedText(Duration elapsed) {
 }
 
 bool StatusLineWanted() {
+  // The trace writes its lines to the same stream.
+  if (options::RunOptions.Verbose) return false;
   if (&theme::CurrentTheme() == &theme::Unstyled()) return false;
   if (!theme::style::CurrentPlatform().isTerminal(STDERR_FILENO)) return false;
   return theme::style::ProfileForDescriptor(STDERR_FILENO) != theme::style::ColorProfile::NoColor;

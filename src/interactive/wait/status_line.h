@@ -39,7 +39,8 @@ class StatusLine {
 };
 
 // Whether the status line is shown on the process's error stream: it is a
-// terminal that shows styling and the theme is not the unstyled one.
+// terminal that shows styling, the theme is not the unstyled one, and the
+// trace (which writes to the same stream) is off.
 bool StatusLineWanted();
 
 // The time gone by as shown: 7s, 1m05s, 2h03m00s.

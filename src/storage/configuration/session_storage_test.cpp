@@ -10,8 +10,8 @@ namespace {
 
 using testsupport::Exists;
 using testsupport::ReadFile;
-using testsupport::WriteFile;
 using testsupport::TraceCapture;
+using testsupport::WriteFile;
 
 TEST(HostNameOf, TakesTheHostOfAUrl) {
   const std::pair<std::string, std::string> cases[] = {

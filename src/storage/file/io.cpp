@@ -147,6 +147,22 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view da
   return replaceAtomically(target, data, nullptr, tempCreated, durability);
 }
 
+std::error_code RewriteFileInPlace(const std::string& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                       st.st_uid == ::geteuid();
+    const auto size = static_cast<off_t>(data.size());
+    const bool written = plain &&
+                         ::pwrite(fd, data.data(), data.size(), 0) == static_cast<ssize_t>(size) &&
+                         (st.st_size == size || ::ftruncate(fd, size) == 0);
+    ::close(fd);
+    if (written) return {};
+  }
+  return WriteFileAtomically(path, data, LinkAtPath::Replace, Durability::Unsynced);
+}
+
 void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;

@@ -29,6 +29,14 @@ std::error_code WriteFileAtomically(const std::string& path, std::string_view da
                                     LinkAtPath link = LinkAtPath::Follow,
                                     Durability durability = Durability::Synced);
 
+// Writes data over the content of the file at path in place when it is a
+// regular file of this user with no other link to it (no folder entry
+// changes: cheap for a file rewritten on every run); anything else at path
+// (nothing, a symbolic or hard link, another kind of file) is replaced as by
+// WriteFileAtomically with LinkAtPath::Replace and Durability::Unsynced. For
+// files whose loss or a torn write is harmless.
+std::error_code RewriteFileInPlace(const std::string& path, std::string_view data);
+
 // Removes the temporary files of writes to folder/name that ended with the
 // writing process (killed before the rename); a temporary file that another
 // process is still writing stays.

@@ -15,8 +15,8 @@ namespace {
 using testsupport::Entries;
 using testsupport::Mode;
 using testsupport::ReadFile;
-using testsupport::WriteFile;
 using testsupport::TempHome;
+using testsupport::WriteFile;
 
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {

@@ -107,9 +107,9 @@ bool IsCacheDirHealthy() {
   usererr::Result<std::string> root = GetRootDirectoryOfCliCacheFiles();
   if (!root) return false;
   if (MakeDirectories(*root)) return false;
-  // Rewritten on every run, so a lost marker costs nothing: not flushed.
-  return !WriteFileAtomically(Join(*root, kHealthMarker), kHealthMarker, LinkAtPath::Replace,
-                              Durability::Unsynced);
+  // Rewritten on every run, so a lost or torn marker costs nothing: written
+  // in place, not flushed; a link planted at its place is replaced.
+  return !RewriteFileInPlace(Join(*root, kHealthMarker), kHealthMarker);
 }
 
 FileKind IsFileOrDirectory(const std::string& path) {

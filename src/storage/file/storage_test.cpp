@@ -160,6 +160,26 @@ TEST_F(Storage, CacheFilesReplaceAPlantedLinkInsteadOfFollowingIt) {
   }
 }
 
+TEST_F(Storage, TheHealthMarkerIsRewrittenInPlaceButNeverThroughALink) {
+  const std::string marker = *GetRootDirectoryOfCliCacheFiles() + "/cachedirhealthcheck";
+  const std::string victim = home_.path("home/victim");
+  WriteFile(victim, "precious");
+  std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+  ASSERT_EQ(link(victim.c_str(), marker.c_str()), 0);  // a hard link this time
+  EXPECT_TRUE(IsCacheDirHealthy());
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_EQ(ReadFile(marker), "cachedirhealthcheck");
+
+  WriteFile(marker, "an older, longer marker text");
+  struct stat before {};
+  ASSERT_EQ(stat(marker.c_str(), &before), 0);
+  EXPECT_TRUE(IsCacheDirHealthy());
+  struct stat after {};
+  ASSERT_EQ(stat(marker.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written over
+  EXPECT_EQ(ReadFile(marker), "cachedirhealthcheck");
+}
+
 TEST_F(Storage, TheCacheFolderIsPrivateWhateverTheMask) {
   for (const mode_t mask : {0000, 0022, 0277}) {
     std::filesystem::remove_all(s().cacheDirectory);

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "support/terminal/sanitize.h"
+
 namespace zorv::logger {
 namespace {
 
@@ -57,7 +59,9 @@ void Write(std::string_view message, const SourceLocation& l) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::string line = Header(std::chrono::duration_cast<std::chrono::microseconds>(now).count(),
                             l.file_name(), l.line());
-  line += message;
+  // Trace lines quote what was typed and what the server sent: shown, never
+  // executed by the terminal the error stream goes to.
+  line += terminal::SanitizeText(message);
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   std::lock_guard lock(mutex);
   if (testSink()) {

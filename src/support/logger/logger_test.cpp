@@ -27,6 +27,15 @@ TEST(TraceHeader, DateTimeAndSourcePosition) {
   EXPECT_EQ(Header(0, "plain.cpp", 7), "1970/01/01 00:00:00.000000 plain.cpp:7: ");
 }
 
+TEST_F(TraceTest, OutsideTextIsShownNotExecuted) {
+  ConfigureLogging(true);
+  Logf(localize::LogVersionAndArguments, "1.0.0", "\n    ", "--bad\x1b]0;x\x07");
+  ASSERT_EQ(entries_.size(), 1u);
+  EXPECT_NE(entries_[0].find("running with arguments:\n    --bad\\u001b]0;x\\u0007\n"),
+            std::string::npos)
+      << entries_[0];
+}
+
 TEST_F(TraceTest, SilentUntilVerbose) {
   Log(localize::LogSupportTraceActivated);
   LogS("hidden");

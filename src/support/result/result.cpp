@@ -2,6 +2,7 @@
 
 #include "support/correlationid/correlationid.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::result {
 
@@ -18,7 +19,8 @@ RunResultBuilder Error(const usererr::Error& error) {
                              correlationid::CorrelationID());
   }
   if (error.Cause() != nullptr && options::RunOptions.Verbose) {
-    text += " (" + error.Cause()->Message() + ")";
+    // A technical cause may quote what a peer sent.
+    text += " (" + terminal::SanitizeText(error.Cause()->Message()) + ")";
   }
   RunResultBuilder b;
   b.r_.err_ = std::move(text);

@@ -2,47 +2,19 @@
 
 #include <cstdint>
 
+#include "support/text/utf8.h"
+
 namespace zorv::terminal {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool isContinuation(unsigned char c) { return (c & 0xc0) == 0x80; }
-
-// Decodes the UTF-8 sequence at `i`; its length, or 0 when the byte there
-// starts no valid sequence (overlong forms and surrogates included).
+// The length of the UTF-8 sequence at `i` with its code point, or 0 when
+// the byte there starts no well-formed sequence.
 size_t decode(std::string_view s, size_t i, uint32_t& cp) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t n = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xbf;
-  if (c >= 0xc2 && c <= 0xdf) {
-    n = 2;
-    cp = c & 0x1fU;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    n = 3;
-    cp = c & 0x0fU;
-    if (c == 0xe0) lo = 0xa0;
-    if (c == 0xed) hi = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    n = 4;
-    cp = c & 0x07U;
-    if (c == 0xf0) lo = 0x90;
-    if (c == 0xf4) hi = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < n) return 0;
-  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if (!isContinuation(at(i + k))) return 0;
-    cp = (cp << 6) | (at(i + k) & 0x3fU);
-  }
+  char32_t c = 0;
+  const size_t n = text::DecodeUtf8(s, i, c);
+  cp = static_cast<uint32_t>(c);
   return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
@@ -10,18 +11,12 @@ namespace {
 
 using theme::style::ColorProfile;
 
-class PrinterTest : public ::testing::Test {
+class PrinterTest : public testsupport::FixedTerminalTest {
  protected:
-  void SetUp() override {
-    theme::style::Platform p = theme::style::SystemPlatform();
-    p.columns = [](int) { return 30; };
-    theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
-  }
+  void SetUp() override { UseColumns(30); }
   void TearDown() override {
     SetStandardStreamsForTest(nullptr, nullptr);
-    theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
+    FixedTerminalTest::TearDown();
   }
 };
 

@@ -115,6 +115,26 @@ TEST_F(CacheFilesE2E, TheCatalogueIndexIsWrittenWithTheCacheAndRebuiltWhenDamage
   }
 }
 
+// libsecret is loaded only when the session is needed; where it cannot be
+// loaded (here a broken copy is found first) the session file takes over and
+// the trace names the library.
+TEST_F(CacheFilesE2E, WithoutLibsecretTheSessionFileIsUsed) {
+  const std::string libs = home_.Path() + "/libs";
+  std::filesystem::create_directories(libs);
+  WriteFile(libs + "/libsecret-1.so.0", "");
+  const std::map<std::string, std::string> env{{"LD_LIBRARY_PATH", libs}};
+  const RunOutput in = login(env);
+  ASSERT_EQ(in.exitCode, 0) << in.out << in.err;
+  EXPECT_TRUE(FileExists(cacheFolderOf(home_) + "/session"));
+  const RunOutput r = RunZorv(home_, {"--verbose", "list", "accounts/subaccount"}, env);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Trial Playground"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Could not load the library of the secure storage: " + libs +
+                       "/libsecret-1.so.0: "),
+            std::string::npos)
+      << r.err;
+}
+
 // Runs only inside the private D-Bus session with an unlocked keyring of
 // tests/keyring/with-keyring.sh.
 TEST_F(CacheFilesE2E, TheSessionFileGoesOnceTheCredentialStoreHoldsTheSession) {

@@ -78,6 +78,8 @@ TEST(CredentialStoreE2E, LocalCommandsNeverContactTheCredentialStore) {
     const RunOutput r = RunZorv(home, words, env);
     EXPECT_EQ(r.exitCode, 0) << words[0] << "\n" << r.err;
   }
+  // Completion, which runs on every TAB (here without a catalogue to offer).
+  RunZorv(home, {"--autocomplete=ac:1:bash:li"}, env);
   EXPECT_EQ(bus.Connections(), 0);
   // A command that uses the session does ask the store (and falls back to
   // the session file when it cannot be reached).

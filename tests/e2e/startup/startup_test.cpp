@@ -64,7 +64,9 @@ TEST(StartupTest, VersionLineWinsOverEverythingAfterIt) {
     EXPECT_EQ(r.out, std::string(kProductLine) + "\n");
     // Only the closing blank line (and the trace with --verbose).
     EXPECT_TRUE(r.err.size() >= 1 && r.err.back() == '\n');
-    EXPECT_EQ(r.err.find("OK"), std::string::npos) << r.err;
+    // No status line (the trace names temporary paths, which may hold "OK").
+    EXPECT_EQ(("\n" + r.err).find("\n\u2713 OK\n"), std::string::npos) << r.err;
+    EXPECT_EQ(("\n" + r.err).find("\nOK\n"), std::string::npos) << r.err;
   }
 }
 

@@ -6,26 +6,21 @@
 namespace zorv::e2e::terminal {
 namespace {
 
-class OutputE2E : public ::testing::Test {
+class OutputE2E : public LoggedInTest {
  protected:
-  static void SetUpTestSuite() { LoggedIn::Start(); }
-  static void TearDownTestSuite() { LoggedIn::Stop(); }
-  void SetUp() override { LoggedIn::LogIn(home_); }
-
   RunOutput zorv(const std::vector<std::string>& args) { return RunZorv(home_, args); }
   // Runs a bash script in the home; the function zorv runs the binary.
   RunOutput shell(const std::string& script) {
     return RunProgram("/bin/bash", {"-c", "zorv() { \"$ZORV\" \"$@\"; }; " + script},
                       home_.Env({{"ZORV", ZorvBinary()}}));
   }
-
-  TempHome home_;
 };
 
 // Bytes a terminal would execute: C0 controls other than line feed and tab,
 // DEL, and the right-to-left override.
 bool holdsControls(const std::string& text) {
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) return true;
   }
   return text.find("\xe2\x80\xae") != std::string::npos;

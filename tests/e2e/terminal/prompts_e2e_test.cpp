@@ -5,11 +5,8 @@
 namespace zorv::e2e::terminal {
 namespace {
 
-class JsonPromptsE2E : public ::testing::Test {
+class JsonPromptsE2E : public SandboxTest {
  protected:
-  static void SetUpTestSuite() { LoggedIn::Start(); }
-  static void TearDownTestSuite() { LoggedIn::Stop(); }
-
   // `answers | zorv args | jq -c .`, with bash's pipefail: standard output
   // must be one JSON document or nothing.
   RunOutput throughJq(const std::string& answers, const std::vector<std::string>& args) {
@@ -17,8 +14,6 @@ class JsonPromptsE2E : public ::testing::Test {
                                " | \"$ZORV\" " + ShellQuoted(args) + " | jq -c .";
     return RunProgram("/bin/bash", {"-c", script}, home_.Env({{"ZORV", ZorvBinary()}}));
   }
-
-  TempHome home_;
 };
 
 TEST_F(JsonPromptsE2E, LoginPromptsGoToTheErrorStream) {

@@ -7,12 +7,8 @@
 namespace zorv::e2e::terminal {
 namespace {
 
-class SignalsE2E : public ::testing::Test {
+class SignalsE2E : public LoggedInTest {
  protected:
-  static void SetUpTestSuite() { LoggedIn::Start(); }
-  static void TearDownTestSuite() { LoggedIn::Stop(); }
-  void SetUp() override { LoggedIn::LogIn(home_); }
-
   std::map<std::string, std::string> env() const { return home_.Env({{"TERM", "xterm"}}); }
 
   // A login that stops at the password prompt.
@@ -33,8 +29,6 @@ class SignalsE2E : public ::testing::Test {
     EXPECT_TRUE(session->Expect("[no]> ")) << session->Output();
     return session;
   }
-
-  TempHome home_;
 };
 
 // What the program wrote after the prompt ends with a line end: the shell's

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -65,6 +66,12 @@ TerminalSession::TerminalSession(const std::vector<std::string>& args,
     // Signals that dump core must not leave core files behind.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // As an interactive shell starts a foreground job: whatever the test
+    // runner ignored or blocked, the signals take their usual effect.
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (login_tty(dup(slave)) != 0) _exit(126);
     auto a = cStrings(argv);
     auto e = cStrings(envv);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -65,6 +66,20 @@ class LoggedIn {
   static void Fault(const std::string& rule);
   static HttpResponse Control(const std::string& method, const std::string& path,
                               const std::string& body = "");
+};
+
+// The tests of a suite share one sandbox; each has a home of its own.
+class SandboxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoggedIn::Start(); }
+  static void TearDownTestSuite() { LoggedIn::Stop(); }
+  TempHome home_;
+};
+
+// The same with the home logged in before each test.
+class LoggedInTest : public SandboxTest {
+ protected:
+  void SetUp() override { LoggedIn::LogIn(home_); }
 };
 
 // A shell command line of words quoted for /bin/sh.

@@ -6,12 +6,8 @@
 namespace zorv::e2e::terminal {
 namespace {
 
-class WaitE2E : public ::testing::Test {
+class WaitE2E : public LoggedInTest {
  protected:
-  static void SetUpTestSuite() { LoggedIn::Start(); }
-  static void TearDownTestSuite() { LoggedIn::Stop(); }
-  void SetUp() override { LoggedIn::LogIn(home_); }
-
   // A subaccount creation that waits with one poll a second.
   static std::vector<std::string> creation(const std::string& subdomain) {
     return {"create",         "accounts/subaccount",
@@ -30,8 +26,6 @@ class WaitE2E : public ::testing::Test {
             .status,
         200);
   }
-
-  TempHome home_;
 };
 
 size_t count(const std::string& text, const std::string& part) {
