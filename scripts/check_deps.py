@@ -16,16 +16,21 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SRC = os.path.join(ROOT, "src")
 
-# System headers and the imported target that provides them.
+# System headers: the name they are checked under, the targets that provide
+# them, and whether a package that includes them must declare one (headers in
+# the compiler's default search path need no target when the library is
+# loaded at run time).
 SYSTEM = [
-    (re.compile(r"^curl/"), "CURL::libcurl"),
-    (re.compile(r"^openssl/"), "OpenSSL::"),
-    (re.compile(r"^simdjson\.h$"), "simdjson::simdjson"),
-    (re.compile(r"^(jq|jv)\.h$"), "zorv_jq"),
-    (re.compile(r"^libsecret/"), "PkgConfig::SECRET"),
-    (re.compile(r"^utf8proc\.h$"), "PkgConfig::UTF8PROC"),
+    (re.compile(r"^curl/"), "curl", ("CURL::libcurl",), False),
+    (re.compile(r"^openssl/"), "openssl", ("OpenSSL::Crypto", "OpenSSL::SSL"), False),
+    (re.compile(r"^simdjson\.h$"), "simdjson", ("simdjson::simdjson",), True),
+    (re.compile(r"^(jq|jv)\.h$"), "jq", ("zorv_jq", "zorv_jq_headers"), True),
+    (re.compile(r"^libsecret/"), "secret", ("zorv_secret_headers", "PkgConfig::SECRET"), True),
+    (re.compile(r"^utf8proc\.h$"), "utf8proc", ("PkgConfig::UTF8PROC",), True),
 ]
-CHECKED_SYSTEM = {name for _, name in SYSTEM}
+CANONICAL = {target: name for _, name, targets, _ in SYSTEM for target in targets}
+OPTIONAL = {name for _, name, _, required in SYSTEM if not required}
+FIRST_TARGET = {name: targets[0] for _, name, targets, _ in SYSTEM}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 CALL = re.compile(r"zorv_package\((.*?)\)", re.S)
 
@@ -34,12 +39,12 @@ def is_test_file(name):
     return name.endswith("_test.cpp") or name.endswith("_for_test.h")
 
 
-def checked(word):
-    return word.startswith("zorv_") or normal(word) in CHECKED_SYSTEM
-
-
 def normal(word):
-    return "OpenSSL::" if word.startswith("OpenSSL::") else word
+    return CANONICAL.get(word, word)
+
+
+def checked(word):
+    return word.startswith("zorv_") or word in CANONICAL
 
 
 def packages():
@@ -84,7 +89,7 @@ def includes_of(files, pkgs, follow_test_helpers):
                 if follow_test_helpers and (folder not in pkgs or is_test_file(path)):
                     todo.append(os.path.join(SRC, path))
             else:
-                for pattern, name in SYSTEM:
+                for pattern, name, _, _ in SYSTEM:
                     if pattern.search(path):
                         result.add(name)
     return result
@@ -97,7 +102,7 @@ def analyse(rel, text, pkgs):
     tests = [os.path.join(folder, n) for n in names if is_test_file(n)]
     me = target(rel)
     used = includes_of(lib, pkgs, False) - {me}
-    used_by_tests = includes_of(tests, pkgs, True) - {me} - used
+    used_by_tests = includes_of(tests, pkgs, True) - {me}
     return used, used_by_tests
 
 
@@ -106,10 +111,10 @@ def rewrite(text, deps, test_deps, used, used_by_tests):
         keep = [w for w in old if not checked(w) or normal(w) in wanted]
         have = {normal(w) for w in keep}
         extra = sorted(w for w in wanted if w not in have)
-        return keep + [("OpenSSL::Crypto" if w == "OpenSSL::" else w) for w in extra]
+        return keep + [FIRST_TARGET.get(w, w) for w in extra]
 
     new_deps = merged(deps, used)
-    new_test = merged(test_deps, used_by_tests)
+    new_test = merged(test_deps, used_by_tests - used)
     words = []
     if new_deps:
         words += ["DEPS"] + new_deps
@@ -128,10 +133,11 @@ def main():
         have = {normal(w) for w in deps if checked(w)}
         have_test = {normal(w) for w in test_deps if checked(w)}
         found = []
-        found += [f"{rel}: includes {n} but DEPS does not declare it" for n in sorted(used - have)]
+        found += [f"{rel}: includes {n} but DEPS does not declare it"
+                  for n in sorted(used - have - OPTIONAL)]
         found += [f"{rel}: DEPS declares {n}, which it does not include" for n in sorted(have - used)]
         found += [f"{rel}: tests include {n} but TEST_DEPS does not declare it"
-                  for n in sorted(used_by_tests - have - have_test)]
+                  for n in sorted(used_by_tests - have - have_test - OPTIONAL)]
         found += [f"{rel}: TEST_DEPS declares {n}, which the tests do not include"
                   for n in sorted(have_test - used_by_tests)]
         if found and fix:
