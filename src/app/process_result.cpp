@@ -19,8 +19,9 @@ void printServerLine(printer::Stream& err, std::string_view line) {
 
 // A successful run in JSON format keeps the error stream empty so that the
 // output can be piped into a JSON reader as it is.
-printer::Stream& errorWriter(int exitCode, printer::Stream& err) {
-  if (options::RunOptions.Format == "json" && exitCode == 0) return printer::Discard();
+printer::Stream& errorWriter(usererr::ExitCode exitCode, printer::Stream& err) {
+  if (options::RunOptions.Format == "json" && exitCode == usererr::ExitCode::Ok)
+    return printer::Discard();
   return err;
 }
 
@@ -37,21 +38,19 @@ void printServerMessage(std::string_view message, printer::Stream& err) {
   }
 }
 
-void printStatus(int exitCode, printer::Stream& err) {
+void printStatus(usererr::ExitCode exitCode, printer::Stream& err) {
   switch (exitCode) {
-    case 0:
+    case usererr::ExitCode::Ok:
       printer::StatusOK(err);
       break;
-    case 1:
+    case usererr::ExitCode::Error:
       printer::StatusError(err);
       break;
-    case 2:
+    case usererr::ExitCode::Failed:
       printer::StatusFailed(err);
       break;
-    case 3:
+    case usererr::ExitCode::Canceled:
       printer::StatusCanceled(err);
-      break;
-    default:
       break;
   }
 }
@@ -64,7 +63,7 @@ int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarnin
 
 int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
                   printer::Stream& out, printer::Stream& errStream) {
-  int exitCode = r.ExitCode();
+  usererr::ExitCode exitCode = r.ExitCode();
   bool printed = false;
   if (!r.ErrorText().empty()) {
     printer::Fprintln(errorWriter(exitCode, errStream), r.ErrorText());
@@ -77,7 +76,7 @@ int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarnin
   // Output that did not arrive (a full disk, a device error) must not look
   // like success to a script.
   if (const std::optional<std::string> failure = out.WriteError()) {
-    if (exitCode == 0) exitCode = 1;
+    if (exitCode == usererr::ExitCode::Ok) exitCode = usererr::ExitCode::Error;
     printer::Fprintln(errStream, localize::Sprintf(localize::AppErrorWritingOutput, *failure));
     printed = true;
   }
@@ -97,7 +96,7 @@ int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarnin
     printStatus(exitCode, err);
   }
   printer::Fprintln(err, "");
-  return exitCode;
+  return usererr::ToInt(exitCode);
 }
 
 }  // namespace zorv::app

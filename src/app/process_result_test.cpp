@@ -12,7 +12,7 @@ const std::string kWarning =
     "Warning:\n    Cache directory /cache is not writable.\n"
     "    This might impact performance and usage of command autocompletion.";
 
-result::RunResult failure(const std::string& text, int code) {
+result::RunResult failure(const std::string& text, usererr::ExitCode code) {
   return result::Error(usererr::Error(text, code)).Build();
 }
 
@@ -28,7 +28,8 @@ TEST(ProcessResultTest, StreamLayout) {
       {"ok", "text", result::Ok("out").Build(), std::nullopt, "out\n", "\nOK\n\n"},
       {"json ok stays quiet", "json", result::Ok("{}").WithServerMessage("m").Build(), "/cache",
        "{}\n", ""},
-      {"json failure", "json", failure("bad", 2), std::nullopt, "", "bad\n\nFAILED\n\n"},
+      {"json failure", "json", failure("bad", usererr::ExitCode::Failed), std::nullopt, "",
+       "bad\n\nFAILED\n\n"},
       {"format is compared exactly", "JSON", result::Ok("{}").Build(), std::nullopt, "{}\n",
        "\nOK\n\n"},
       {"server message alone", "text", result::Ok("").WithServerMessage("a<br>b").Build(),
@@ -37,14 +38,15 @@ TEST(ProcessResultTest, StreamLayout) {
        result::Ok("x").WithServerMessage("a<br><br>b<br>").Build(), std::nullopt, "x\n",
        "\na\n\nb\n\n\nOK\n\n"},
       {"error with server message", "text",
-       result::Error(usererr::Error("e", 1)).WithServerMessage("s").Build(), std::nullopt, "",
-       "e\n\ns\n\nERROR\n\n"},
+       result::Error(usererr::Error("e", usererr::ExitCode::Error)).WithServerMessage("s").Build(),
+       std::nullopt, "", "e\n\ns\n\nERROR\n\n"},
       {"help hides the status", "text", result::Help("page").Build(), std::nullopt, "page\n", "\n"},
       {"cache warning", "text", result::Help("page").Build(), "/cache", "page\n",
        "\n" + kWarning + "\n\n"},
-      {"cache warning before status", "text", failure("e", 3), "/cache", "",
-       "e\n\n" + kWarning + "\n\nCANCELED\n\n"},
-      {"no status word for other codes", "text", failure("e", 5), std::nullopt, "", "e\n\n\n"},
+      {"cache warning before status", "text", failure("e", usererr::ExitCode::Canceled), "/cache",
+       "", "e\n\n" + kWarning + "\n\nCANCELED\n\n"},
+      {"no status word for other codes", "text", failure("e", static_cast<usererr::ExitCode>(5)),
+       std::nullopt, "", "e\n\n\n"},
   };
   for (const auto& c : cases) {
     options::RunOptions.Format = c.format;
@@ -77,7 +79,7 @@ TEST(ProcessResultTest, FailedOutputIsAnError) {
        "Writing to standard output failed: No space left on device\n\nERROR\n\n", 1},
       {"also in JSON format", "json", result::Ok("{}").WithServerMessage("m").Build(),
        "Writing to standard output failed: No space left on device\n\nm\n\nERROR\n\n", 1},
-      {"a failed run keeps its code", "text", failure("bad", 2),
+      {"a failed run keeps its code", "text", failure("bad", usererr::ExitCode::Failed),
        "bad\nWriting to standard output failed: No space left on device\n\nFAILED\n\n", 2},
   };
   for (const auto& c : cases) {
@@ -91,7 +93,7 @@ TEST(ProcessResultTest, FailedOutputIsAnError) {
   options::ResetForTest();
   printer::BufferStream out;
   printer::BufferStream err;
-  EXPECT_EQ(processResult(failure("e", 3), {}, out, err), 3);
+  EXPECT_EQ(processResult(failure("e", usererr::ExitCode::Canceled), {}, out, err), 3);
 }
 
 TEST(ProcessResultTest, ServerMessageLinesAreShownNotExecuted) {

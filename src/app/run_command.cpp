@@ -53,7 +53,8 @@ std::variant<Prepared, result::RunResult> createCommandExecutionRequest(
     const configuration::Reader& config) {
   auto values = execution.ReadParameterValues(lex, executionServices(config));
   if (!values.ok()) {
-    if (values.error().ExitCode() == 3) return result::Error(values.error()).Build();
+    if (values.error().ExitCode() == usererr::ExitCode::Canceled)
+      return result::Error(values.error()).Build();
     return help::BuildInvalidParameterHelp(values.error().Message(), execution);
   }
   Prepared p{{execution.Action(), execution.QualifiedType(), values->ToMap()}, *values};
@@ -77,7 +78,8 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
                              const configuration::Reader& config) {
   const command::Definition& definition = execution.Definition();
   const command::Compatibility& compatibility = definition.Compatibility;
-  if (compatibility.Mode == "discontinued" || compatibility.Mode == "not-supported") {
+  if (compatibility.Kind == command::CompatibilityKind::Discontinued ||
+      compatibility.Kind == command::CompatibilityKind::NotSupported) {
     return result::Error(usererr::NewFailureS(terminal::SanitizeText(compatibility.Message)))
         .Build();
   }
@@ -113,7 +115,7 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
   logger::Logf(localize::LogResponseMediaType, response.MediaType);
   logger::Logf(localize::LogResponseMappingShow, mappingEntryForTrace(entry));
 
-  if (entry.Category == "error") {
+  if (entry.Kind == command::CategoryKind::Error) {
     auto b = usererr::NewErrorBuilder().ShowCorrelationID();
     if (!response.Body.empty()) {
       b.OutputLineS(format::CutoffAndAddHint(response.Body)).OutputLineS("");
@@ -124,13 +126,14 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
 
   const std::string rendered = format::NewFormatter(entry, call.values)->Format(response.Body);
 
-  if (entry.Category == "failed") {
+  if (entry.Kind == command::CategoryKind::Failed) {
     return result::Error(usererr::NewFailureS(rendered))
         .WithServerMessage(response.ServerMessage.value)
         .Build();
   }
-  const std::string compatible =
-      compatibility.Mode == "compatible" ? terminal::SanitizeText(compatibility.Message) : "";
+  const std::string compatible = compatibility.Kind == command::CompatibilityKind::Compatible
+                                     ? terminal::SanitizeText(compatibility.Message)
+                                     : "";
   if (waits) {
     return wait::waitForAsyncCommand(
         wait::AsyncCall{&execution, &call.values, rememberedFormat, compatible, &response}, config,

@@ -7,8 +7,9 @@
 namespace zorv::command {
 
 struct Command::State {
-  CommandSummary summary;          // while not decoded
-  std::optional<PaddedText> text;  // while not decoded
+  CommandSummary summary;                                             // while not decoded
+  CompatibilityKind compatibility = CompatibilityKind::Unrestricted;  // of the summary
+  std::optional<PaddedText> text;                                     // while not decoded
   std::optional<Definition> definition;
   std::optional<usererr::Error> error;
 };
@@ -35,6 +36,7 @@ Command::Command(Definition definition) : state_(std::make_shared<State>()) {
 
 Command Command::Undecoded(PaddedText text, CommandSummary summary) {
   auto state = std::make_shared<State>();
+  state->compatibility = DecodeCompatibilityMode(summary.CompatibilityMode);
   state->summary = std::move(summary);
   state->text = std::move(text);
   return Command(std::move(state));
@@ -68,6 +70,11 @@ std::optional<std::string_view> Command::DocumentText() const {
 const std::string& Command::CompatibilityMode() const {
   const auto& d = state_->definition;
   return d ? d->Compatibility.Mode : state_->summary.CompatibilityMode;
+}
+
+CompatibilityKind Command::Compatibility() const {
+  const auto& d = state_->definition;
+  return d ? d->Compatibility.Kind : state_->compatibility;
 }
 
 usererr::Result<const Definition*> Command::Get() const {

@@ -36,13 +36,15 @@ class Command {
   // object, `summary` what was read from it already.
   static Command Undecoded(PaddedText text, CommandSummary summary);
 
-  // Help.Hidden, Help.Experimental, Help.Summary, Index and
-  // Compatibility.Mode, without decoding the definition.
+  // Help.Hidden, Help.Experimental, Help.Summary, Index,
+  // Compatibility.Mode and Compatibility.Kind, without decoding the
+  // definition.
   bool Hidden() const;
   bool Experimental() const;
   const std::string& Summary() const;
   int Index() const;
   const std::string& CompatibilityMode() const;
+  CompatibilityKind Compatibility() const;
 
   // The definition's document text while it is not decoded yet; nothing for
   // a decoded definition or one given in code.

@@ -256,12 +256,14 @@ class Decoder {
   }
 
   error_code decode(dom::element v, ResponseMappingEntry& out) {
-    return record(v, [&](std::string_view key, dom::element value) -> error_code {
+    ZORV_TRY(record(v, [&](std::string_view key, dom::element value) -> error_code {
       if (KeyIs(key, "StatusCodes")) return decode(value, out.StatusCodes);
       if (KeyIs(key, "Category")) return decode(value, out.Category);
       if (KeyIs(key, "Renderings")) return decode(value, out.Renderings);
       return SUCCESS;
-    });
+    }));
+    out.Kind = DecodeCategory(out.Category);
+    return SUCCESS;
   }
 
   error_code decode(dom::element v, ResponseMappingCase& out) {
@@ -307,11 +309,13 @@ class Decoder {
   }
 
   error_code decode(dom::element v, Compatibility& out) {
-    return record(v, [&](std::string_view key, dom::element value) -> error_code {
+    ZORV_TRY(record(v, [&](std::string_view key, dom::element value) -> error_code {
       if (KeyIs(key, "Mode")) return decode(value, out.Mode);
       if (KeyIs(key, "Message")) return decode(value, out.Message);
       return SUCCESS;
-    });
+    }));
+    out.Kind = DecodeCompatibilityMode(out.Mode);
+    return SUCCESS;
   }
 
   error_code decode(dom::element v, Definition& out) {

@@ -143,6 +143,47 @@ TEST(DecodeTest, NullClearsListsAndDictionariesAndKeepsRecords) {
   EXPECT_EQ(entry.Renderings[1].Format, "table");
 }
 
+// Categories and compatibility modes are matched exactly; every other text
+// is kept as written and counts as a success or as no restriction.
+TEST(DecodeTest, CategoriesAndCompatibilityModesAreDecodedBesideTheirText) {
+  const struct {
+    const char* text;
+    CategoryKind category;
+    CompatibilityKind mode;
+  } cases[] = {
+      {"", CategoryKind::Success, CompatibilityKind::Unrestricted},
+      {"error", CategoryKind::Error, CompatibilityKind::Unrestricted},
+      {"failed", CategoryKind::Failed, CompatibilityKind::Unrestricted},
+      {"warning", CategoryKind::Success, CompatibilityKind::Unrestricted},
+      {"Error", CategoryKind::Success, CompatibilityKind::Unrestricted},
+      {"compatible", CategoryKind::Success, CompatibilityKind::Compatible},
+      {"not-supported", CategoryKind::Success, CompatibilityKind::NotSupported},
+      {"not supported", CategoryKind::Success, CompatibilityKind::Unrestricted},
+      {"discontinued", CategoryKind::Success, CompatibilityKind::Discontinued},
+      {"Discontinued", CategoryKind::Success, CompatibilityKind::Unrestricted},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    const std::string definition = R"({"compatibility": {"mode": ")" + text +
+                                   R"("}, "responseMappings": [{"response": [{"category": ")" +
+                                   text + R"("}]}]})";
+    const Definition d = definitionOf(definition);
+    EXPECT_EQ(d.Compatibility.Mode, text);
+    EXPECT_EQ(d.Compatibility.Kind, c.mode) << text;
+    const ResponseMappingEntry& entry = d.ResponseMappings.at(0).Response.at(0);
+    EXPECT_EQ(entry.Category, text);
+    EXPECT_EQ(entry.Kind, c.category) << text;
+    // A catalogue read lazily knows the mode before the definition is decoded.
+    auto lazy = LoadMetadata(PaddedText(catalogueWith(definition)));
+    ASSERT_TRUE(lazy.ok());
+    const Command& command =
+        lazy->Groups.at("accounts").ObjectTypes.at("subaccount").Commands.at("list");
+    EXPECT_TRUE(command.DocumentText().has_value());
+    EXPECT_EQ(command.Compatibility(), c.mode) << text;
+    EXPECT_EQ(command.CompatibilityMode(), text);
+  }
+}
+
 TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
   const std::string list = "/groups/accounts/objectTypes/subaccount/actions/list";
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -190,7 +231,7 @@ TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
     auto eager = DecodeMetadata(c.text);
     ASSERT_FALSE(eager.ok()) << shown;
     EXPECT_EQ(eager.error().Message(), "Could not unmarshal metadata json") << shown;
-    EXPECT_EQ(eager.error().ExitCode(), 1);
+    EXPECT_EQ(eager.error().ExitCode(), usererr::ExitCode::Error);
     ASSERT_NE(eager.error().Cause(), nullptr);
     EXPECT_EQ(eager.error().Cause()->Message().find(c.cause), 0u)
         << shown << ": " << eager.error().Cause()->Message();

@@ -6,13 +6,26 @@
 
 namespace zorv::command {
 
+CategoryKind DecodeCategory(std::string_view category) {
+  if (category == "error") return CategoryKind::Error;
+  if (category == "failed") return CategoryKind::Failed;
+  return CategoryKind::Success;
+}
+
+CompatibilityKind DecodeCompatibilityMode(std::string_view mode) {
+  if (mode == "compatible") return CompatibilityKind::Compatible;
+  if (mode == "not-supported") return CompatibilityKind::NotSupported;
+  if (mode == "discontinued") return CompatibilityKind::Discontinued;
+  return CompatibilityKind::Unrestricted;
+}
+
 const ResponseMappingEntry& ResponseMappingCase::EntryFor(int resultCode) const {
   for (const auto& entry : Response) {
     const auto& codes = entry.StatusCodes;
     if (std::find(codes.begin(), codes.end(), resultCode) != codes.end()) return entry;
   }
   static const ResponseMappingEntry kUnlisted{
-      .StatusCodes = {}, .Category = "error", .Renderings = {}};
+      .StatusCodes = {}, .Category = "error", .Kind = CategoryKind::Error, .Renderings = {}};
   return kUnlisted;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/condition.h"
@@ -64,9 +65,20 @@ struct Rendering {
   bool operator==(const Rendering&) const = default;
 };
 
+// What the category of a response mapping entry makes of a run.
+enum class CategoryKind {
+  Success,  // every category but exactly "error" or "failed", usually empty
+  Error,    // "error"
+  Failed,   // "failed"
+};
+
+// The kind of a category text; exact, case-sensitive.
+CategoryKind DecodeCategory(std::string_view category);
+
 struct ResponseMappingEntry {
   std::vector<int> StatusCodes;
-  std::string Category;  // "error" and "failed" fail the run
+  std::string Category;                       // as written; "error" and "failed" fail the run
+  CategoryKind Kind = CategoryKind::Success;  // decoded from Category
   std::vector<Rendering> Renderings;
   bool operator==(const ResponseMappingEntry&) const = default;
 };
@@ -110,8 +122,20 @@ struct Help {
   bool operator==(const Help&) const = default;
 };
 
+// What the compatibility mode of a command allows.
+enum class CompatibilityKind {
+  Unrestricted,  // every mode but the three below, usually empty: no effect
+  Compatible,    // "compatible": runs and shows the message
+  NotSupported,  // "not-supported": blocked
+  Discontinued,  // "discontinued": blocked and left out of command lists
+};
+
+// The kind of a compatibility mode text; exact, case-sensitive.
+CompatibilityKind DecodeCompatibilityMode(std::string_view mode);
+
 struct Compatibility {
-  std::string Mode;  // "discontinued", "not-supported", "compatible"
+  std::string Mode;  // as written; "discontinued", "not-supported", "compatible"
+  CompatibilityKind Kind = CompatibilityKind::Unrestricted;  // decoded from Mode
   std::string Message;
   bool operator==(const Compatibility&) const = default;
 };

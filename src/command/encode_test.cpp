@@ -19,7 +19,7 @@ TEST(EncodeTest, StoredFormByteForByte) {
   Rendering text;
   text.Format = "text";
   text.Text = "<ok>";
-  list.ResponseMappings = {{{}, {{{200}, "", {text}}}}};
+  list.ResponseMappings = {{{}, {{{200}, "", CategoryKind::Success, {text}}}}};
   list.Help.Summary = "List";
   list.Index = 1;
   Metadata m;

@@ -102,6 +102,7 @@ TEST(MetadataTest, EntryForResultCode) {
   EXPECT_EQ(defaultCase.EntryFor(400).Category, "failed");
   const ResponseMappingEntry& unlisted = defaultCase.EntryFor(404);
   EXPECT_EQ(unlisted.Category, "error");
+  EXPECT_EQ(unlisted.Kind, CategoryKind::Error);
   EXPECT_TRUE(unlisted.Renderings.empty());
   EXPECT_TRUE(unlisted.StatusCodes.empty());
 }
@@ -118,6 +119,7 @@ TEST(MetadataTest, DefinitionWithoutCasesTakesEveryAnswerAsUnlisted) {
   const ResponseMappingEntry& entry =
       d.ResponseMappingCaseFor([](const Condition&) { return false; }).EntryFor(200);
   EXPECT_EQ(entry.Category, "error");
+  EXPECT_EQ(entry.Kind, CategoryKind::Error);
   EXPECT_TRUE(entry.Renderings.empty());
 }
 

@@ -38,9 +38,10 @@ void tipsBox(Lines& lines, const std::vector<std::string>& tips) {
   lines.push_back(printer::TipsBox(tips));
 }
 
-std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts) {
-  if (mode == "compatible") return texts.CompatibleMarker + text;
-  if (mode == "not-supported") return texts.NotSupportedMarker + text;
+std::string marked(command::CompatibilityKind mode, const std::string& text,
+                   const reusableTexts& texts) {
+  if (mode == command::CompatibilityKind::Compatible) return texts.CompatibleMarker + text;
+  if (mode == command::CompatibilityKind::NotSupported) return texts.NotSupportedMarker + text;
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command/definition.h"
 #include "help/reusable_texts.h"
 #include "terminal/printer/printer.h"
 
@@ -29,7 +30,8 @@ void tipsBox(Lines& lines, const std::vector<std::string>& tips);
 
 // The text with the marker of its command's compatibility mode in front:
 // "*" for "compatible", "**" for "not-supported", none otherwise.
-std::string marked(const std::string& mode, const std::string& text, const reusableTexts& texts);
+std::string marked(command::CompatibilityKind mode, const std::string& text,
+                   const reusableTexts& texts);
 
 // The notice that explains the markers of compatible ("*") and not
 // supported ("**") commands: an empty line, the header, one hint per kind

@@ -160,9 +160,15 @@ Lines supportedDescription(const command::Execution& execution) {
 
 std::string buildCommandDescription(const command::Execution& execution) {
   const command::Definition& definition = execution.Definition();
-  const std::string& mode = definition.Compatibility.Mode;
-  if (mode == "compatible") return printer::SPrintln(compatibleDescription(definition));
-  if (mode == "not-supported" || mode == "discontinued") return "";
+  switch (definition.Compatibility.Kind) {
+    case command::CompatibilityKind::Compatible:
+      return printer::SPrintln(compatibleDescription(definition));
+    case command::CompatibilityKind::NotSupported:
+    case command::CompatibilityKind::Discontinued:
+      return "";
+    case command::CompatibilityKind::Unrestricted:
+      break;
+  }
   return printer::SPrintln(supportedDescription(execution));
 }
 

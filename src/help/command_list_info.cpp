@@ -10,9 +10,6 @@
 namespace zorv::help {
 namespace {
 
-constexpr std::string_view kDiscontinued = "discontinued";
-constexpr std::string_view kCompatible = "compatible";
-constexpr std::string_view kNotSupported = "not-supported";
 constexpr size_t kActionLineLimit = 70;
 
 void loadObjectType(commandListInfo& info, std::vector<actionInfo>& actions,
@@ -25,9 +22,13 @@ void loadObjectType(commandListInfo& info, std::vector<actionInfo>& actions,
   for (const auto& [action, cmd] : objectType.Commands) {
     if (!isVisible(cmd)) continue;
     actions.push_back({terminal::SanitizeText(action), cmd.Index()});
-    if (cmd.CompatibilityMode() == kCompatible) info.HasCompatibleCommands = true;
-    if (cmd.CompatibilityMode() == kNotSupported) info.HasNotSupportedCommands = true;
-    entry.Commands.push_back({terminal::SanitizeText(action), cmd.CompatibilityMode(),
+    if (cmd.Compatibility() == command::CompatibilityKind::Compatible) {
+      info.HasCompatibleCommands = true;
+    }
+    if (cmd.Compatibility() == command::CompatibilityKind::NotSupported) {
+      info.HasNotSupportedCommands = true;
+    }
+    entry.Commands.push_back({terminal::SanitizeText(action), cmd.Compatibility(),
                               terminal::SanitizeText(cmd.Summary()), cmd.Index(),
                               cmd.Experimental()});
   }
@@ -63,7 +64,7 @@ std::string joined(const std::vector<std::string>& names) {
 }  // namespace
 
 bool isVisible(const command::Command& command) {
-  return !command.Hidden() && command.CompatibilityMode() != kDiscontinued;
+  return !command.Hidden() && command.Compatibility() != command::CompatibilityKind::Discontinued;
 }
 
 std::string qualifiedTypeOf(const std::string& group, const std::string& objectType) {

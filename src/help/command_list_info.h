@@ -20,7 +20,7 @@ struct clientCommandInfo {
 // One visible server command of an object type.
 struct commandInfo {
   std::string Action;
-  std::string CompatibilityMode;
+  command::CompatibilityKind Compatibility = command::CompatibilityKind::Unrestricted;
   std::string Summary;
   int Index = 0;
   bool Experimental = false;

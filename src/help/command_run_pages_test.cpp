@@ -20,7 +20,8 @@ class CommandRunPages : public testsupport::FixedTerminalTest {
 };
 
 // Error text only, no output, the closing status word shown.
-void expectErrorPage(const result::RunResult& r, int exitCode, const std::string& page) {
+void expectErrorPage(const result::RunResult& r, usererr::ExitCode exitCode,
+                     const std::string& page) {
   EXPECT_EQ(r.ExitCode(), exitCode);
   EXPECT_FALSE(r.ExitCodeRenderingHidden());
   EXPECT_EQ(r.OutputText(), "");
@@ -40,7 +41,8 @@ TEST_F(CommandRunPages, InvalidParameterShowsTheReasonAboveTheUsage) {
   d.Parameters = {{"subaccount", id}, {"name", name}};
   const command::Execution e("list", "accounts/subaccount", false, d);
 
-  expectErrorPage(BuildInvalidParameterHelp("Unknown parameter: --colour", e), 1,
+  expectErrorPage(BuildInvalidParameterHelp("Unknown parameter: --colour", e),
+                  usererr::ExitCode::Error,
                   "<Text>Unknown parameter: --colour</Text>\n"
                   "<Text></Text>\n"
                   "<Info><Text>Usage: <Text><Code>zorv</Code> [OPTIONS] list</Text></Text> "
@@ -49,9 +51,9 @@ TEST_F(CommandRunPages, InvalidParameterShowsTheReasonAboveTheUsage) {
 
 TEST_F(CommandRunPages, InvalidParameterOfADiscontinuedCommandShowsItsNotice) {
   command::Definition d;
-  d.Compatibility = {"discontinued", "Gone."};
+  d.Compatibility = {"discontinued", command::CompatibilityKind::Discontinued, "Gone."};
   const command::Execution e("list", "accounts/subaccount", false, d);
-  expectErrorPage(BuildInvalidParameterHelp("Missing value", e), 1,
+  expectErrorPage(BuildInvalidParameterHelp("Missing value", e), usererr::ExitCode::Error,
                   "<Text>Missing value</Text>\n"
                   "<Text></Text>\n"
                   "<Info><Text>Usage: This command is not available for your client.</Text>\n"
@@ -60,7 +62,7 @@ TEST_F(CommandRunPages, InvalidParameterOfADiscontinuedCommandShowsItsNotice) {
 }
 
 TEST_F(CommandRunPages, NotLoggedIn) {
-  expectErrorPage(BuildNotLoggedInError(), 2,
+  expectErrorPage(BuildNotLoggedInError(), usererr::ExitCode::Failed,
                   "<Text>You are currently not logged in.</Text>\n"
                   "<Text></Text>\n"
                   "<Box>Tips:\n"
@@ -71,7 +73,7 @@ TEST_F(CommandRunPages, NotLoggedIn) {
 }
 
 TEST_F(CommandRunPages, ExperimentalCommandNotEnabled) {
-  expectErrorPage(BuildExperimentalCommandNotEnabledHelp(), 2,
+  expectErrorPage(BuildExperimentalCommandNotEnabledHelp(), usererr::ExitCode::Failed,
                   "<Error>This command is marked as 'experimental' and is disabled by "
                   "default.</Error>\n"
                   "<Text></Text>\n"

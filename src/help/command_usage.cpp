@@ -11,9 +11,6 @@
 namespace zorv::help {
 namespace {
 
-constexpr std::string_view kDiscontinued = "discontinued";
-constexpr std::string_view kNotSupported = "not-supported";
-
 // "Usage: This command is not available for your client."
 printer::Print notAvailableUsageLine() {
   return printer::Localized(
@@ -70,10 +67,10 @@ std::vector<std::pair<std::string, const command::Parameter*>> parametersInIndex
 
 std::string buildCommandUsage(const command::Execution& execution) {
   const command::Definition& definition = execution.Definition();
-  if (definition.Compatibility.Mode == kDiscontinued) {
+  if (definition.Compatibility.Kind == command::CompatibilityKind::Discontinued) {
     return discontinuedUsage(definition.Compatibility);
   }
-  if (definition.Compatibility.Mode == kNotSupported) {
+  if (definition.Compatibility.Kind == command::CompatibilityKind::NotSupported) {
     return notSupportedUsage(definition.Compatibility);
   }
   const reusableTexts texts = makeReusableTexts();

@@ -174,7 +174,7 @@ TEST_F(CommandUsage, CommandsThisClientNoLongerRuns) {
   };
   for (const Case& c : cases) {
     command::Definition d;
-    d.Compatibility = {c.mode, "Use the new jobs API."};
+    d.Compatibility = {c.mode, command::DecodeCompatibilityMode(c.mode), "Use the new jobs API."};
     d.Parameters = {{"id", named({"--id"}, "ID", 0)}};
     const command::Execution e("run", "jobs/job", false, d);
     EXPECT_EQ(buildCommandUsage(e), c.usage) << c.mode;

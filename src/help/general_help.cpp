@@ -105,7 +105,7 @@ std::string buildCommandListHelp(const command::Metadata& metadata, bool loginTi
                         .Text());
     Rows rows;
     for (const commandInfo& c : g.Commands) {
-      rows.push_back({marked(c.CompatibilityMode, c.Action, texts),
+      rows.push_back({marked(c.Compatibility, c.Action, texts),
                       c.Experimental
                           ? localize::Sprintf(localize::HelpExperimentalPrefix, c.Summary)
                           : c.Summary});

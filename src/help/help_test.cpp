@@ -63,7 +63,7 @@ TEST_F(HelpTest, TitleAndUsage) {
 TEST_F(HelpTest, InvalidOptionPage) {
   theme::SetTheme("none");
   const result::RunResult r = BuildInvalidClientOptionHelp("--colour", "Unknown option");
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_FALSE(r.ExitCodeRenderingHidden());
   EXPECT_EQ(r.OutputText(), "");
   const std::string rule =

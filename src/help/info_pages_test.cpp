@@ -63,7 +63,7 @@ const std::string kLoginTip =
 
 TEST_F(InfoPages, OverviewTipsDependOnTheLogin) {
   const result::RunResult loggedIn = BuildInfo();
-  EXPECT_EQ(loggedIn.ExitCode(), 0);
+  EXPECT_EQ(loggedIn.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(loggedIn.ExitCodeRenderingHidden());
   EXPECT_EQ(loggedIn.ErrorText(), "");
   EXPECT_EQ(loggedIn.OutputText(), head() + documentationAndTips(kTargetTip));
@@ -92,7 +92,7 @@ TEST_F(InfoPages, InfoOptionPutsTheClientInformationBetweenUsageAndDocumentation
 
 TEST_F(InfoPages, VersionIsTheProductLine) {
   const result::RunResult version = BuildVersionInfo();
-  EXPECT_EQ(version.ExitCode(), 0);
+  EXPECT_EQ(version.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(version.ExitCodeRenderingHidden());
   EXPECT_EQ(version.OutputText(), client::ProductAndVersion());
 }

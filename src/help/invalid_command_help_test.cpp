@@ -77,7 +77,7 @@ TEST_F(InvalidCommandHelp, SubstringMatchesAndMostSimilarCommandsUnstyled) {
   theme::SetTheme("none");
   const result::RunResult r =
       BuildInvalidCommandHelp("revoke", "scurity/tokn", catalogue(), clientGroups());
-  EXPECT_EQ(r.ExitCode(), 2);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Failed);
   EXPECT_FALSE(r.ExitCodeRenderingHidden());
   EXPECT_EQ(r.OutputText(), "");
   const std::string rule =
@@ -110,7 +110,7 @@ TEST_F(InvalidCommandHelp, ThePartsOfThePageCarryTheirStyles) {
   theme::SetTestTheme();
   const result::RunResult nothing =
       BuildInvalidCommandHelp("frobnicate", "", catalogue(), clientGroups());
-  EXPECT_EQ(nothing.ExitCode(), 2);
+  EXPECT_EQ(nothing.ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(nothing.ErrorText(),
             "<Error>Your input 'zorv frobnicate' was not recognized as a command. Try entering "
             "something else, like 'zorv list'.</Error>\n"
@@ -229,7 +229,7 @@ TEST_F(InvalidCommandHelp, OffersMatchingAndSimilarCommands) {
     if (!c.similar.empty()) want += "\n\nMost similar commands:\n" + table(c.similar);
     want += "\n\n" + hint();
     EXPECT_EQ(r.ErrorText(), want) << c.what;
-    EXPECT_EQ(r.ExitCode(), 2) << c.what;
+    EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Failed) << c.what;
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(InvalidCommandHelp, WithoutACatalogueAShortPage) {
   theme::SetTheme("none");
   const result::RunResult r = BuildInvalidCommandHelp(
       "lst", "accounts/subaccount", usererr::NewErrorS("no connection"), clientGroups());
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(r.OutputText(), "");
   EXPECT_EQ(r.ErrorText(), "Invalid command: lst accounts/subaccount\n\n" + hint());
 }
@@ -285,7 +285,7 @@ TEST_F(InvalidCommandHelpCatalogueSource, TheCachedCatalogueIsUsedWithoutAskingT
   theme::SetTheme("none");
   cached = *command::EncodeMetadata(catalogue());
   const result::RunResult r = BuildInvalidCommandHelp("delte", "accounts/subaccount", {});
-  EXPECT_EQ(r.ExitCode(), 2);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(r.ErrorText(),
             "Your input 'zorv delte accounts/subaccount' was not recognized as a command.\n\n"
             "Did you mean one of the following?\n" +
@@ -299,7 +299,7 @@ TEST_F(InvalidCommandHelpCatalogueSource, WithoutCacheTheConfiguredServerIsAsked
   theme::SetTheme("none");
   const result::RunResult r = BuildInvalidCommandHelp("lst", "", clientGroups());
   EXPECT_EQ(fetchedFrom, std::vector<std::string>{kServer});
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(r.ErrorText(), "Invalid command: lst \n\n" + hint());
 }
 

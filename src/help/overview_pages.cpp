@@ -17,9 +17,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-constexpr std::string_view kCompatible = "compatible";
-constexpr std::string_view kNotSupported = "not-supported";
-
 struct objecttypeInfo {
   std::string QualifiedType;
   std::vector<commandInfo> Commands;
@@ -42,7 +39,7 @@ struct objectHelpInfo {
 struct actionHelpItem {
   std::string ObjectType;
   std::string Summary;
-  std::string CompatibilityMode;
+  command::CompatibilityKind Compatibility = command::CompatibilityKind::Unrestricted;
 };
 
 struct actionHelpInfo {
@@ -53,15 +50,15 @@ struct actionHelpInfo {
 };
 
 template <typename Info>
-void noteMode(Info& info, const std::string& mode) {
-  if (mode == kCompatible) info.HasCompatibleCommands = true;
-  if (mode == kNotSupported) info.HasNotSupportedCommands = true;
+void noteMode(Info& info, command::CompatibilityKind mode) {
+  if (mode == command::CompatibilityKind::Compatible) info.HasCompatibleCommands = true;
+  if (mode == command::CompatibilityKind::NotSupported) info.HasNotSupportedCommands = true;
 }
 
 // The four-character prefix of an example line.
-std::string examplePrefix(const std::string& mode, const reusableTexts& texts) {
-  if (mode == kCompatible) return texts.CompatibleMarkerWithIndent;
-  if (mode == kNotSupported) return texts.NotSupportedMarkerWithIndent;
+std::string examplePrefix(command::CompatibilityKind mode, const reusableTexts& texts) {
+  if (mode == command::CompatibilityKind::Compatible) return texts.CompatibleMarkerWithIndent;
+  if (mode == command::CompatibilityKind::NotSupported) return texts.NotSupportedMarkerWithIndent;
   return "    ";
 }
 
@@ -83,7 +80,7 @@ groupHelpInfo buildGroupHelpInfo(const std::string& name, const commandListInfo&
   for (const groupInfo& g : list.GroupInfos) {
     if (g.Name != name) continue;
     info.ObjectTypeInfos.push_back({qualifiedTypeOf(g.Name, g.ObjectType), g.Commands});
-    for (const commandInfo& c : g.Commands) noteMode(info, c.CompatibilityMode);
+    for (const commandInfo& c : g.Commands) noteMode(info, c.Compatibility);
   }
   return info;
 }
@@ -94,7 +91,7 @@ objectHelpInfo buildObjectHelpInfo(const std::string& group, const std::string& 
   for (const groupInfo& g : list.GroupInfos) {
     if (g.Name != group || g.ObjectType != objectType) continue;
     info.CommandInfos = g.Commands;
-    for (const commandInfo& c : g.Commands) noteMode(info, c.CompatibilityMode);
+    for (const commandInfo& c : g.Commands) noteMode(info, c.Compatibility);
   }
   return info;
 }
@@ -104,8 +101,8 @@ actionHelpInfo buildActionHelpInfo(const std::string& action, const commandListI
   for (const groupInfo& g : list.GroupInfos) {
     for (const commandInfo& c : g.Commands) {
       if (c.Action != action) continue;
-      info.Items.push_back({qualifiedTypeOf(g.Name, g.ObjectType), c.Summary, c.CompatibilityMode});
-      noteMode(info, c.CompatibilityMode);
+      info.Items.push_back({qualifiedTypeOf(g.Name, g.ObjectType), c.Summary, c.Compatibility});
+      noteMode(info, c.Compatibility);
     }
   }
   // addClientCommandsToActionHelpInfo
@@ -113,7 +110,8 @@ actionHelpInfo buildActionHelpInfo(const std::string& action, const commandListI
   for (const auto& [objectName, objectType] : registry.GetObjectTypes()) {
     const auto cmd = objectType.Commands.find(action);
     if (cmd != objectType.Commands.end())
-      info.Items.push_back({objectName, cmd->second.Summary(), ""});
+      info.Items.push_back(
+          {objectName, cmd->second.Summary(), command::CompatibilityKind::Unrestricted});
   }
   std::stable_sort(
       info.Items.begin(), info.Items.end(),
@@ -135,7 +133,7 @@ result::RunResult BuildGroupHelp(const std::string& group, const command::Metada
     std::string actions;
     for (const commandInfo& c : o.Commands) {
       if (!actions.empty()) actions += ", ";
-      actions += marked(c.CompatibilityMode, c.Action, texts);
+      actions += marked(c.Compatibility, c.Action, texts);
     }
     rows.push_back({o.QualifiedType, actions});
   }
@@ -146,7 +144,7 @@ result::RunResult BuildGroupHelp(const std::string& group, const command::Metada
     const std::string& q = first.QualifiedType;
     emptyLine(lines);
     lines.push_back(printer::Localized(localize::GeneratorGroupHelpExampleHeader).Text());
-    text(lines, printer::Formatted("%s%s %s %s", examplePrefix(c.CompatibilityMode, texts),
+    text(lines, printer::Formatted("%s%s %s %s", examplePrefix(c.Compatibility, texts),
                                    texts.ZorvExecutableName, c.Action, q)
                     .text());
     emptyLine(lines);
@@ -171,8 +169,8 @@ result::RunResult BuildObjectHelp(const std::string& group, const std::string& o
   lines.push_back(printer::Localized(localize::GeneratorObjectHelpHeader, q).Text());
   Rows rows;
   for (const commandInfo& c : info.CommandInfos) {
-    rows.push_back({marked(c.CompatibilityMode, call(texts.ZorvExecutableName, c.Action, q), texts),
-                    c.Summary});
+    rows.push_back(
+        {marked(c.Compatibility, call(texts.ZorvExecutableName, c.Action, q), texts), c.Summary});
   }
   lines.push_back(commandSummaryTable(rows));
   if (!info.CommandInfos.empty()) {
@@ -180,7 +178,7 @@ result::RunResult BuildObjectHelp(const std::string& group, const std::string& o
     emptyLine(lines);
     text(lines, texts.ObjectHelpExampleHeader);
     text(lines,
-         examplePrefix(c.CompatibilityMode, texts) + call(texts.ZorvExecutableName, c.Action, q));
+         examplePrefix(c.Compatibility, texts) + call(texts.ZorvExecutableName, c.Action, q));
     emptyLine(lines);
     text(lines, texts.HelpExampleCmdHeader);
     text(lines, "    " + call(texts.ZorvHelpDirective, c.Action, q));
@@ -235,9 +233,9 @@ result::RunResult BuildActionHelp(const std::string& action, const command::Meta
   lines.push_back(printer::Localized(localize::GeneratorActionHelpHeader, action).Text());
   Rows rows;
   for (const actionHelpItem& item : info.Items) {
-    rows.push_back({marked(item.CompatibilityMode,
-                           call(texts.ZorvExecutableName, name, item.ObjectType), texts),
-                    item.Summary});
+    rows.push_back(
+        {marked(item.Compatibility, call(texts.ZorvExecutableName, name, item.ObjectType), texts),
+         item.Summary});
   }
   lines.push_back(commandSummaryTable(rows));
   if (!info.Items.empty()) {

@@ -33,6 +33,7 @@ command::Command cmd(int index, std::string summary, std::string mode = "", bool
   d.Help.Summary = std::move(summary);
   d.Help.Hidden = hidden;
   d.Help.Experimental = experimental;
+  d.Compatibility.Kind = command::DecodeCompatibilityMode(mode);
   d.Compatibility.Mode = std::move(mode);
   d.Compatibility.Message = "Update me";
   return d;
@@ -196,7 +197,7 @@ TEST_F(HelpPages, WordsChooseThePage) {
       continue;
     }
     ASSERT_TRUE(r.has_value()) << what;
-    EXPECT_EQ(r->ExitCode(), c.exitCode) << what;
+    EXPECT_EQ(usererr::ToInt(r->ExitCode()), c.exitCode) << what;
     const std::string page = c.exitCode == 0 ? r->OutputText() : r->ErrorText();
     EXPECT_NE(page.find(c.marker), std::string::npos) << what << "\n" << page;
   }
@@ -252,7 +253,7 @@ TEST_F(HelpPages, GroupObjectAndActionPagesMarkCommandsAndExplainTheMarkers) {
        {title, "", usage, "", "Commands for GROUP/OBJECT \"b/ghost\":", "  Command | Summary", ""}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.page.ExitCode(), 0);
+    EXPECT_EQ(c.page.ExitCode(), usererr::ExitCode::Ok);
     EXPECT_TRUE(c.page.ExitCodeRenderingHidden());
     EXPECT_EQ(joined(content(c.page.OutputText())), joined(c.lines));
   }
@@ -338,7 +339,7 @@ TEST_F(HelpPages, CommandHelpShowsEveryBlockInOrder) {
   const command::Execution exec =
       command::NewCommandExecution("create", "b/thing", false, richDefinition());
   const result::RunResult r = BuildCommandHelp(exec);
-  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(joined(content(r.OutputText())),
             joined({client::ProductAndVersion(),
                     "",
@@ -385,20 +386,23 @@ TEST_F(HelpPages, CommandHelpVariants) {
   } cases[] = {
       {"compatible",
        [](command::Definition& d) {
-         d.Compatibility = {"compatible", "Update to get the new version."};
+         d.Compatibility = {"compatible", command::CompatibilityKind::Compatible,
+                            "Update to get the new version."};
        },
        {"Usage: zorv [OPTIONS] create b/thing --name NAME [--subaccount ID] [FILE]", "",
         "Create a thing.", "", "Update notice:", "    Update to get the new version.",
         "    Download link: https://tools.ostrel.example/zorv"}},
       {"not supported",
        [](command::Definition& d) {
-         d.Compatibility = {"not-supported", "Needs a newer client."};
+         d.Compatibility = {"not-supported", command::CompatibilityKind::NotSupported,
+                            "Needs a newer client."};
        },
        {"Usage: This command is not available for your client.", "", "Update notice:",
         "    Needs a newer client.", "    Download link: https://tools.ostrel.example/zorv"}},
       {"discontinued",
        [](command::Definition& d) {
-         d.Compatibility = {"discontinued", "Use the other one."};
+         d.Compatibility = {"discontinued", command::CompatibilityKind::Discontinued,
+                            "Use the other one."};
        },
        {"Usage: This command is not available for your client.", "", "Use the other one."}},
       {"experimental, one example, one of two parameters hidden",

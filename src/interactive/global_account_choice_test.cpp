@@ -130,7 +130,7 @@ TEST_F(GlobalAccountChoiceTest, EndOfInputEndsTheChoice) {
   usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(list, true);
   ASSERT_FALSE(chosen.ok());
   EXPECT_EQ(chosen.error().Message(), "Reading input failed: EOF");
-  EXPECT_EQ(chosen.error().ExitCode(), 1);
+  EXPECT_EQ(chosen.error().ExitCode(), usererr::ExitCode::Error);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(SelectServerUrlTest, EndsWithTheErrorOfTheQuestion) {
     usererr::Result<std::string> chosen = SelectServerUrl(trusted, c.current, kDefault);
     ASSERT_FALSE(chosen.ok()) << c.message;
     EXPECT_EQ(chosen.error().Message(), c.message);
-    EXPECT_EQ(chosen.error().ExitCode(), c.exitCode);
+    EXPECT_EQ(usererr::ToInt(chosen.error().ExitCode()), c.exitCode);
   }
 }
 

@@ -75,7 +75,7 @@ TEST_F(CheckCertificateTest, Answers) {
   ASSERT_TRUE(wrong.Error);
   EXPECT_EQ(wrong.Error->Message(),
             "Unexpected response received from server. Please check your login URL.");
-  EXPECT_EQ(wrong.Error->ExitCode(), 1);
+  EXPECT_EQ(wrong.Error->ExitCode(), usererr::ExitCode::Error);
   EXPECT_TRUE(wrong.Certificate);
 
   transport.Answer(answer(200, false));

@@ -31,46 +31,54 @@ TEST_F(DoPostTest, StatusMapping) {
     int status;
     H headers;
     std::string message;  // empty: no error
-    int exitCode;
+    usererr::ExitCode exitCode;
     bool correlationID;
   } cases[] = {
-      {200, {{"X-TAZU-Backend-Status", "201"}}, "", 0, false},
-      {401, {}, "Authorization failed", 1, false},
-      {403, {}, "Authorization failed", 1, false},
-      {429, {}, "The CLI server is currently busy. Please try again later.", 3, false},
+      {200, {{"X-TAZU-Backend-Status", "201"}}, "", usererr::ExitCode::Ok, false},
+      {401, {}, "Authorization failed", usererr::ExitCode::Error, false},
+      {403, {}, "Authorization failed", usererr::ExitCode::Error, false},
+      {429,
+       {},
+       "The CLI server is currently busy. Please try again later.",
+       usererr::ExitCode::Canceled,
+       false},
       {429,
        {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}},
        "The CLI server is currently busy. Please try again later.",
-       3,
+       usererr::ExitCode::Canceled,
        false},
-      {500, {}, "Unexpected server error", 1, true},
-      {504, {}, "Command timed out. Please try again later.", 1, true},
-      {201, {}, "Unexpected response code 201", 1, true},
-      {204, {}, "Unexpected response code 204", 1, true},
-      {304, {}, "Unexpected response code 304", 1, true},
-      {302, {}, "Unexpected response code 302", 1, true},
-      {404, {}, "Unexpected response code 404", 1, true},
-      {599, {}, "Unexpected response code 599", 1, true},
-      {412, {{"X-TAZU-Client-Update", "required"}}, "Unexpected response code 412", 1, true},
+      {500, {}, "Unexpected server error", usererr::ExitCode::Error, true},
+      {504, {}, "Command timed out. Please try again later.", usererr::ExitCode::Error, true},
+      {201, {}, "Unexpected response code 201", usererr::ExitCode::Error, true},
+      {204, {}, "Unexpected response code 204", usererr::ExitCode::Error, true},
+      {304, {}, "Unexpected response code 304", usererr::ExitCode::Error, true},
+      {302, {}, "Unexpected response code 302", usererr::ExitCode::Error, true},
+      {404, {}, "Unexpected response code 404", usererr::ExitCode::Error, true},
+      {599, {}, "Unexpected response code 599", usererr::ExitCode::Error, true},
+      {412,
+       {{"X-TAZU-Client-Update", "required"}},
+       "Unexpected response code 412",
+       usererr::ExitCode::Error,
+       true},
       {412,
        {{"x-tazu-client-update", "Required"}, {"X-TAZU-Server-Message", "Too old.<br>Update."}},
        "Too old.\nUpdate.",
-       1,
+       usererr::ExitCode::Error,
        false},
       {412,
        {{"X-TAZU-Client-Update", "Required"}, {"X-TAZU-Server-Message", "Old\x1b]0;x\x07"}},
        "Old\\u001b]0;x\\u0007",
-       1,
+       usererr::ExitCode::Error,
        false},
       {200,
        {{"X-TAZU-Backend-Status", "abc"}},
        "Could not parse backend status in header",
-       1,
+       usererr::ExitCode::Error,
        false},
       {200,
        {{"X-TAZU-Backend-Status", "99999999999"}},
        "Could not parse backend status in header",
-       1,
+       usererr::ExitCode::Error,
        false},
   };
   for (const auto& c : cases) {
@@ -131,7 +139,7 @@ TEST_F(DoPostTest, BrokenBodyIsAReadError) {
   EXPECT_EQ(r.Error->Message(),
             "Unexpected error while reading server response (transfer closed with 100 bytes "
             "remaining)");
-  EXPECT_EQ(r.Error->ExitCode(), 1);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Error);
 }
 
 TEST_F(DoPostTest, RequestHeaders) {
@@ -175,7 +183,7 @@ TEST_F(DoPostTest, RetryLimitCountsFromTheFirstAttempt) {
   const auto r = post();
   ASSERT_TRUE(r.Error);
   EXPECT_EQ(r.Error->Message(), "The CLI server is currently busy. Please try again later.");
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(clock.Sleeps(), (std::vector<int>{10, 10}));
   EXPECT_EQ(transport.Sent().size(), 3u);
 }
@@ -185,7 +193,7 @@ TEST_F(DoPostTest, RetriesWaitAtLeastASecond) {
   for (int i = 0; i < 40; ++i) transport.Answer(429, {{"Retry-After", "0"}});
   const auto r = post();
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(clock.Sleeps(), std::vector<int>(29, 1));
   EXPECT_EQ(transport.Sent().size(), 30u);
 }
@@ -195,7 +203,7 @@ TEST_F(DoPostTest, RetryAfterBeyondTheLimitOrInvalidGivesUpAtOnce) {
     transport.Answer(429, {{"Retry-After", value}});
     const auto r = post();
     ASSERT_TRUE(r.Error) << value;
-    EXPECT_EQ(r.Error->ExitCode(), 3) << value;
+    EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled) << value;
   }
   EXPECT_TRUE(clock.Sleeps().empty());
 }
@@ -233,7 +241,7 @@ TEST_F(DoPostTest, TransportFailuresAndRedirects) {
     const auto r = post();
     ASSERT_TRUE(r.Error) << c.cause;
     EXPECT_EQ(r.Error->Message(), "Error while sending command to server");
-    EXPECT_EQ(r.Error->ExitCode(), 1);
+    EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Error);
     ASSERT_NE(r.Error->Cause(), nullptr);
     EXPECT_EQ(r.Error->Cause()->Message(), c.cause);
   }

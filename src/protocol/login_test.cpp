@@ -17,12 +17,12 @@ std::string loginPath() { return kServer + "/login/" + client::VersionWithPrefix
 
 struct Expected {
   std::string message;  // empty: no error
-  int exitCode = 0;
+  usererr::ExitCode exitCode = usererr::ExitCode::Ok;
   bool correlationID = false;
 };
 
 void expectError(const usererr::MaybeError& e, const Expected& x, const std::string& label) {
-  if (x.message.empty() && x.exitCode == 0) {
+  if (x.message.empty() && x.exitCode == usererr::ExitCode::Ok) {
     EXPECT_FALSE(e) << label << ": " << e->Message();
     return;
   }
@@ -60,23 +60,41 @@ TEST_F(LoginTest, LoginCheckStatusTable) {
     std::string body;
     Expected expected;
   } cases[] = {
-      {false, 200, "not json", {"Invalid data received from login check.", 1}},
-      {false, 200, R"({"LoginID":17})", {"Invalid data received from login check.", 1}},
-      {false, 200, "[]", {"Invalid data received from login check.", 1}},
+      {false,
+       200,
+       "not json",
+       {"Invalid data received from login check.", usererr::ExitCode::Error}},
+      {false,
+       200,
+       R"({"LoginID":17})",
+       {"Invalid data received from login check.", usererr::ExitCode::Error}},
+      {false, 200, "[]", {"Invalid data received from login check.", usererr::ExitCode::Error}},
       {false, 200, "{}", {}},
-      {false, 400, "", {"Could not log in to CLI server.", 1}},
-      {false, 401, "", {"Unexpected error during login. Please try again.", 1, true}},
-      {false, 412, "", {"Unexpected error during login. Please try again.", 1, true}},
-      {false, 302, "", {"Unexpected error during login. Please try again.", 1, true}},
+      {false, 400, "", {"Could not log in to CLI server.", usererr::ExitCode::Error}},
+      {false,
+       401,
+       "",
+       {"Unexpected error during login. Please try again.", usererr::ExitCode::Error, true}},
+      {false,
+       412,
+       "",
+       {"Unexpected error during login. Please try again.", usererr::ExitCode::Error, true}},
+      {false,
+       302,
+       "",
+       {"Unexpected error during login. Please try again.", usererr::ExitCode::Error, true}},
       {true,
        200,
        R"({"LoginID":")" + kLoginID.substr(1) + "\"}",
-       {"Invalid data received from login check.", 1}},
+       {"Invalid data received from login check.", usererr::ExitCode::Error}},
       {true,
        200,
        R"({"LoginID":")" + kLoginID + "x\"}",
-       {"Invalid data received from login check.", 1}},
-      {true, 500, "", {"Unexpected error during login. Please try again.", 1, true}},
+       {"Invalid data received from login check.", usererr::ExitCode::Error}},
+      {true,
+       500,
+       "",
+       {"Unexpected error during login. Please try again.", usererr::ExitCode::Error, true}},
   };
   for (const auto& c : cases) {
     transport.Answer(c.status, {{"X-TAZU-Server-Message", "hello"}}, c.body);
@@ -92,7 +110,7 @@ TEST_F(LoginTest, LoginCheckStatusTable) {
 TEST_F(LoginTest, LoginCheckTransportFailure) {
   transport.Fail("Could not resolve host: cli.example.com");
   auto r = ExecuteLoginCheck(kServer, "");
-  expectError(r.Error, {"Could not log in to CLI server.", 1}, "transport");
+  expectError(r.Error, {"Could not log in to CLI server.", usererr::ExitCode::Error}, "transport");
   EXPECT_EQ(r.Error->Cause()->Message(), "Could not resolve host: cli.example.com");
 }
 
@@ -136,35 +154,56 @@ TEST_F(LoginTest, LoginStatusTable) {
     Expected expected;
     bool unauthorized = false;
   } cases[] = {
-      {false, 200, {}, "<html>", {"Could not parse login response", 1}},
-      {false, 204, {}, "", {"", 3}},
-      {true, 204, {}, "", {"", 3}},
-      {false, 401, {}, "", {"Login failed. Check your credentials.", 2}, true},
+      {false, 200, {}, "<html>", {"Could not parse login response", usererr::ExitCode::Error}},
+      {false, 204, {}, "", {"", usererr::ExitCode::Canceled}},
+      {true, 204, {}, "", {"", usererr::ExitCode::Canceled}},
+      {false,
+       401,
+       {},
+       "",
+       {"Login failed. Check your credentials.", usererr::ExitCode::Failed},
+       true},
       {true,
        401,
        {},
        "",
        {"Login failed. Please run 'zorv login --sso' again, and continue login in your web "
         "browser.",
-        2},
+        usererr::ExitCode::Failed},
        true},
-      {false, 429, {}, "", {"The CLI server is currently busy. Please try again later.", 3}},
-      {false, 501, {}, "", {"Could not log in to CLI server.", 1}},
-      {false, 504, {}, "", {"Login timed out. Please try again later.", 1, true}},
+      {false,
+       429,
+       {},
+       "",
+       {"The CLI server is currently busy. Please try again later.", usererr::ExitCode::Canceled}},
+      {false, 501, {}, "", {"Could not log in to CLI server.", usererr::ExitCode::Error}},
+      {false,
+       504,
+       {},
+       "",
+       {"Login timed out. Please try again later.", usererr::ExitCode::Error, true}},
       {true,
        504,
        {},
        "",
        {"Login timed out. Please run 'zorv login --sso' again, and continue login in your web "
         "browser.",
-        1, true}},
-      {false, 500, {}, "", {"Unexpected error during login. Please try again.", 1, true}},
-      {false, 400, {}, "", {"Unexpected error during login. Please try again.", 1, true}},
+        usererr::ExitCode::Error, true}},
+      {false,
+       500,
+       {},
+       "",
+       {"Unexpected error during login. Please try again.", usererr::ExitCode::Error, true}},
+      {false,
+       400,
+       {},
+       "",
+       {"Unexpected error during login. Please try again.", usererr::ExitCode::Error, true}},
       {false,
        412,
        {{"X-TAZU-Client-Update", "Required"}, {"X-TAZU-Server-Message", "Update now<br>please"}},
        "",
-       {"Update now\nplease", 1}},
+       {"Update now\nplease", usererr::ExitCode::Error}},
   };
   for (const auto& c : cases) {
     transport.Answer(c.status, c.headers, c.body);
@@ -183,7 +222,8 @@ TEST_F(LoginTest, BrokenLoginBodyIsAReadError) {
   r.BodyError = usererr::Error::Technical("Connection reset by peer");
   transport.Answer(r);
   auto login = ExecuteLogin(kServer, {"", "u", "p", ""});
-  expectError(login.Error, {"Could not read login response body", 1}, "body");
+  expectError(login.Error, {"Could not read login response body", usererr::ExitCode::Error},
+              "body");
   EXPECT_EQ(login.Error->Cause()->Message(), "Connection reset by peer");
 }
 
@@ -224,10 +264,14 @@ TEST_F(LoginTest, Logout) {
   } cases[] = {
       {200, {}, {}},
       {401, {}, {}, true},
-      {504, {}, {"Logout timed out. Please try again later.", 1, true}},
-      {429, {{"Retry-After", "1"}}, {"Unexpected error during logout", 1, true}},
-      {500, {}, {"Unexpected error during logout", 1, true}},
-      {412, {{"X-TAZU-Client-Update", "Required"}, {"X-TAZU-Server-Message", "old"}}, {"old", 1}},
+      {504, {}, {"Logout timed out. Please try again later.", usererr::ExitCode::Error, true}},
+      {429,
+       {{"Retry-After", "1"}},
+       {"Unexpected error during logout", usererr::ExitCode::Error, true}},
+      {500, {}, {"Unexpected error during logout", usererr::ExitCode::Error, true}},
+      {412,
+       {{"X-TAZU-Client-Update", "Required"}, {"X-TAZU-Server-Message", "old"}},
+       {"old", usererr::ExitCode::Error}},
   };
   for (const auto& c : cases) {
     auto headers = c.headers;
@@ -249,7 +293,8 @@ TEST_F(LoginTest, Logout) {
 
   transport.Fail("Connection refused");
   auto failed = ExecuteLogout("s", kServer);
-  expectError(failed.Error, {"Could not log out from CLI server.", 1}, "transport");
+  expectError(failed.Error, {"Could not log out from CLI server.", usererr::ExitCode::Error},
+              "transport");
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(MetadataTest, Failures) {
     auto r = FetchCommandMetadata(kServer, "t");
     ASSERT_TRUE(r.Error) << c.message;
     EXPECT_EQ(r.Error->Message(), c.message);
-    EXPECT_EQ(r.Error->ExitCode(), 1);
+    EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Error);
     EXPECT_EQ(r.Error->WithCorrelationID(), c.correlationID) << c.message;
     EXPECT_EQ(r.ServerVersion, "9") << c.message;
     EXPECT_EQ(r.Metadata, "");

@@ -28,7 +28,7 @@ struct Outcome {
 std::string describe(const Outcome& o, size_t sent, const std::vector<int>& sleeps) {
   std::string text;
   if (o.error) {
-    text = std::to_string(o.error->ExitCode()) + " " + o.error->Message();
+    text = std::to_string(usererr::ToInt(o.error->ExitCode())) + " " + o.error->Message();
     if (o.error->WithCorrelationID()) text += " +id";
   } else {
     text = "ok";

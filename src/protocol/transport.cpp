@@ -5,7 +5,8 @@
 namespace zorv::protocol {
 
 usererr::Error UserFacingFailure(std::string text, std::string detail, bool showCorrelationID) {
-  return {std::move(text), 1, std::make_shared<const usererr::Error>(std::move(detail), 1),
+  return {std::move(text), usererr::ExitCode::Error,
+          std::make_shared<const usererr::Error>(std::move(detail), usererr::ExitCode::Error),
           showCorrelationID};
 }
 

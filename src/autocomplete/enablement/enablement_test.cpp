@@ -60,7 +60,7 @@ TEST_F(Enablement, InstallAddsOneBlockOnlyToAnExistingFile) {
 
   auto missing = Install(kLines, home_.path("home/missing"));
   ASSERT_TRUE(missing.has_value());
-  EXPECT_EQ(missing->ExitCode(), 1);
+  EXPECT_EQ(missing->ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(missing->Message(), "");
   EXPECT_FALSE(std::filesystem::exists(home_.path("home/missing")));
 }

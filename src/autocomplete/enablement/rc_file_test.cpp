@@ -131,7 +131,7 @@ TEST_F(RcFile, WhatCannotBeReadOrWrittenGivesAFileErrorAndStaysAsItWas) {
     ASSERT_FALSE(read.ok()) << file;
     EXPECT_EQ(read.error().Message(),
               "Could not read shell configuration file. Reason: " + reason + ". File: " + file);
-    EXPECT_EQ(read.error().ExitCode(), 1);
+    EXPECT_EQ(read.error().ExitCode(), usererr::ExitCode::Error);
   }
 }
 

@@ -61,7 +61,7 @@ std::string rowOf(const std::string& table, const std::string& key) {
 TEST_F(ConfigCommands, ListShowsEverySettingWithValueMarkerAndDescription) {
   ASSERT_EQ(std::nullopt, ChangeAndSave("format", "json"));
   const result::RunResult result = runList();
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.ErrorText(), "");
   const std::string& table = result.OutputText();
   for (const char* header : {"Config Parameter", "Current Value", "Description"}) {
@@ -94,7 +94,7 @@ TEST_F(ConfigCommands, ListShowsTheDefaultInPlaceOfAnInvalidStoredValue) {
 TEST_F(ConfigCommands, SetStoresNormalisedValuesAndAnswersWithTheTipOnTheErrorStream) {
   const result::RunResult result = runSet(ParameterValueAccessor::FromValues(
       {{"format", "JSON"}, {"verbose", "true"}, {"loginsso", "Manual"}}));
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "");
   EXPECT_EQ(result.ErrorText(), "To see current values, use 'zorv list config'.");
   EXPECT_EQ(stored(settings::Format), "json");
@@ -119,7 +119,7 @@ TEST_F(ConfigCommands, SetFailuresLeaveTheFileAsItWas) {
   for (const auto& [values, message] : cases) {
     markFile();
     const result::RunResult result = runSet(ParameterValueAccessor::FromValues(values));
-    EXPECT_EQ(result.ExitCode(), 1) << message;
+    EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Error) << message;
     EXPECT_NE(result.ErrorText().find(message), std::string::npos) << result.ErrorText();
     EXPECT_EQ(configText(), "untouched") << message;
   }
@@ -129,7 +129,7 @@ TEST_F(ConfigCommands, SetToTheStoredValueDoesNotWriteTheFile) {
   ASSERT_EQ(std::nullopt, ChangeAndSave("format", "json"));
   markFile();
   const result::RunResult result = runSet(ParameterValueAccessor::FromValues({{"format", "json"}}));
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.ErrorText(), "To see current values, use 'zorv list config'.");
   EXPECT_EQ(configText(), "untouched");
 }
@@ -147,7 +147,7 @@ TEST_F(ConfigCommands, ResetAllStoresDefaultForEverySetting) {
     ASSERT_EQ(std::nullopt, ChangeAndSave(name, value)) << name;
   }
   const result::RunResult result = runReset(ParameterValueAccessor::FromValues({{"all", "true"}}));
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "");
   EXPECT_EQ(result.ErrorText(), "To see current values, use 'zorv list config'.");
   for (const settings::Setting* setting : settings::Settings()) {
@@ -169,7 +169,8 @@ TEST_F(ConfigCommands, ResetChangesOnlyTheSettingsAskedFor) {
     ASSERT_EQ(std::nullopt, ChangeAndSave("format", "json"));
     ASSERT_EQ(std::nullopt, ChangeAndSave("verbose", "true"));
     ASSERT_EQ(std::nullopt, ChangeAndSave("theme", "none"));
-    EXPECT_EQ(runReset(ParameterValueAccessor::FromValues(values)).ExitCode(), 0);
+    EXPECT_EQ(runReset(ParameterValueAccessor::FromValues(values)).ExitCode(),
+              usererr::ExitCode::Ok);
     const std::map<std::string, const settings::Setting*> byName = {{"format", &settings::Format},
                                                                     {"verbose", &settings::Verbose},
                                                                     {"theme", &settings::Theme}};

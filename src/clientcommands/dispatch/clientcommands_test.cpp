@@ -35,14 +35,14 @@ TEST(ClientCommandExecution, IsMadeForTheActionUnderItsObjectTypeOnly) {
 TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
   const command::ParameterValueAccessor none;
   const result::RunResult version = RunClientCommand("version", "", none);
-  EXPECT_EQ(version.ExitCode(), 0);
+  EXPECT_EQ(version.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(version.OutputText(), client::ProductAndVersion());
   EXPECT_EQ(version.OutputText().find('\n'), std::string::npos);
 
   for (const auto& [action, objectType] : std::vector<std::pair<std::string, std::string>>{
            {"enable", "config"}, {"remove", "config"}}) {
     const result::RunResult result = RunClientCommand(action, objectType, none);
-    EXPECT_EQ(result.ExitCode(), 1) << action;
+    EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Error) << action;
     EXPECT_EQ(result.OutputText(), "") << action;
     EXPECT_EQ(result.ErrorText(), "Not implemented") << action;
   }
@@ -71,7 +71,7 @@ class ClientCommandConstraints : public configuration::testing::ConfigurationTes
     };
     auto values = execution->ReadParameterValues(lexer, services);
     if (values) return "";
-    EXPECT_EQ(values.error().ExitCode(), 1);
+    EXPECT_EQ(values.error().ExitCode(), usererr::ExitCode::Error);
     return values.error().Message();
   }
 };

@@ -57,7 +57,7 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
 TEST_F(LoginFlowTest, PasswordLoginStoresServerUserSessionAndTarget) {
   ScriptedConsole console({});
   const result::RunResult r = loginWithParameters({{"subdomain", "ACME"}});
-  ASSERT_EQ(r.ExitCode(), 0) << r.ErrorText();
+  ASSERT_EQ(r.ExitCode(), usererr::ExitCode::Ok) << r.ErrorText();
   EXPECT_EQ(r.OutputText(), "");
   const std::string v = client::VersionWithPrefix();
   EXPECT_EQ(server_.requests, (std::vector<std::string>{
@@ -97,17 +97,27 @@ TEST_F(LoginFlowTest, PromptedPasswordGetsTwoMoreTries) {
     std::string label;
     Params params;
     std::vector<std::string> passwords;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string error;
     int attempts;
   } cases[] = {
-      {"third try right", {}, {wrong, wrong, testing::kPassword}, 0, "", 3},
-      {"three wrong", {}, {wrong, wrong, wrong}, 2, "Login failed. Check your credentials.", 3},
-      {"empty answer after a wrong one", {}, {wrong, ""}, 3, "You did not provide a password.", 1},
+      {"third try right", {}, {wrong, wrong, testing::kPassword}, usererr::ExitCode::Ok, "", 3},
+      {"three wrong",
+       {},
+       {wrong, wrong, wrong},
+       usererr::ExitCode::Failed,
+       "Login failed. Check your credentials.",
+       3},
+      {"empty answer after a wrong one",
+       {},
+       {wrong, ""},
+       usererr::ExitCode::Canceled,
+       "You did not provide a password.",
+       1},
       {"password given is not asked again",
        {{"password", wrong}},
        {},
-       2,
+       usererr::ExitCode::Failed,
        "Login failed. Check your credentials.",
        1},
   };
@@ -137,7 +147,7 @@ TEST_F(LoginFlowTest, PromptedPasswordGetsTwoMoreTries) {
 TEST_F(LoginFlowTest, PasswordQuestionWithoutConsoleIsNotSupported) {
   ScriptedConsole console({testing::kUser});
   const result::RunResult r = login({{"url", kServer}});
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_TRUE(contains(r.ErrorText(), "Interactive password input is not supported"));
   EXPECT_EQ(server_.Count("POST"), 0);
 }
@@ -148,7 +158,7 @@ TEST_F(LoginFlowTest, JwtLoginAsksNothingAndUsesTheIdentityProviderHost) {
                                      {"jwt", testing::kJwt},
                                      {"idp", "https://user@idp.example.com:8443/x"},
                                      {"subdomain", "acme"}});
-  ASSERT_EQ(r.ExitCode(), 0) << r.ErrorText();
+  ASSERT_EQ(r.ExitCode(), usererr::ExitCode::Ok) << r.ErrorText();
   ASSERT_EQ(server_.loginBodies.size(), 1u);
   EXPECT_EQ(json::Write(server_.loginBodies[0], {}),
             R"({"customIdp":"idp.example.com","jwt":"header.payload.signature","password":"",)"
@@ -175,9 +185,11 @@ TEST_F(LoginFlowTest, IdentityProviderValuesAreReducedToTheirHost) {
 TEST_F(LoginFlowTest, TrustQuestionForAServerChosenInteractively) {
   struct Case {
     std::string answer;
-    int exitCode;
+    usererr::ExitCode exitCode;
     bool trusted;
-  } cases[] = {{"yes", 2, true}, {"", 3, false}, {"maybe", 2, false}};
+  } cases[] = {{"yes", usererr::ExitCode::Failed, true},
+               {"", usererr::ExitCode::Canceled, false},
+               {"maybe", usererr::ExitCode::Failed, false}};
   for (const Case& c : cases) {
     loaded().file.TRUSTEDURLS.reset();
     loaded().SetServerURL(configuration::DefaultServerURL());
@@ -204,14 +216,14 @@ TEST_F(LoginFlowTest, NoTrustQuestionForGivenDefaultOrTrustedServers) {
     ScriptedConsole console({typed});
     const result::RunResult r =
         login({{"user", testing::kUser}, {"password", testing::kPassword}, {"subdomain", "acme"}});
-    EXPECT_EQ(r.ExitCode(), 0) << typed << ": " << r.ErrorText();
+    EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok) << typed << ": " << r.ErrorText();
     EXPECT_FALSE(contains(console.Shown(), "Do you trust")) << typed;
     EXPECT_TRUE(contains(console.Shown(), "[1] https://cli.zorv.example")) << typed;
   }
   ScriptedConsole console({});
   EXPECT_EQ(loginWithParameters({{"url", "https://never-seen.example.com"}, {"subdomain", "acme"}})
                 .ExitCode(),
-            0);
+            usererr::ExitCode::Ok);
   EXPECT_FALSE(contains(console.Shown(), "Do you trust"));
 }
 
@@ -220,7 +232,7 @@ TEST_F(LoginFlowTest, CatalogueThatCannotBeRefreshedNamesSupportOnlyForTheDefaul
   for (const std::string& url : {configuration::DefaultServerURL(), kServer}) {
     ScriptedConsole console({});
     const result::RunResult r = loginWithParameters({{"url", url}});
-    EXPECT_EQ(r.ExitCode(), 1) << url;
+    EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error) << url;
     const std::string hint =
         "If the problem persists, contact support at component 'OST-ZORV-SUPPORT'.";
     EXPECT_TRUE(contains(r.ErrorText(), "\n\nCould not log in to CLI server.")) << r.ErrorText();
@@ -234,14 +246,15 @@ TEST_F(LoginFlowTest, CatalogueThatCannotBeRefreshedNamesSupportOnlyForTheDefaul
 TEST_F(LoginFlowTest, SubdomainChoosesTheAccountIgnoringCase) {
   struct Case {
     std::string subdomain;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string targetGUID;
-  } cases[] = {{"BETA-co", 0, "g-2"}, {"nothing", 2, ""}};
+  } cases[] = {{"BETA-co", usererr::ExitCode::Ok, "g-2"},
+               {"nothing", usererr::ExitCode::Failed, ""}};
   for (const Case& c : cases) {
     ScriptedConsole console({});
     const result::RunResult r = loginWithParameters({{"subdomain", c.subdomain}});
     EXPECT_EQ(r.ExitCode(), c.exitCode) << c.subdomain;
-    if (c.exitCode == 0) {
+    if (c.exitCode == usererr::ExitCode::Ok) {
       EXPECT_EQ(reloaded().TargetHierarchy().at(0).ID, c.targetGUID);
     } else {
       EXPECT_EQ(r.ErrorText().substr(0, 42), "Global account 'nothing' not found. Try 'z");
@@ -254,7 +267,7 @@ TEST_F(LoginFlowTest, FallbackLoginWhenTheAccountListIsUnavailable) {
   server_.accountsServerMessage = "Maintenance";
   ScriptedConsole console({});
   result::RunResult r = loginWithParameters();
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_TRUE(contains(r.ErrorText(), "The list of global accounts could not be retrieved"));
   EXPECT_EQ(r.ServerMessage(),
             "Maintenance<br><br>You can try to log in providing a value for parameter "
@@ -262,14 +275,14 @@ TEST_F(LoginFlowTest, FallbackLoginWhenTheAccountListIsUnavailable) {
   EXPECT_EQ(storedSession(), "");
 
   r = loginWithParameters({{"subdomain", "unchecked"}});
-  ASSERT_EQ(r.ExitCode(), 0) << r.ErrorText();
+  ASSERT_EQ(r.ExitCode(), usererr::ExitCode::Ok) << r.ErrorText();
   EXPECT_EQ(reloaded().TargetHierarchy(),
             (std::vector<configuration::TargetHierarchyItem>{
                 {"globalaccount", "unchecked", "", "", std::nullopt}}));
 
   // The same login again falls back to the previous subdomain.
   r = loginWithParameters();
-  ASSERT_EQ(r.ExitCode(), 0) << r.ErrorText();
+  ASSERT_EQ(r.ExitCode(), usererr::ExitCode::Ok) << r.ErrorText();
   EXPECT_EQ(reloaded().Subdomain(), "unchecked");
 }
 
@@ -287,14 +300,14 @@ TEST_F(LoginFlowTest, AccountListAnswersThatEndTheLogin) {
     server_.accountsBody = c.body;
     ScriptedConsole console({});
     const result::RunResult r = loginWithParameters();
-    EXPECT_EQ(r.ExitCode(), 1) << c.body;
+    EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error) << c.body;
     EXPECT_TRUE(contains(r.ErrorText(), c.error)) << c.body << ": " << r.ErrorText();
   }
 }
 
 TEST_F(LoginFlowTest, ReLoginKeepsTheTargetOnlyForTheSameAccount) {
   ScriptedConsole first({"2"});
-  ASSERT_EQ(loginWithParameters().ExitCode(), 0);
+  ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
   const std::vector<configuration::TargetHierarchyItem> subaccountTarget{
       {"globalaccount", "beta-co", "g-2", "Beta Company", std::nullopt},
       {"subaccount", "sa-sub", "sa-1", "Subaccount", std::nullopt}};
@@ -303,13 +316,13 @@ TEST_F(LoginFlowTest, ReLoginKeepsTheTargetOnlyForTheSameAccount) {
 
   // Same user, server and account: no question, the subaccount stays.
   ScriptedConsole again({});
-  ASSERT_EQ(loginWithParameters().ExitCode(), 0);
+  ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
   EXPECT_FALSE(contains(again.Shown(), "Choose a global account"));
   EXPECT_EQ(reloaded().TargetHierarchy(), subaccountTarget);
 
   // Another account: the target becomes that account.
   ScriptedConsole other({});
-  ASSERT_EQ(loginWithParameters({{"subdomain", "acme"}}).ExitCode(), 0);
+  ASSERT_EQ(loginWithParameters({{"subdomain", "acme"}}).ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(reloaded().TargetHierarchy().size(), 1u);
   EXPECT_EQ(reloaded().Subdomain(), "acme");
 }
@@ -318,7 +331,7 @@ TEST_F(LoginFlowTest, WhenTheGlobalAccountIsAskedFor) {
   // A first login with several accounts asks.
   {
     ScriptedConsole console({"1"});
-    ASSERT_EQ(loginWithParameters().ExitCode(), 0);
+    ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
     EXPECT_TRUE(
         contains(console.Shown(), "Choose a global account:\n  [1] Acme\n  [2] Beta Company"));
   }
@@ -326,7 +339,7 @@ TEST_F(LoginFlowTest, WhenTheGlobalAccountIsAskedFor) {
   server_.accountsBody = R"([{"guid":"g-2","subdomain":"beta-co","displayName":"Beta Company"}])";
   {
     ScriptedConsole console({});
-    ASSERT_EQ(loginWithParameters().ExitCode(), 0);
+    ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
     EXPECT_TRUE(contains(console.Shown(),
                          "Authentication successful\n\nThe global account from your last login "
                          "is no longer available.\n"));
@@ -335,20 +348,20 @@ TEST_F(LoginFlowTest, WhenTheGlobalAccountIsAskedFor) {
   setting(configuration::settings::LoginShowGlobalAccounts, "true");
   {
     ScriptedConsole console({"1"});
-    ASSERT_EQ(loginWithParameters().ExitCode(), 0);
+    ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
     EXPECT_TRUE(contains(console.Shown(), "Choose a global account:\n  [1] Beta Company"));
   }
 }
 
 TEST_F(LoginFlowTest, CancelledAccountChoiceLeavesTheUserLoggedOut) {
   ScriptedConsole first({"2"});
-  ASSERT_EQ(loginWithParameters().ExitCode(), 0);
+  ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
   ASSERT_EQ(storedSession(), testing::kSessionID);
   const std::string before = configText();
 
   ScriptedConsole console({});  // the input ends at the question
   const result::RunResult r = loginWithParameters({{"url", "https://other.example.com"}});
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(r.ErrorText().substr(0, 25), "Reading input failed: EOF");
   EXPECT_EQ(storedSession(), "");
   const configuration::Reader& cfg = reloaded();
@@ -364,7 +377,7 @@ TEST_F(LoginFlowTest, ConfigurationThatCannotBeSavedLeavesNoHalfWrittenLogin) {
   };
   ScriptedConsole console({});
   const result::RunResult r = loginWithParameters({{"subdomain", "acme"}});
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_TRUE(contains(r.ErrorText(), "Could not write configuration.")) << r.ErrorText();
   EXPECT_EQ(storedSession(), "");
   EXPECT_FALSE(contains(console.Shown(), "We stored your configuration file"));
@@ -373,7 +386,7 @@ TEST_F(LoginFlowTest, ConfigurationThatCannotBeSavedLeavesNoHalfWrittenLogin) {
 TEST_F(LoginFlowTest, InvalidSingleSignOnModeCancels) {
   ScriptedConsole console({});
   const result::RunResult r = login({{"sso", "maybe"}});
-  EXPECT_EQ(r.ExitCode(), 3);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(r.ErrorText().substr(0, 30), "'maybe' is not a valid value. ");
   EXPECT_TRUE(server_.requests.empty());
 }
@@ -405,7 +418,7 @@ TEST_F(LoginFlowTest, BrowserLoginOpensOrPrintsTheSignInPage) {
     const result::RunResult r =
         login({{"url", kServer}, {"sso", c.mode}, {"idp", "my-idp"}, {"subdomain", "acme"}});
     osspecifics::SetOpenInUserAgent(nullptr);
-    EXPECT_EQ(r.ExitCode(), 0) << r.ErrorText();
+    EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok) << r.ErrorText();
     EXPECT_TRUE(contains(console.Shown(), c.shown)) << console.Shown();
     EXPECT_EQ(opened.size(), c.mode == "browser" ? 1u : 0u);
     EXPECT_EQ(reloaded().SessionID(), testing::kSessionID);
@@ -422,7 +435,7 @@ TEST_F(LoginFlowTest, SecretsReachNeitherTheTraceNorTheScreen) {
   logger::SetSinkForTest([&](std::string_view line) { trace += line; });
   {
     ScriptedConsole console({testing::kUser}, {"wrong", testing::kPassword});
-    ASSERT_EQ(login({{"url", kServer}, {"subdomain", "acme"}}).ExitCode(), 0);
+    ASSERT_EQ(login({{"url", kServer}, {"subdomain", "acme"}}).ExitCode(), usererr::ExitCode::Ok);
     EXPECT_FALSE(contains(console.Shown(), testing::kPassword));
     EXPECT_FALSE(contains(console.Shown(), testing::kSessionID));
   }
@@ -431,7 +444,7 @@ TEST_F(LoginFlowTest, SecretsReachNeitherTheTraceNorTheScreen) {
     ASSERT_EQ(
         login({{"url", kServer}, {"jwt", testing::kJwt}, {"idp", "idp"}, {"subdomain", "acme"}})
             .ExitCode(),
-        0);
+        usererr::ExitCode::Ok);
     EXPECT_FALSE(contains(console.Shown(), testing::kJwt));
   }
   logger::SetSinkForTest(nullptr);

@@ -114,7 +114,7 @@ errorResult updateCommandMetadata(const command::ParameterValueAccessor& paramet
   }
 
   if (usererr::MaybeError e = command::cache::RefreshMetadata(url)) {
-    if (e->ExitCode() == 3) return errorResultOf(*e);
+    if (e->ExitCode() == usererr::ExitCode::Canceled) return errorResultOf(*e);
     return errorResultOf(metadataRefreshError(*e, url));
   }
   printEmptyLine();

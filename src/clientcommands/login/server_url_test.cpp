@@ -55,7 +55,7 @@ TEST(SanitizeServerURLTest, FailsForWhatIsNoServerURL) {
     usererr::Result<std::string> url = sanitizeServerURL(c.typed);
     ASSERT_FALSE(url.ok()) << c.typed << " gave " << *url;
     EXPECT_EQ(url.error().Message(), c.message) << c.typed;
-    EXPECT_EQ(url.error().ExitCode(), 2) << c.typed;
+    EXPECT_EQ(url.error().ExitCode(), usererr::ExitCode::Failed) << c.typed;
   }
 }
 

@@ -75,7 +75,7 @@ TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {
   logIn();
   server_.Answer(200, {{"X-TAZU-Server-Message", "Goodbye<br>See you"}});
   const result::RunResult result = runLogout();
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(),
             "Successfully logged out user 'user@example.org' from CLI server " +
                 std::string(kServer) + ".");
@@ -93,7 +93,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
   configuration::GetReadWriter().SetSessionID("");
   for (int run = 0; run < 2; ++run) {
     const result::RunResult result = runLogout();
-    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
     EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
     EXPECT_EQ(result.ServerMessage(), "");
   }
@@ -105,7 +105,7 @@ TEST_F(Logout, ASessionThatExpiredAtTheServerIsAnImplicitLogout) {
   logIn();
   server_.Answer(401, {{"X-TAZU-Server-Message", "Session unknown"}});
   const result::RunResult result = runLogout();
-  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
   EXPECT_EQ(result.ServerMessage(), "Session unknown");
   expectLoggedOut();
@@ -116,16 +116,17 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     std::string name;
     std::string subdomain;
     int status;  // 0: the server cannot be reached; -1: no request
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"no subdomain", "", -1, 2,
+      {"no subdomain", "", -1, usererr::ExitCode::Failed,
        "Could not log out. Global account subdomain is not set.\n\nTip:\n    To set the global "
        "account subdomain use 'zorv login'."},
-      {"time-out", "ga-sub", 504, 1, "Logout timed out. Please try again later."},
-      {"unexpected", "ga-sub", 500, 1, "Unexpected error during logout"},
-      {"unreachable", "ga-sub", 0, 1, "Could not log out from CLI server."},
+      {"time-out", "ga-sub", 504, usererr::ExitCode::Error,
+       "Logout timed out. Please try again later."},
+      {"unexpected", "ga-sub", 500, usererr::ExitCode::Error, "Unexpected error during logout"},
+      {"unreachable", "ga-sub", 0, usererr::ExitCode::Error, "Could not log out from CLI server."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

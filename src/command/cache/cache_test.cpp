@@ -148,7 +148,7 @@ TEST(MetadataCacheTest, FailedDownloadLeavesTheCacheAlone) {
   m = w.cache().GetMetadata(kServer);
   ASSERT_FALSE(m.ok());
   EXPECT_EQ(m.error().Message(), "Could not unmarshal metadata json");
-  EXPECT_EQ(m.error().ExitCode(), 1);
+  EXPECT_EQ(m.error().ExitCode(), usererr::ExitCode::Error);
   EXPECT_NE(m.error().Cause(), nullptr);
   EXPECT_EQ(w.writes, 0);
   EXPECT_EQ(w.file, stored);

@@ -148,7 +148,7 @@ TEST_F(CallContextTest, ServerProblemsAreOnlyTraced) {
        {prefix + "You have provided parameters that pertain to resources in different global "
                  "accounts."}},
       {{502, "", std::nullopt}, {prefix + "Unexpected status code received: 502."}},
-      {{0, "", usererr::Error("Could not connect to the server.", 1)},
+      {{0, "", usererr::Error("Could not connect to the server.", usererr::ExitCode::Error)},
        {prefix + "Could not connect to the server."}},
       {{200, "[1, 2]", std::nullopt},
        {"", prefix + "Invalid data received as global account hierarchy from server"}},

@@ -8,7 +8,7 @@ namespace zorv::command {
 
 usererr::MaybeError Execution::validateConstraints(const std::vector<Constraint>& constraints,
                                                    const ParameterValueAccessor& combination,
-                                                   int exitCode) {
+                                                   usererr::ExitCode exitCode) {
   std::optional<std::string> message;
   for (const Constraint& constraint : constraints) {
     const bool holds = appliesTo(constraint.Condition, combination, commandDefinition_.Parameters);
@@ -21,7 +21,11 @@ usererr::MaybeError Execution::validateConstraints(const std::vector<Constraint>
   }
   if (!message) return std::nullopt;
   const std::string text = withHints(replaceParameterPlaceholders(*message, combination));
-  return usererr::ErrorBuilder(exitCode == 2 || exitCode == 3 ? 3 : 1).OutputLineS(text).Error();
+  const bool canceled =
+      exitCode == usererr::ExitCode::Failed || exitCode == usererr::ExitCode::Canceled;
+  return usererr::ErrorBuilder(canceled ? usererr::ExitCode::Canceled : usererr::ExitCode::Error)
+      .OutputLineS(text)
+      .Error();
 }
 
 void Execution::provideEmptyKeySyntaxHintIfApplicable(const Condition& condition) {

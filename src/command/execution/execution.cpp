@@ -55,8 +55,8 @@ usererr::Result<ParameterValueAccessor> Execution::ReadParameterValues(
   readContextAndDefaultValuesAsCandidatesWith(context, configuration);
   ParameterValueAccessor combination = findBestParameterCombination(
       commandDefinition_.OptionalityConstraints, prioritizedCandidates());
-  if (usererr::MaybeError error =
-          validateConstraints(commandDefinition_.OptionalityConstraints, combination, 1)) {
+  if (usererr::MaybeError error = validateConstraints(commandDefinition_.OptionalityConstraints,
+                                                      combination, usererr::ExitCode::Error)) {
     return *error;
   }
   const PromptAsker& ask = services.ask ? services.ask : PromptAsker(AskOnConsole);
@@ -64,8 +64,8 @@ usererr::Result<ParameterValueAccessor> Execution::ReadParameterValues(
           promptMissingParametersWithPlaceholdersFilledBy(combination, ask)) {
     return *error;
   }
-  if (usererr::MaybeError error =
-          validateConstraints(commandDefinition_.ValueConstraints, combination, 3)) {
+  if (usererr::MaybeError error = validateConstraints(commandDefinition_.ValueConstraints,
+                                                      combination, usererr::ExitCode::Canceled)) {
     return *error;
   }
   fixValues(combination);

@@ -75,7 +75,8 @@ class Execution {
   ParameterValueAccessor findBestParameterCombination(
       const std::vector<Constraint>& constraints, const std::vector<std::string>& candidates) const;
   usererr::MaybeError validateConstraints(const std::vector<Constraint>& constraints,
-                                          const ParameterValueAccessor& combination, int exitCode);
+                                          const ParameterValueAccessor& combination,
+                                          usererr::ExitCode exitCode);
   usererr::MaybeError promptMissingParametersWithPlaceholdersFilledBy(
       const ParameterValueAccessor& combination, const PromptAsker& ask);
   void fixValues(const ParameterValueAccessor& combination);

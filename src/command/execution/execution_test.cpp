@@ -20,7 +20,8 @@ struct ScriptedPrompts {
   PromptAsker Asker() {
     return [this](const input::Prompt& prompt) -> usererr::Result<std::string> {
       asked.push_back(prompt);
-      if (asked.size() > answers.size()) return usererr::Error("unexpected question", 1);
+      if (asked.size() > answers.size())
+        return usererr::Error("unexpected question", usererr::ExitCode::Error);
       return answers[asked.size() - 1];
     };
   }
@@ -104,7 +105,7 @@ TEST_F(ExecutionTest, TypedValueBeatsCandidatesAndViolationShowsKeys) {
   usererr::Result<ParameterValueAccessor> both =
       run(targetedDefinition(), {"-dir", "dir-9", "--subaccount", "sa-9"});
   ASSERT_FALSE(both.ok());
-  EXPECT_EQ(both.error().ExitCode(), 1);
+  EXPECT_EQ(both.error().ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(both.error().Message(),
             "Use only one of '--subaccount', '-dir' and '--global-account'.");
   // Every constraint is traced, also after the violation.
@@ -117,7 +118,7 @@ TEST_F(ExecutionTest, WithoutTargetTheFirstViolationIsReported) {
   configuration_->file.TARGETHIERARCHY.reset();
   usererr::Result<ParameterValueAccessor> values = run(targetedDefinition(), {});
   ASSERT_FALSE(values.ok());
-  EXPECT_EQ(values.error().ExitCode(), 1);
+  EXPECT_EQ(values.error().ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(values.error().Message(), "Specify '--directory'.");
 }
 
@@ -182,14 +183,16 @@ TEST_F(ExecutionTest, TypedValuesAreNotAskedFor) {
 TEST_F(ExecutionTest, AnswersThatEndThePreparation) {
   struct Case {
     std::vector<std::string> answers;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"one", "two", "no"}, 3, "Canceled for one."},
-      {{"one", "two", "maybe"}, 1, "Value 'maybe' for parameter --confirm is not of type boolean"},
+      {{"one", "two", "no"}, usererr::ExitCode::Canceled, "Canceled for one."},
+      {{"one", "two", "maybe"},
+       usererr::ExitCode::Error,
+       "Value 'maybe' for parameter --confirm is not of type boolean"},
       // Blanks only: the prompt trims them to an empty answer.
-      {{""}, 1, "Value of parameter --first must not be empty"},
+      {{""}, usererr::ExitCode::Error, "Value of parameter --first must not be empty"},
   };
   for (const Case& c : cases) {
     prompts_ = ScriptedPrompts{c.answers, {}};
@@ -218,7 +221,7 @@ TEST_F(ExecutionTest, ConsolePromptEmptyAnswerUsesDefaultOrCancels) {
   ExecutionServices services{configuration_.get(), nullptr, console};
   usererr::Result<ParameterValueAccessor> values = execution.ReadParameterValues(lexer, services);
   ASSERT_FALSE(values.ok());
-  EXPECT_EQ(values.error().ExitCode(), 3);
+  EXPECT_EQ(values.error().ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(values.error().Message(), "Missing value for parameter: --second");
   EXPECT_EQ(shown, "Second for one in <undefined>, 100%> ");
 
@@ -228,7 +231,7 @@ TEST_F(ExecutionTest, ConsolePromptEmptyAnswerUsesDefaultOrCancels) {
   Execution second("do", "group/object", false, promptedDefinition());
   values = second.ReadParameterValues(again, services);
   ASSERT_FALSE(values.ok());
-  EXPECT_EQ(values.error().ExitCode(), 3);
+  EXPECT_EQ(values.error().ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(values.error().Message(), "Canceled for one.");
   EXPECT_EQ(second.Values().at("confirm").value, "false");
 }

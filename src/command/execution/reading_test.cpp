@@ -79,7 +79,7 @@ class ReadingTest : public ::testing::Test {
   std::string errorOf(std::vector<std::string> words) {
     Read result = read(readingDefinition(), std::move(words));
     if (!result.error) return "";
-    EXPECT_EQ(result.error->ExitCode(), 1);
+    EXPECT_EQ(result.error->ExitCode(), usererr::ExitCode::Error);
     return result.error->Message();
   }
   std::string valueOf(std::vector<std::string> words, const std::string& name) {

@@ -142,8 +142,8 @@ std::function<std::string()> ask(const Reader& reader, const std::string& prefix
     tcgetattr(STDIN_FILENO, &after);
     const std::string mode = sameMode(before, after) ? "|restored" : "|changed";
     if (!answer.ok()) {
-      return "ERR:" + std::to_string(answer.error().ExitCode()) + ":" + answer.error().Message() +
-             mode;
+      return "ERR:" + std::to_string(usererr::ToInt(answer.error().ExitCode())) + ":" +
+             answer.error().Message() + mode;
     }
     return "OK:" + *answer + mode;
   };
@@ -263,7 +263,8 @@ TEST(ConsoleInputTest, BooleanPromptOnTheConsole) {
   for (const Case& c : cases) {
     PtyChild child([] {
       usererr::MaybeError error = BooleanPrompt("Do you trust this server?");
-      return error ? std::to_string(error->ExitCode()) + ":" + error->Message() : "yes";
+      return error ? std::to_string(usererr::ToInt(error->ExitCode())) + ":" + error->Message()
+                   : "yes";
     });
     ASSERT_TRUE(child.Expect("Do you trust this server? [no]> "));
     ASSERT_TRUE(child.WaitForMode(rawMode));

@@ -74,7 +74,7 @@ TEST(PromptTest, ShowsTheQuestionAndAppliesDefaultTrimAndEmptyRules) {
       EXPECT_EQ(*answer, c.answer);
     } else {
       ASSERT_FALSE(answer.ok()) << c.typed;
-      EXPECT_EQ(answer.error().ExitCode(), c.exitCode);
+      EXPECT_EQ(usererr::ToInt(answer.error().ExitCode()), c.exitCode);
       EXPECT_EQ(answer.error().Message(), c.message);
     }
   }
@@ -85,7 +85,7 @@ TEST(PromptTest, ReaderErrorIsReturnedUnchangedAndPromptIsStyled) {
   SetPromptStyle([](std::string_view text) { return "<b>" + std::string(text) + "</b>"; });
   Prompt prompt;
   prompt.Reader = [](LineScanner&) -> usererr::Result<std::string> {
-    return usererr::Error("broken", 2);
+    return usererr::Error("broken", usererr::ExitCode::Failed);
   };
   prompt.PromptPrefix = "Q";
   prompt.DefaultValue = "d";
@@ -94,7 +94,7 @@ TEST(PromptTest, ReaderErrorIsReturnedUnchangedAndPromptIsStyled) {
   SetPromptStyle(nullptr);
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().Message(), "broken");
-  EXPECT_EQ(answer.error().ExitCode(), 2);
+  EXPECT_EQ(answer.error().ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(io.Shown(), "<b>Q [d]> </b>");
 }
 
@@ -119,7 +119,7 @@ TEST(ClearTextInputReaderTest, RedirectedInputTakesLinesAndEndIsAnError) {
     }
     usererr::Result<std::string> end = ClearTextInputReader(scanner);
     ASSERT_FALSE(end.ok());
-    EXPECT_EQ(end.error().ExitCode(), 1);
+    EXPECT_EQ(end.error().ExitCode(), usererr::ExitCode::Error);
     EXPECT_EQ(end.error().Message(), c.error);
   }
 }
@@ -129,7 +129,7 @@ TEST(PasswordReaderTest, RefusesWithoutConsoleAndReadsNothing) {
   LineScanner scanner = NewStdinScanner();
   usererr::Result<std::string> password = PasswordReader(scanner);
   ASSERT_FALSE(password.ok());
-  EXPECT_EQ(password.error().ExitCode(), 1);
+  EXPECT_EQ(password.error().ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(password.error().Message(),
             "Sorry. Interactive password input is not supported in the current shell. Try 'zorv "
             "login --sso' or use a different shell.");
@@ -165,7 +165,7 @@ TEST(BooleanPromptTest, AnswersFromRedirectedInput) {
       continue;
     }
     ASSERT_TRUE(error.has_value()) << c.input;
-    EXPECT_EQ(error->ExitCode(), c.exitCode) << c.input;
+    EXPECT_EQ(usererr::ToInt(error->ExitCode()), c.exitCode) << c.input;
     EXPECT_EQ(error->Message(), c.message) << c.input;
   }
 }
@@ -175,18 +175,18 @@ TEST(BooleanPromptTest, SeveralQuestionsShareRedirectedInput) {
   EXPECT_FALSE(BooleanPrompt("First?").has_value());
   usererr::MaybeError second = BooleanPrompt("Second?");
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(second->ExitCode(), 3);
+  EXPECT_EQ(second->ExitCode(), usererr::ExitCode::Canceled);
 }
 
 TEST(ConvertInputErrorTest, EndOfInputCancelsOtherFailuresAreErrors) {
   EXPECT_FALSE(convertInputError(std::nullopt).has_value());
   usererr::MaybeError eof = convertInputError(ReadFailure{true, "EOF"});
   ASSERT_TRUE(eof.has_value());
-  EXPECT_EQ(eof->ExitCode(), 3);
+  EXPECT_EQ(eof->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(eof->Message(), "");
   usererr::MaybeError io = convertInputError(ReadFailure{false, "Input/output error"});
   ASSERT_TRUE(io.has_value());
-  EXPECT_EQ(io->ExitCode(), 1);
+  EXPECT_EQ(io->ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(io->Message(), "Reading input failed: Input/output error");
 }
 

@@ -21,8 +21,8 @@ inline command::Definition statusDefinition() {
   command::ResponseMappingCase mappingCase;
   command::Rendering raw;
   raw.Format = "raw";
-  mappingCase.Response.push_back({{200}, "success", {raw}});
-  mappingCase.Response.push_back({{409}, "failed", {raw}});
+  mappingCase.Response.push_back({{200}, "success", command::CategoryKind::Success, {raw}});
+  mappingCase.Response.push_back({{409}, "failed", command::CategoryKind::Failed, {raw}});
   d.ResponseMappings.push_back(mappingCase);
   return d;
 }

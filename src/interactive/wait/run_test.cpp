@@ -78,7 +78,7 @@ TEST_F(WaitStepTest, OnlyCallsWithAWaitValueAndAPollingCommandWait) {
 TEST_F(WaitStepTest, PrintsTheHintAndTheLastAnswerAndRestoresTheFormat) {
   server_.answers = {done()};
   const result::RunResult r = run("");
-  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(r.OutputText(), "");
   EXPECT_EQ(r.ErrorText(), "compatible only");
   EXPECT_EQ(r.ServerMessage(), "maintenance tonight");
@@ -97,7 +97,7 @@ TEST_F(WaitStepTest, TheStatusLineIsRedrawnEverySecondAndErasedBeforeTheAnswer) 
   busy.Status = 202;
   server_.answers = {busy, done()};
   const result::RunResult r = run("", "2m", true);
-  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   // A two-minute wait polls every 15 seconds; the line shows every second.
   const std::string hint =
       "Command accepted. Waiting for completion, polling status with zorv get jobs/job "
@@ -122,7 +122,7 @@ TEST_F(WaitStepTest, TheStatusLineIsRedrawnEverySecondAndErasedBeforeTheAnswer) 
 TEST_F(WaitStepTest, WithJsonAskedForOnlyTheAnswerIsPrintedAsJson) {
   server_.answers = {done()};
   const result::RunResult r = run("json");
-  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(out_.str(), "{\n  \"state\": \"DONE\"\n}\n");
   EXPECT_EQ(options::RunOptions.Format, "json");
@@ -134,7 +134,7 @@ TEST_F(WaitStepTest, FailuresEndTheRunWithTheFormatRestored) {
   failed.Body = R"({"state":"FAILED"})";
   server_.answers = {failed};
   result::RunResult r = run("table");
-  EXPECT_EQ(r.ExitCode(), 2);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(r.ErrorText(), "Wait for asynchronous command failed.");
   EXPECT_EQ(options::RunOptions.Format, "table");
   // The failed status answer is still shown.
@@ -145,12 +145,12 @@ TEST_F(WaitStepTest, FailuresEndTheRunWithTheFormatRestored) {
   first_.Body = "{}";
   r = run("table");
   EXPECT_TRUE(server_.requests.empty());
-  EXPECT_EQ(r.ExitCode(), 1);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(options::RunOptions.Format, "table");
 
   first_.Body = R"({"guid":"G1"})";
   r = run("table", "1d");
-  EXPECT_EQ(r.ExitCode(), 2);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(options::RunOptions.Format, "table");
 }
 

@@ -79,7 +79,7 @@ TEST_F(WaitTimeoutTest, AcceptsTheBoundsAndFailsOutsideThem) {
     }
     ASSERT_FALSE(timeout.ok()) << c.value;
     EXPECT_EQ(timeout.error().Message(), c.message);
-    EXPECT_EQ(timeout.error().ExitCode(), 2);
+    EXPECT_EQ(timeout.error().ExitCode(), usererr::ExitCode::Failed);
   }
 }
 

@@ -87,7 +87,7 @@ TEST_F(GetWaitCommandTest, UnresolvedReferencesFailBeforeTheCatalogueIsLoaded) {
     usererr::Result<WaitCommand> command = build(c.waitCommand, c.body);
     ASSERT_FALSE(command.ok()) << c.waitCommand << " " << c.body;
     EXPECT_EQ(command.error().Message(), c.message);
-    EXPECT_EQ(command.error().ExitCode(), 1);
+    EXPECT_EQ(command.error().ExitCode(), usererr::ExitCode::Error);
   }
   EXPECT_EQ(loads_, 0);
 }
@@ -99,7 +99,7 @@ TEST_F(GetWaitCommandTest, TemplatesThatNameNoCommandAreInvalid) {
     ASSERT_FALSE(command.ok()) << waitCommand;
     EXPECT_EQ(command.error().Message(), "Wait failed due to invalid wait command configuration '" +
                                              std::string(waitCommand) + "'.");
-    EXPECT_EQ(command.error().ExitCode(), 1);
+    EXPECT_EQ(command.error().ExitCode(), usererr::ExitCode::Error);
   }
 }
 

@@ -59,7 +59,7 @@ TEST_F(WaitForAsyncCommandTest, PollsAtTheIntervalUntilTheDeadline) {
     EXPECT_EQ(server_.requests.size(), c.pauses.size());
     ASSERT_TRUE(outcome.error) << c.timeout;
     EXPECT_EQ(outcome.error->Message(), "Wait for asynchronous command timed out.");
-    EXPECT_EQ(outcome.error->ExitCode(), 3);
+    EXPECT_EQ(outcome.error->ExitCode(), usererr::ExitCode::Canceled);
     EXPECT_EQ(outcome.lastResponse.Status, 202);
     EXPECT_EQ(outcome.formatter, nullptr);  // the last answer has no body
     EXPECT_TRUE(trace.Contains("Waiting " + localize::FormatFloatG(seconds(c.pauses[0])) +
@@ -196,7 +196,7 @@ TEST_F(WaitForAsyncCommandTest, StatusesAndQueriesEndTheWait) {
       EXPECT_FALSE(outcome.error) << c.name << ": " << outcome.error->Message();
     } else {
       ASSERT_TRUE(outcome.error) << c.name;
-      EXPECT_EQ(outcome.error->ExitCode(), c.exitCode) << c.name;
+      EXPECT_EQ(usererr::ToInt(outcome.error->ExitCode()), c.exitCode) << c.name;
       EXPECT_EQ(outcome.error->Message(),
                 c.exitCode == 2
                     ? "Wait for asynchronous command failed."
@@ -223,13 +223,13 @@ TEST_F(WaitForAsyncCommandTest, ARequestErrorEndsTheWaitWithIt) {
 TEST_F(WaitForAsyncCommandTest, ProblemsBeforeTheFirstPollAreReturned) {
   WaitOutcome outcome = run("10");
   ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->ExitCode(), 2);
+  EXPECT_EQ(outcome.error->ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(outcome.error->Message(),
             "Invalid wait timeout format '10'. Use format like '10m' or '2h'");
 
   outcome = run("10m", {"get", "jobs/job", "--unknown", "1"});
   ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->ExitCode(), 1);
+  EXPECT_EQ(outcome.error->ExitCode(), usererr::ExitCode::Error);
   EXPECT_TRUE(server_.requests.empty());
   EXPECT_TRUE(server_.pauses.empty());
 }

@@ -123,7 +123,7 @@ TEST_F(Load, FilesThatCannotBeUsedAreReportedAndLeftAlone) {
     writeConfig(c.text);
     const usererr::MaybeError e = LoadConfiguration();
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->ExitCode(), c.exitCode);
+    EXPECT_EQ(usererr::ToInt(e->ExitCode()), c.exitCode);
     EXPECT_EQ(e->Message(), c.message);
     EXPECT_EQ(configText(), c.text);
   }

@@ -136,7 +136,7 @@ TEST_F(SaveAfterAnotherRun, RefusesToWriteOverAFileItCannotRead) {
     ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
     const usererr::MaybeError e = GetReadWriter().Save();
     ASSERT_TRUE(e.has_value()) << c.to;
-    EXPECT_EQ(e->ExitCode(), c.exitCode);
+    EXPECT_EQ(usererr::ToInt(e->ExitCode()), c.exitCode);
     EXPECT_NE(e->Message().find(c.message), std::string::npos) << e->Message();
     EXPECT_EQ(configText(), written);
     ::unlink(configPath().c_str());

@@ -73,7 +73,7 @@ TEST(CheckClientVersion, AcceptsOlderFilesAndRefusesNewerOnes) {
       EXPECT_EQ(e, std::nullopt);
     } else {
       ASSERT_TRUE(e.has_value());
-      EXPECT_EQ(e->ExitCode(), c.exitCode);
+      EXPECT_EQ(usererr::ToInt(e->ExitCode()), c.exitCode);
       EXPECT_EQ(e->Message(), c.message);
     }
     EXPECT_EQ(version, c.file);

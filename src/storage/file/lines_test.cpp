@@ -84,7 +84,7 @@ TEST_F(Lines, ALineLongerThan64KiBIsAReadErrorAndNothingChanges) {
       << error->Message();
   EXPECT_EQ(ReadFile(path_), content);
   EXPECT_EQ(ReadFile(path_ + ".bck"), content);  // the backup stays after a failed edit
-  EXPECT_EQ(AppendToFile(path_, "x", kDescription)->ExitCode(), 1);
+  EXPECT_EQ(AppendToFile(path_, "x", kDescription)->ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(ReadFile(path_), content);
 }
 

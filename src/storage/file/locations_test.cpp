@@ -69,7 +69,7 @@ TEST_F(Locations, UnnamedUserFoldersAreErrors) {
   auto withLocation = SetFileStorageLocations(home_.path("mine.json"));
   ASSERT_TRUE(withLocation.has_value());
   EXPECT_EQ(withLocation->Message(), "Could not retrieve config directory");
-  EXPECT_EQ(withLocation->ExitCode(), 1);
+  EXPECT_EQ(withLocation->ExitCode(), usererr::ExitCode::Error);
 
   setenv("XDG_CONFIG_HOME", home_.path("config").c_str(), 1);
   auto noCache = SetFileStorageLocations("");
@@ -112,10 +112,10 @@ TEST_F(Locations, AFileGivenWhereAFolderIsRequiredFailsWithExitCode2) {
   const std::string location = home_.path("home/file.json") + "/";
   usererr::Result<std::string> dir = GetDirectoryForCliConfigFiles(location);
   ASSERT_FALSE(dir.ok());
-  EXPECT_EQ(dir.error().ExitCode(), 2);
+  EXPECT_EQ(dir.error().ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(dir.error().Message(),
             "The given configuration should be a directory, but it is a file: " + location);
-  EXPECT_EQ(SetFileStorageLocations(location)->ExitCode(), 2);
+  EXPECT_EQ(SetFileStorageLocations(location)->ExitCode(), usererr::ExitCode::Failed);
   EXPECT_TRUE(CliFilesStorage().configDirectory.empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(Locations, AFolderThatCannotBeCreatedIsAnError) {
   auto error = SetFileStorageLocations(home_.path("home/file.json/sub/config.json"));
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->Message(), "Could not create directory for configurations");
-  EXPECT_EQ(error->ExitCode(), 1);
+  EXPECT_EQ(error->ExitCode(), usererr::ExitCode::Error);
 }
 
 TEST_F(Locations, CacheFoldersAreOnePerConfigurationFile) {

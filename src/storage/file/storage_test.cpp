@@ -46,7 +46,7 @@ TEST(FileError, ReasonsAreReadable) {
                                               std::make_error_code(std::errc::permission_denied));
   EXPECT_EQ(e.Message(),
             "Could not delete cached session. Reason: Missing permissions. File: /x/session");
-  EXPECT_EQ(e.ExitCode(), 1);
+  EXPECT_EQ(e.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(e.Cause(), nullptr);
   EXPECT_FALSE(e.WithCorrelationID());
 }
@@ -78,7 +78,7 @@ TEST_F(Storage, AConfigurationThatCannotBeExaminedIsAnAccessError) {
   EXPECT_EQ(exists.error().Message(),
             "Could not access configuration. Reason: Encountered error: Not a directory. File: " +
                 s().GetConfigurationFilePath());
-  EXPECT_EQ(exists.error().ExitCode(), 1);
+  EXPECT_EQ(exists.error().ExitCode(), usererr::ExitCode::Error);
 }
 
 TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {

@@ -12,11 +12,11 @@ RunResultBuilder Error(const usererr::Error& error);
 RunResultBuilder Help(std::string out);
 
 // The outcome of one run: output text, error text, server message (lines
-// joined by "<br>"), exit code 0-3 and whether the status word is hidden.
+// joined by "<br>"), exit code and whether the status word is hidden.
 class RunResult {
  public:
   const std::string& ErrorText() const { return err_; }
-  int ExitCode() const { return exitCode_; }
+  usererr::ExitCode ExitCode() const { return exitCode_; }
   bool ExitCodeRenderingHidden() const { return exitCodeRenderingHidden_; }
   const std::string& OutputText() const { return out_; }
   const std::string& ServerMessage() const { return serverMessage_; }
@@ -29,7 +29,7 @@ class RunResult {
   std::string out_;
   std::string err_;
   std::string serverMessage_;
-  int exitCode_ = 0;
+  usererr::ExitCode exitCode_ = usererr::ExitCode::Ok;
   bool exitCodeRenderingHidden_ = false;
 };
 

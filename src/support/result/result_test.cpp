@@ -18,14 +18,14 @@ TEST_F(ResultTest, OkCarriesOutputAndChains) {
   EXPECT_EQ(plain.OutputText(), "out");
   EXPECT_EQ(plain.ErrorText(), "");
   EXPECT_EQ(plain.ServerMessage(), "");
-  EXPECT_EQ(plain.ExitCode(), 0);
+  EXPECT_EQ(plain.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_FALSE(plain.ExitCodeRenderingHidden());
 
   const RunResult r =
       Ok("").WithServerMessage("a<br>b").WithErrorText("tip").HideExitCodeRendering().Build();
   EXPECT_EQ(r.ServerMessage(), "a<br>b");
   EXPECT_EQ(r.ErrorText(), "tip");
-  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(r.ExitCodeRenderingHidden());
 }
 
@@ -69,7 +69,7 @@ TEST_F(ResultTest, ErrorText) {
 TEST_F(ResultTest, HelpHidesStatus) {
   const RunResult r = Help("page").Build();
   EXPECT_EQ(r.OutputText(), "page");
-  EXPECT_EQ(r.ExitCode(), 0);
+  EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(r.ExitCodeRenderingHidden());
 }
 

@@ -18,8 +18,8 @@ Error ErrorBuilder::Error() const {
   return usererr::Error(std::move(text), exit_code_, cause_, show_correlation_id_);
 }
 
-ErrorBuilder NewUserErrorBuilder(int exit_code) {
-  return exit_code == 3 ? NewCanceledBuilder() : NewErrorBuilder();
+ErrorBuilder NewUserErrorBuilder(ExitCode exit_code) {
+  return exit_code == ExitCode::Canceled ? NewCanceledBuilder() : NewErrorBuilder();
 }
 
 void InternalError(const std::string& text) {

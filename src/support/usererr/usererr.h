@@ -11,31 +11,45 @@
 
 namespace zorv::usererr {
 
-// A user error: the finished user-facing text, an exit code (1 error,
-// 2 failure, 3 canceled), an optional underlying cause and whether the
+// How a run ends. The numbers are the process exit codes.
+enum class ExitCode {
+  Ok = 0,        // success
+  Error = 1,     // bad input, local and protocol problems
+  Failed = 2,    // the operation failed on the server or could not be done
+  Canceled = 3,  // the user declined or aborted, the server is busy, a value
+                 // constraint is violated
+};
+
+// The process exit code.
+constexpr int ToInt(ExitCode code) { return static_cast<int>(code); }
+
+// A user error: the finished user-facing text, an exit code (error,
+// failure or canceled), an optional underlying cause and whether the
 // correlation ID is shown with it. A cause is itself an Error; technical
 // errors from libraries are wrapped with Technical().
 class Error {
  public:
-  Error(std::string message, int exit_code, std::shared_ptr<const Error> cause = nullptr,
-        bool with_correlation_id = false)
+  Error(std::string message, usererr::ExitCode exit_code,
+        std::shared_ptr<const Error> cause = nullptr, bool with_correlation_id = false)
       : message_(std::move(message)),
         exit_code_(exit_code),
         cause_(std::move(cause)),
         with_correlation_id_(with_correlation_id) {}
 
   // A technical error (OS, library, protocol detail) used as a cause.
-  static Error Technical(std::string text) { return Error(std::move(text), 1); }
+  static Error Technical(std::string text) {
+    return Error(std::move(text), usererr::ExitCode::Error);
+  }
 
   const std::string& Message() const { return message_; }
-  int ExitCode() const { return exit_code_; }
+  usererr::ExitCode ExitCode() const { return exit_code_; }
   const Error* Cause() const { return cause_.get(); }
   std::shared_ptr<const Error> CausePtr() const { return cause_; }
   bool WithCorrelationID() const { return with_correlation_id_; }
 
  private:
   std::string message_;
-  int exit_code_;
+  usererr::ExitCode exit_code_;
   std::shared_ptr<const Error> cause_;
   bool with_correlation_id_;
 };
@@ -68,7 +82,7 @@ class [[nodiscard]] Result {
 // Assembles one user error from message lines and tips.
 class ErrorBuilder {
  public:
-  explicit ErrorBuilder(int exit_code) : exit_code_(exit_code) {}
+  explicit ErrorBuilder(ExitCode exit_code) : exit_code_(exit_code) {}
 
   ErrorBuilder& OutputLine(const localize::Entry& entry) {
     text_.OutputLine(entry);
@@ -110,17 +124,17 @@ class ErrorBuilder {
   usererr::Error Error() const;
 
  private:
-  int exit_code_;
+  ExitCode exit_code_;
   output::UITextBuilder text_;
   bool show_correlation_id_ = false;
   std::shared_ptr<const usererr::Error> cause_;
 };
 
-inline ErrorBuilder NewErrorBuilder() { return ErrorBuilder(1); }
-inline ErrorBuilder NewFailureBuilder() { return ErrorBuilder(2); }
-inline ErrorBuilder NewCanceledBuilder() { return ErrorBuilder(3); }
-// 1 gives the error builder, 3 the canceled builder.
-ErrorBuilder NewUserErrorBuilder(int exit_code);
+inline ErrorBuilder NewErrorBuilder() { return ErrorBuilder(ExitCode::Error); }
+inline ErrorBuilder NewFailureBuilder() { return ErrorBuilder(ExitCode::Failed); }
+inline ErrorBuilder NewCanceledBuilder() { return ErrorBuilder(ExitCode::Canceled); }
+// Canceled gives the canceled builder, every other code the error builder.
+ErrorBuilder NewUserErrorBuilder(ExitCode exit_code);
 
 template <typename... A>
 Error NewError(const localize::Entry& entry, const A&... args) {

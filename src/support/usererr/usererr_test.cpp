@@ -23,23 +23,32 @@ class UserErrorTest : public ::testing::Test {
   std::string trace_;
 };
 
+// Scripts read these numbers.
+TEST(ExitCodeTest, ProcessExitCodes) {
+  EXPECT_EQ(ToInt(ExitCode::Ok), 0);
+  EXPECT_EQ(ToInt(ExitCode::Error), 1);
+  EXPECT_EQ(ToInt(ExitCode::Failed), 2);
+  EXPECT_EQ(ToInt(ExitCode::Canceled), 3);
+}
+
 TEST_F(UserErrorTest, ShortcutsSetExitCodeAndOneLine) {
   struct Case {
     Error error;
-    int exitCode;
+    ExitCode exitCode;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {NewError(localize::FavoriteSelectionPrompt, 1200000), 1,
+      {NewError(localize::FavoriteSelectionPrompt, 1200000), ExitCode::Error,
        "Select Global Account favorites: (1,200,000 entries)"},
-      {NewErrorS("50% done %s"), 1, "50% done %s"},
-      {NewFailure(localize::AppServerProblemHint, "X"), 2,
+      {NewErrorS("50% done %s"), ExitCode::Error, "50% done %s"},
+      {NewFailure(localize::AppServerProblemHint, "X"), ExitCode::Failed,
        "If the problem persists, contact support at component 'X'."},
-      {NewFailureS("f"), 2, "f"},
-      {NewCanceled(localize::OptionsMissingValue), 3, "Missing value for option"},
-      {NewCanceledS("c"), 3, "c"},
-      {NewUserErrorBuilder(1).OutputLineS("u").Error(), 1, "u"},
-      {NewUserErrorBuilder(3).OutputLineS("u").Error(), 3, "u"},
+      {NewFailureS("f"), ExitCode::Failed, "f"},
+      {NewCanceled(localize::OptionsMissingValue), ExitCode::Canceled, "Missing value for option"},
+      {NewCanceledS("c"), ExitCode::Canceled, "c"},
+      {NewUserErrorBuilder(ExitCode::Error).OutputLineS("u").Error(), ExitCode::Error, "u"},
+      {NewUserErrorBuilder(ExitCode::Failed).OutputLineS("u").Error(), ExitCode::Error, "u"},
+      {NewUserErrorBuilder(ExitCode::Canceled).OutputLineS("u").Error(), ExitCode::Canceled, "u"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.ExitCode(), c.exitCode) << c.message;
@@ -61,7 +70,7 @@ TEST_F(UserErrorTest, BuilderWithCauseTracesTextButKeepsCauseOutOfMessage) {
   const std::string want =
       "Could not reach the server.\n\nTip:\n    To see current values, use 'zorv list config'.";
   EXPECT_EQ(e.Message(), want);
-  EXPECT_EQ(e.ExitCode(), 2);
+  EXPECT_EQ(e.ExitCode(), usererr::ExitCode::Failed);
   ASSERT_NE(e.Cause(), nullptr);
   EXPECT_EQ(e.Cause()->Message(), "connection refused") << "a later cause replaces an earlier one";
   EXPECT_TRUE(e.WithCorrelationID());

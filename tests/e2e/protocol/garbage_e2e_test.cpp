@@ -39,34 +39,36 @@ TEST_F(GarbageTest, CommandAnswers) {
     std::string name;
     std::string reply;
     std::string message;
-    int exitCode;
+    usererr::ExitCode exitCode;
     std::string cause;  // part of the cause text; empty: no cause expected
   } cases[] = {
-      {"dropped connection", "", "Error while sending command to server", 1,
+      {"dropped connection", "", "Error while sending command to server", usererr::ExitCode::Error,
        "Empty reply from server"},
-      {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n", "Error while sending command to server", 1, ""},
+      {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n", "Error while sending command to server",
+       usererr::ExitCode::Error, ""},
       {"non-numeric status", "HTTP/1.1 abc Fine\r\nContent-Length: 0\r\n\r\n",
-       "Error while sending command to server", 1, ""},
+       "Error while sending command to server", usererr::ExitCode::Error, ""},
       {"unknown status", "HTTP/1.1 799 Strange\r\nContent-Length: 0\r\n\r\n",
-       "Unexpected response code 799", 1, ""},
+       "Unexpected response code 799", usererr::ExitCode::Error, ""},
       {"truncated body",
        "HTTP/1.1 200 OK\r\nX-TAZU-Backend-Status: 200\r\nContent-Length: 100\r\n\r\n{\"va",
        "Unexpected error while reading server response (transfer closed with 96 bytes remaining "
        "to read)",
-       1, ""},
+       usererr::ExitCode::Error, ""},
       {"broken chunks",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\nZZ\r\nxx",
-       "Unexpected error while reading server response (", 1, ""},
+       "Unexpected error while reading server response (", usererr::ExitCode::Error, ""},
       {"broken compression",
        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\n\r\nnot-gzip!",
-       "Unexpected error while reading server response (", 1, ""},
+       "Unexpected error while reading server response (", usererr::ExitCode::Error, ""},
       {"huge header", ok("X-Filler: " + std::string(1024 * 1024, 'h') + "\r\n", "[]"),
-       "Error while sending command to server", 1, ""},
+       "Error while sending command to server", usererr::ExitCode::Error, ""},
       {"non-numeric backend status", ok("X-TAZU-Backend-Status: two hundred\r\n", "[]"),
-       "Could not parse backend status in header", 1, "Invalid argument"},
+       "Could not parse backend status in header", usererr::ExitCode::Error, "Invalid argument"},
       {"redirect",
        "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n",
-       "Error while sending command to server", 1, "Redirect is not supported"},
+       "Error while sending command to server", usererr::ExitCode::Error,
+       "Redirect is not supported"},
   };
   for (const auto& c : cases) {
     RawServer server(c.reply);

@@ -152,56 +152,65 @@ TEST_P(SandboxTest, AnswersMappedToTheirMessages) {
     std::string rule;
     Call call;
     std::string message;
-    int exitCode;
+    usererr::ExitCode exitCode;
     bool correlationID;
     std::string cause;
   } cases[] = {
-      {R"({"path":"/command/*","status":401})", command, "Authorization failed", 1, false, ""},
-      {R"({"path":"/command/*","status":403})", command, "Authorization failed", 1, false, ""},
-      {R"({"path":"/command/*","status":500})", command, "Unexpected server error", 1, true, ""},
+      {R"({"path":"/command/*","status":401})", command, "Authorization failed",
+       usererr::ExitCode::Error, false, ""},
+      {R"({"path":"/command/*","status":403})", command, "Authorization failed",
+       usererr::ExitCode::Error, false, ""},
+      {R"({"path":"/command/*","status":500})", command, "Unexpected server error",
+       usererr::ExitCode::Error, true, ""},
       {R"({"path":"/command/*","status":504})", command,
-       "Command timed out. Please try again later.", 1, true, ""},
-      {R"({"path":"/command/*","status":418})", command, "Unexpected response code 418", 1, true,
-       ""},
-      {R"({"path":"/command/*","status":412})", command, "Unexpected response code 412", 1, true,
-       ""},
+       "Command timed out. Please try again later.", usererr::ExitCode::Error, true, ""},
+      {R"({"path":"/command/*","status":418})", command, "Unexpected response code 418",
+       usererr::ExitCode::Error, true, ""},
+      {R"({"path":"/command/*","status":412})", command, "Unexpected response code 412",
+       usererr::ExitCode::Error, true, ""},
       {R"({"path":"/command/*","clientUpdate":true,"serverMessage":"Too old.<br>Update now."})",
-       command, "Too old.\nUpdate now.", 1, false, ""},
+       command, "Too old.\nUpdate now.", usererr::ExitCode::Error, false, ""},
       {R"({"path":"/command/*","retryAfter":"40"})", command,
-       "The CLI server is currently busy. Please try again later.", 3, false, ""},
+       "The CLI server is currently busy. Please try again later.", usererr::ExitCode::Canceled,
+       false, ""},
       {R"({"path":"/command/*","status":429})", command,
-       "The CLI server is currently busy. Please try again later.", 3, false, ""},
+       "The CLI server is currently busy. Please try again later.", usererr::ExitCode::Canceled,
+       false, ""},
       {R"({"path":"/command/*","backendStatus":"two hundred"})", command,
-       "Could not parse backend status in header", 1, false, ""},
+       "Could not parse backend status in header", usererr::ExitCode::Error, false, ""},
       {R"({"path":"/command/*","redirect":"https://elsewhere.example.com/"})", command,
-       "Error while sending command to server", 1, false, "Redirect is not supported"},
+       "Error while sending command to server", usererr::ExitCode::Error, false,
+       "Redirect is not supported"},
       // Twice: a request on a reused connection that the server closes without
       // an answer is sent once more over a new connection.
       {R"({"path":"/command/*","drop":true,"count":2})", command,
-       "Error while sending command to server", 1, false, ""},
-      {R"({"path":"/commandMetadata/*","status":404})", metadata, "Unexpected response code 404", 1,
-       true, ""},
+       "Error while sending command to server", usererr::ExitCode::Error, false, ""},
+      {R"({"path":"/commandMetadata/*","status":404})", metadata, "Unexpected response code 404",
+       usererr::ExitCode::Error, true, ""},
       {R"({"path":"/commandMetadata/*","retryAfter":"1"})", metadata,
-       "Unexpected response code 429", 1, true, ""},
+       "Unexpected response code 429", usererr::ExitCode::Error, true, ""},
       {R"({"path":"/commandMetadata/*","redirect":"/elsewhere"})", metadata,
-       "Error loading commands from server", 1, true, "Redirect is not supported"},
+       "Error loading commands from server", usererr::ExitCode::Error, true,
+       "Redirect is not supported"},
       {R"({"path":"/commandMetadata/*","clientUpdate":true,"serverMessage":"Update"})", metadata,
-       "Update", 1, false, ""},
-      {R"({"method":"POST","path":"/login/*","status":204})", passwordLogin, "", 3, false, ""},
+       "Update", usererr::ExitCode::Error, false, ""},
+      {R"({"method":"POST","path":"/login/*","status":204})", passwordLogin, "",
+       usererr::ExitCode::Canceled, false, ""},
       {R"({"method":"POST","path":"/login/*","status":401})", passwordLogin,
-       "Login failed. Check your credentials.", 2, false, ""},
+       "Login failed. Check your credentials.", usererr::ExitCode::Failed, false, ""},
       {R"({"method":"POST","path":"/login/*","status":501})", passwordLogin,
-       "Could not log in to CLI server.", 1, false, ""},
+       "Could not log in to CLI server.", usererr::ExitCode::Error, false, ""},
       {R"({"method":"POST","path":"/login/*","status":504})", passwordLogin,
-       "Login timed out. Please try again later.", 1, true, ""},
+       "Login timed out. Please try again later.", usererr::ExitCode::Error, true, ""},
       {R"({"method":"POST","path":"/login/*","retryAfter":"40"})", passwordLogin,
-       "The CLI server is currently busy. Please try again later.", 3, false, ""},
+       "The CLI server is currently busy. Please try again later.", usererr::ExitCode::Canceled,
+       false, ""},
       {R"({"method":"POST","path":"/login/*","body":"<html>"})", passwordLogin,
-       "Could not parse login response", 1, false, ""},
+       "Could not parse login response", usererr::ExitCode::Error, false, ""},
       {R"({"path":"/logout/*","status":504})", logout, "Logout timed out. Please try again later.",
-       1, true, ""},
-      {R"({"path":"/logout/*","retryAfter":"1"})", logout, "Unexpected error during logout", 1,
-       true, ""},
+       usererr::ExitCode::Error, true, ""},
+      {R"({"path":"/logout/*","retryAfter":"1"})", logout, "Unexpected error during logout",
+       usererr::ExitCode::Error, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -239,7 +248,7 @@ TEST_P(SandboxTest, TooManyRequestsIsRetriedWithinTheLimit) {
   r = protocol::PostCommand(context(session), "ostrel-demo",
                             {"list", "accounts/available-region", {}});
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(server.NewRequests().size(), 2u);
   server.Control("DELETE", "faults");
 
@@ -248,7 +257,7 @@ TEST_P(SandboxTest, TooManyRequestsIsRetriedWithinTheLimit) {
   r = protocol::PostCommand(context(session), "ostrel-demo",
                             {"list", "accounts/available-region", {}});
   ASSERT_TRUE(r.Error);
-  EXPECT_EQ(r.Error->ExitCode(), 3);
+  EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Canceled);
   EXPECT_EQ(server.NewRequests().size(), 2u);
   server.Control("DELETE", "faults");
 }

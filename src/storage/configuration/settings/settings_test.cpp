@@ -92,7 +92,7 @@ TEST(Settings, ValidateValue) {
       EXPECT_EQ(*got, c.want);
     } else {
       EXPECT_EQ(got.error().Message(), c.want);
-      EXPECT_EQ(got.error().ExitCode(), 1);
+      EXPECT_EQ(got.error().ExitCode(), usererr::ExitCode::Error);
     }
   }
 }
@@ -136,7 +136,7 @@ TEST(Settings, Lookups) {
     ASSERT_FALSE(r.ok()) << name;
     EXPECT_EQ(r.error().Message(),
               "No setting is associated with parameter name " + std::string(name));
-    EXPECT_EQ(r.error().ExitCode(), 1);
+    EXPECT_EQ(r.error().ExitCode(), usererr::ExitCode::Error);
   }
 }
 
