@@ -108,8 +108,8 @@ std::vector<Endpoint> endpoints() {
        [] { return withServerMessage(ExecuteBrowserLogin(kServer, kLoginID, {""})); },
        R"({"Mail":"m","Issuer":"i"})",
        {"1 Could not log in to CLI server. sent=1", update, retried, busy,
-        "2 Login failed. Please run 'zorv login --sso' again, and continue login in your web "
-        "browser. [Note.] sent=1",
+        std::string("2 Login failed. Please run 'zorv login --sso' again, and continue login ") +
+            "in your web browser. [Note.] sent=1",
         ok}},
       {"ExecuteLogout",
        [] { return withServerMessage(ExecuteLogout("session-1", kServer)); },

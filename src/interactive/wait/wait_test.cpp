@@ -72,7 +72,7 @@ TEST_F(WaitForAsyncCommandTest, PollsAtTheIntervalUntilTheDeadline) {
   testsupport::TraceCapture trace;
   server_ = {};
   run("70s");
-  const std::vector<std::string> messages = trace.Lines();
+  const std::vector<std::string>& messages = trace.Lines();
   EXPECT_EQ(std::count(messages.begin(), messages.end(),
                        "Waiting 15 seconds to check for completion of asynchronous command..."),
             4);
