@@ -23,12 +23,12 @@ sandbox_pid=""
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
   if [ -n "$sandbox_pid" ]; then kill "$sandbox_pid" 2>/dev/null || true; wait "$sandbox_pid" 2>/dev/null || true; fi
-  $SUDO apt-get remove -y -qq zorv >/dev/null 2>&1 || true
+  $SUDO apt-get -o DPkg::Lock::Timeout=300 remove -y -qq zorv >/dev/null 2>&1 || true
   rm -rf "$home"
 }
 trap cleanup EXIT
 
-$SUDO apt-get install -y -qq "$deb" >/dev/null
+$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq "$deb" >/dev/null
 fail() { echo "package check: $*" >&2; exit 1; }
 run() { env -i PATH=/usr/bin:/bin HOME="$home" TERM=xterm "$@"; }
 
@@ -70,7 +70,7 @@ done
 [ -n "$completed" ] || fail "TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
 echo "bash TAB completion: 'zorv logi' became 'zorv login'"
 
-$SUDO apt-get remove -y -qq zorv >/dev/null
+$SUDO apt-get -o DPkg::Lock::Timeout=300 remove -y -qq zorv >/dev/null
 if command -v zorv >/dev/null 2>&1 && [ "$(command -v zorv)" = /usr/bin/zorv ]; then
   fail "zorv is still installed after removal"
 fi
