@@ -11,7 +11,6 @@ zorv / curl are printed with the goal.
 """
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -49,24 +48,7 @@ def main():
             sys.exit(f"zorv sent {len(sent)} requests, expected 2")
         curl_args = server_list.curl_arguments(url, ca, sent)
         server_list.timed(curl_args, env)
-        zorv_times, curl_times, ratios = [], [], []
-        for i in range(pairs):
-            # Wall times; timed() also reports CPU time, unused here.
-            if i % 2 == 0:
-                z = server_list.timed(zorv_args, env)[0]
-                c = server_list.timed(curl_args, env)[0]
-            else:
-                c = server_list.timed(curl_args, env)[0]
-                z = server_list.timed(zorv_args, env)[0]
-            zorv_times.append(z)
-            curl_times.append(c)
-            ratios.append(z / c)
-        ratio = statistics.median(ratios)
-        goal = server_list.GOAL
-        print(f"zorv get accounts/global-account: median {statistics.median(zorv_times) * 1000:.2f} ms")
-        print(f"curl, the same two requests:      median {statistics.median(curl_times) * 1000:.2f} ms")
-        print(f"ratio (median of {pairs} pairs): {ratio:.2f}x (goal <= {goal}x) "
-              f"{'met' if ratio <= goal else 'MISSED'}")
+        server_list.compare(zorv_args, curl_args, env, pairs, "zorv get accounts/global-account")
     finally:
         proc.terminate()
         proc.wait()

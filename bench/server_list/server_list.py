@@ -73,6 +73,31 @@ def timed(args, env):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+def compare(zorv_args, curl_args, env, pairs, label):
+    """Runs zorv and curl in interleaved pairs and prints medians and ratios."""
+    zorv_times, curl_times, ratios, cpu_ratios = [], [], [], []
+    for i in range(pairs):
+        # Alternating the order keeps any drift from favouring one side.
+        if i % 2 == 0:
+            z = timed(zorv_args, env)
+            c = timed(curl_args, env)
+        else:
+            c = timed(curl_args, env)
+            z = timed(zorv_args, env)
+        zorv_times.append(z[0])
+        curl_times.append(c[0])
+        ratios.append(z[0] / c[0])
+        cpu_ratios.append(z[1] / c[1] if c[1] > 0 else float("inf"))
+    ratio = statistics.median(ratios)
+    width = max(len(label), len("curl, the same two requests")) + 1
+    print(f"{label + ':':<{width}} median {statistics.median(zorv_times) * 1000:.2f} ms")
+    print(f"{'curl, the same two requests:':<{width}} median {statistics.median(curl_times) * 1000:.2f} ms")
+    print(f"ratio (median of {pairs} pairs): {ratio:.2f}x (goal <= {GOAL}x) "
+          f"{'met' if ratio <= GOAL else 'MISSED'}")
+    # CPU time is less disturbed than wall time on a busy machine.
+    print(f"CPU time ratio (median of {pairs} pairs): {statistics.median(cpu_ratios):.2f}x")
+
+
 def main():
     zorv, sandbox, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     work = tempfile.mkdtemp(prefix="zorv-bench-")
@@ -96,26 +121,7 @@ def main():
             sys.exit(f"zorv sent {len(sent)} requests, expected 2")
         curl_args = curl_arguments(url, ca, sent)
         timed(curl_args, env)
-        zorv_times, curl_times, ratios, cpu_ratios = [], [], [], []
-        for i in range(pairs):
-            # Alternating the order keeps any drift from favouring one side.
-            if i % 2 == 0:
-                z = timed(zorv_args, env)
-                c = timed(curl_args, env)
-            else:
-                c = timed(curl_args, env)
-                z = timed(zorv_args, env)
-            zorv_times.append(z[0])
-            curl_times.append(c[0])
-            ratios.append(z[0] / c[0])
-            cpu_ratios.append(z[1] / c[1] if c[1] > 0 else float("inf"))
-        ratio = statistics.median(ratios)
-        print(f"zorv list accounts/subaccount: median {statistics.median(zorv_times) * 1000:.2f} ms")
-        print(f"curl, the same two requests:   median {statistics.median(curl_times) * 1000:.2f} ms")
-        print(f"ratio (median of {pairs} pairs): {ratio:.2f}x (goal <= {GOAL}x) "
-              f"{'met' if ratio <= GOAL else 'MISSED'}")
-        # CPU time is less disturbed than wall time on a busy machine.
-        print(f"CPU time ratio (median of {pairs} pairs): {statistics.median(cpu_ratios):.2f}x")
+        compare(zorv_args, curl_args, env, pairs, "zorv list accounts/subaccount")
     finally:
         proc.terminate()
         proc.wait()
