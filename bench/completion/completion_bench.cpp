@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/run.h"
 #include "command/decode.h"
 #include "command/encode.h"
 #include "storage/file/storage.h"
@@ -39,8 +40,6 @@
 extern char** environ;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr double kMaxRatio = 8.0;
 constexpr long kRssAllowanceKiB = 8 * 1024;
@@ -50,36 +49,11 @@ struct Sample {
   long maxRssKiB = 0;
 };
 
-// Runs argv with standard output and error on /dev/null.
-Sample run(std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  Sample sample;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      sample.millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      sample.maxRssKiB = usage.ru_maxrss;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return sample;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+// One run; a failed one (exit code other than 0) counts as no sample.
+Sample run(const std::vector<std::string>& args) {
+  const zorv::bench::RunSample r = zorv::bench::RunOnce(args);
+  if (r.exitCode != 0) return {};
+  return {r.millis, r.maxRssKiB};
 }
 
 int prepare(const std::string& cataloguePath) {
@@ -144,14 +118,14 @@ int main(int argc, char** argv) {
       s.maxRssKiB = std::max(s.maxRssKiB, sample.maxRssKiB);
     }
   }
-  const double cat = median(series[0].millis);
+  const double cat = zorv::bench::Median(series[0].millis);
   const long budgetKiB = static_cast<long>(st.st_size / 1024) + kRssAllowanceKiB;
   bool met = true;
   std::printf("cache file %.1f MB, %d rounds, medians\n", static_cast<double>(st.st_size) / 1e6,
               repetitions);
   std::printf("  %s %8.3f ms\n", series[0].label, cat);
   for (size_t i = 1; i < series.size(); ++i) {
-    const double m = median(series[i].millis);
+    const double m = zorv::bench::Median(series[i].millis);
     const bool fast = m <= kMaxRatio * cat;
     const bool small = series[i].maxRssKiB <= budgetKiB;
     met = met && fast && small;

@@ -25,37 +25,18 @@
 #include <string>
 #include <vector>
 
+#include "../common/run.h"
+
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zorv::bench::Median;
 
-// Runs the program with output and error stream on /dev/null; the
-// milliseconds from start to exit, negative on failure.
+// Milliseconds from start to exit, negative unless it exited with 0.
 double timed(const std::vector<std::string>& args, char** env) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  const zorv::bench::RunSample run = zorv::bench::RunOnce(args, env);
+  return run.exitCode == 0 ? run.millis : -1;
 }
 
 }  // namespace
@@ -101,10 +82,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < repetitions; ++i) {
     for (size_t r = 0; r < runs.size(); ++r) times[r].push_back(timed(runs[r], env.data()));
   }
-  const double base = median(times[0]);
+  const double base = Median(times[0]);
   std::printf("%d interleaved repetitions, medians:\n", repetitions);
   for (size_t r = 0; r < runs.size(); ++r) {
-    const double m = median(times[r]);
+    const double m = Median(times[r]);
     std::printf("  %-32s %8.3f ms  %6.2f x cat\n", names[r], m, base > 0 ? m / base : 0);
   }
   std::printf("goals: help of one command <= 8 x cat, help all <= 15 x cat\n");

@@ -21,41 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "../common/run.h"
+
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zorv::bench::Median;
 
 // Milliseconds from start to exit of the command, or a negative value when
 // it could not be started or did not exit with code 0 to 3.
 double timeOnce(const std::vector<std::string>& command) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  double elapsed = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) <= 3) {
-      elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return elapsed;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  const zorv::bench::RunSample run = zorv::bench::RunOnce(command);
+  return run.exitCode >= 0 && run.exitCode <= 3 ? run.millis : -1;
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -95,8 +73,8 @@ int main(int argc, char** argv) {
     b.push_back(y);
     ratios.push_back(x / y);
   }
-  const double ratio = median(ratios);
+  const double ratio = Median(ratios);
   std::printf("%-44s median %7.3f ms vs %7.3f ms, ratio %5.2f x (goal <= %.2f x): %s\n",
-              label.c_str(), median(a), median(b), ratio, goal, ratio <= goal ? "met" : "MISSED");
+              label.c_str(), Median(a), Median(b), ratio, goal, ratio <= goal ? "met" : "MISSED");
   return 0;
 }
