@@ -24,17 +24,11 @@ bool usesSession(const command::Execution& exec) {
   return exec.Action() == "login" || exec.Action() == "logout" || exec.Action() == "target";
 }
 
-// The help for the words: the catalogue of the server, else of the cache, and
-// the page the words name, the command list or the general help.
-result::RunResult showExplicitHelp(const std::vector<std::string>& words, bool all) {
-  return help::ShowExplicitHelp(words, all);
-}
-
 // Help asked for explicitly, else the info page.
 result::RunResult showHelp(const std::vector<std::string>& words) {
   logger::Log(localize::LogShowingHelp);
   if (options::RunOptions.Help || options::RunOptions.HelpAll) {
-    return showExplicitHelp(words, options::RunOptions.HelpAll);
+    return help::ShowExplicitHelp(words, options::RunOptions.HelpAll);
   }
   if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
