@@ -28,14 +28,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The log exists before the sandbox starts, so reading it never races the
+# background shell's redirection; the first line is the sandbox's URL.
+: >"$home/sandbox.log"
 "$build/sandbox/zorv-sandbox" --port 0 --test-controls >"$home/sandbox.log" &
 sandbox_pid=$!
 url=
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   url=$(head -n 1 "$home/sandbox.log")
   [ -n "$url" ] && break
   sleep 0.1
 done
+if [ -z "$url" ]; then
+  echo "the sandbox did not start" >&2
+  exit 1
+fi
 curl -sf -o /dev/null -H 'Content-Type: application/json' \
   --data-binary "@-" "$url/__sandbox/config" <<JSON
 {"catalogue": $(cat "$catalogue")}
