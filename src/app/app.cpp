@@ -89,7 +89,11 @@ result::RunResult Run(const std::vector<std::string>& args) {
   }
   file::CliFilesStorage().RemoveStaleSessionWrites();
 
-  if (auto err = configuration::LoadConfiguration()) {
+  // A completion request runs on every TAB and writes nothing: without a
+  // configuration yet it answers from the defaults.
+  if (auto err = configuration::LoadConfiguration(provider.IsActive()
+                                                      ? configuration::MissingFile::UseDefaults
+                                                      : configuration::MissingFile::Create)) {
     logger::Log(localize::LogLoadingConfigFailed);
     return result::Error(*err).Build();
   }

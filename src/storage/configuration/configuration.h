@@ -95,11 +95,18 @@ class ReadWriter : public Reader {
   virtual void SetUserName(std::string_view user) = 0;
 };
 
+// What loading does when there is no configuration file yet.
+enum class MissingFile {
+  Create,       // write a new file (and remove any session stored for it)
+  UseDefaults,  // answer from the defaults and write nothing
+};
+
 // Loads the configuration file of the file locations set for this run
-// (creating it when missing), refuses a file written by a newer client and
-// fills in defaults. The session identifier is fetched from session storage
-// only when it is first asked for (Reader::SessionID) or by LoadSessionID.
-usererr::MaybeError LoadConfiguration();
+// (creating it when missing, unless told otherwise), refuses a file written
+// by a newer client and fills in defaults. The session identifier is fetched
+// from session storage only when it is first asked for (Reader::SessionID)
+// or by LoadSessionID.
+usererr::MaybeError LoadConfiguration(MissingFile missing = MissingFile::Create);
 
 // Fetches the session identifier of the loaded configuration unless that has
 // happened already; the error of fetching it (a session file that cannot be

@@ -33,8 +33,8 @@ std::string& clientVersionOverride() {
 }
 
 // Fills in the server URL and a "default" entry for every setting that has
-// none, and saves when anything was added.
-usererr::MaybeError initDefaultsAndSettings(mutableConfiguration& config) {
+// none, and saves when anything was added (and saving is wanted).
+usererr::MaybeError initDefaultsAndSettings(mutableConfiguration& config, bool save = true) {
   bool saveRequired = false;
   if (config.file.SERVERURL.empty()) {
     config.file.SERVERURL = DefaultServerURL();
@@ -43,7 +43,7 @@ usererr::MaybeError initDefaultsAndSettings(mutableConfiguration& config) {
   for (const settings::Setting* setting : settings::Settings()) {
     if (config.initNewSetting(*setting)) saveRequired = true;
   }
-  if (saveRequired) return config.Save();
+  if (saveRequired && save) return config.Save();
   return std::nullopt;
 }
 
@@ -73,7 +73,7 @@ void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration) {
   clientConfiguration() = std::move(configuration);
 }
 
-usererr::MaybeError LoadConfiguration() {
+usererr::MaybeError LoadConfiguration(MissingFile missing) {
   auto owned = std::make_unique<mutableConfiguration>();
   mutableConfiguration& config = *owned;
   clientConfiguration() = std::move(owned);
@@ -84,6 +84,14 @@ usererr::MaybeError LoadConfiguration() {
 
   usererr::Result<bool> exists = storage.LoginConfigurationExists();
   if (!exists) return exists.error();
+  if (!*exists && missing == MissingFile::UseDefaults) {
+    // Nothing is written and the session storage is not asked: the next run
+    // that may write creates the file and clears any session stored for it.
+    config.setVersion(clientVersion());
+    config.SetSessionID("");
+    config.rememberAsSaved();
+    return initDefaultsAndSettings(config, false);
+  }
   if (!*exists) {
     // A new configuration starts without a session: the first save removes
     // any identifier still stored for it.

@@ -215,6 +215,7 @@ TEST(CompletionWithoutCatalogue, FailsAsTheKindOfWordAsks) {
 
 TEST_F(CompletionProtocol, ADamagedConfigurationEndsTheRequestQuietly) {
   const std::string config = home_->Home().ConfigFile();
+  home_->Zorv({"--version"});  // an ordinary run creates the configuration
   ASSERT_TRUE(FileExists(config));
   WriteFile(config, "{ damaged");
   const RunOutput r = home_->Zorv({"lis", ac("bash", "lis")}, {}, std::string("y\n"));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,21 @@ TEST(CredentialStoreE2E, LocalCommandsNeverContactTheCredentialStore) {
   // A command that uses the session does ask the store (and falls back to
   // the session file when it cannot be reached).
   EXPECT_EQ(RunZorv(home, {"logout"}, env).exitCode, 0);
+  EXPECT_GT(bus.Connections(), 0);
+}
+
+// The first TAB may come before any other run: it neither creates the
+// configuration nor clears a stored session through the store; the next
+// ordinary run does both.
+TEST(CredentialStoreE2E, CompletionWithoutAConfigurationWritesNothingAndAsksNoStore) {
+  TempHome home;
+  CountingBus bus(home.Path() + "/bus");
+  const std::map<std::string, std::string> env{{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}};
+  RunZorv(home, {"--autocomplete=ac:1:bash:li"}, env);
+  EXPECT_EQ(bus.Connections(), 0);
+  EXPECT_FALSE(std::filesystem::exists(home.ConfigFile()));
+  ASSERT_EQ(RunZorv(home, {"--version"}, env).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(home.ConfigFile()));
   EXPECT_GT(bus.Connections(), 0);
 }
 
