@@ -32,8 +32,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
 std::string itemText(const configuration::TargetHierarchyItem& item) {
   const std::string property =
       item.Type == configuration::NodeTypeGlobalAccount
-          ? localize::Sprintf(localize::TargetInfoPropertySubdomain, item.Subdomain)
-          : localize::Sprintf(localize::TargetInfoPropertyId, item.ID);
+          ? localize::Sprintf(localize::TargetInfoPropertySubdomain, DisplayText(item.Subdomain))
+          : localize::Sprintf(localize::TargetInfoPropertyId, DisplayText(item.ID));
   return DisplayText(item.DisplayName) + " (" + itemTypeToText(item.Type) + ", " + property + ")";
 }
 

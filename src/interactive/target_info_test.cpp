@@ -60,6 +60,19 @@ TEST_F(TargetInfo, AnItemOfAnUnknownTypeShowsNoTypeText) {
             "<Info>  └─ F (, ID: f-guid)</Info>");
 }
 
+// Subdomains and IDs come from the server like the names: shown, never
+// executed.
+TEST_F(TargetInfo, ServerTextsOfEveryItemAreShownVisibly) {
+  cfg_.sessionID = "session";
+  cfg_.file.TARGETHIERARCHY = {{"globalaccount", "ga\x1b]0;t\x07", "g", "G\x1b[2J", std::nullopt},
+                               {"subaccount", "s", "id-\x1b[31m", "S", std::nullopt}};
+  const std::string info = BuildNowTargetingInformation(cfg_);
+  EXPECT_EQ(info.find('\x1b'), std::string::npos) << info;
+  EXPECT_EQ(info.find('\x07'), std::string::npos) << info;
+  EXPECT_NE(info.find("ga\\u001b]0;t\\u0007"), std::string::npos) << info;
+  EXPECT_NE(info.find("id-\\u001b[31m"), std::string::npos) << info;
+}
+
 TEST_F(TargetInfo, IsEmptyWithoutSession) {
   cfg_.file.TARGETHIERARCHY = kThreeLevels;
   EXPECT_EQ(BuildTargetInformation(cfg_), "");
