@@ -1,3 +1,8 @@
+# Test code is compiled without optimisation: it only drives the code under
+# test, which keeps the build's own flags, and unoptimised it compiles in
+# about half the time.
+set(ZORV_TEST_COMPILE_OPTIONS -O0)
+
 # zorv_package(DEPS <targets...> [TEST_DEPS <targets...>])
 #
 # Declares the package of the current source folder: every *.cpp except
@@ -31,6 +36,7 @@ function(zorv_package)
   if(tests)
     add_executable(${target}_test ${tests})
     target_link_libraries(${target}_test PRIVATE ${target} ${PKG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_compile_options(${target}_test PRIVATE ${ZORV_TEST_COMPILE_OPTIONS})
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS unit ENVIRONMENT "ZORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
@@ -42,6 +48,7 @@ function(zorv_e2e_test name)
   cmake_parse_arguments(E2E "" "" "LABELS" ${ARGN})
   add_executable(${name} ${E2E_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE zorv_e2e_harness GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${ZORV_TEST_COMPILE_OPTIONS})
   add_dependencies(${name} zorv)
   if(TARGET zorv-sandbox)
     add_dependencies(${name} zorv-sandbox)

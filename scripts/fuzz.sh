@@ -6,6 +6,8 @@
 # target reports a finding (a crash, a sanitizer report, a leak, a time-out
 # or running out of memory); the input that shows it is kept in
 # build-fuzz/findings/NAME/. Prints the executions each target reached.
+# ZORV_FUZZ_BUILD_TARGET=all builds the rest of that tree too (the unit
+# tests, then run under the same sanitizers).
 #   scripts/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +24,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
   -DZORV_BUILD_FUZZ=ON -DZORV_BUILD_E2E=OFF -DZORV_BUILD_BENCH=OFF \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
-cmake --build "$dir" -j "${ZORV_JOBS:-$cores}" --target zorv-fuzz
+cmake --build "$dir" -j "${ZORV_JOBS:-$cores}" --target "${ZORV_FUZZ_BUILD_TARGET:-zorv-fuzz}"
 
 if [ "$#" -gt 0 ]; then
   targets=("$@")
