@@ -274,7 +274,8 @@ std::vector<std::string> MultiSelectState::Marked() const {
 MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
   const std::optional<input::ConsoleMode> console = input::checkAndgetTerminalHandleForInput();
   if (!console) return {{}, std::string(std::strerror(ENOTTY))};
-  const int out = input::StdOutFd();
+  // Drawn where prompts go: the error stream under the JSON format.
+  const int out = input::PromptFd();
   input::ConsoleModeGuard restore(*console);
   if (std::optional<std::string> error = input::enableRawMode(*console)) return {{}, *error};
   // Caught after raw mode is on, so that this question, not the general

@@ -53,5 +53,22 @@ TEST_F(JsonPromptsE2E, AConfirmedCommandPrintsOnlyItsDocument) {
   EXPECT_EQ(no.out, "");
 }
 
+// The full-screen favorites choice is a prompt too: with the JSON format its
+// screen goes to the error stream (the terminal here), and standard output
+// (a file here) gets none of it.
+TEST_F(JsonPromptsE2E, TheFavoritesChoiceDrawsOnTheErrorStream) {
+  LoggedIn::LogIn(home_);
+  const std::string out = home_.Path() + "/out";
+  TerminalSession session({"--format", "json", "target", "--set-favorites"},
+                          home_.Env({{"TERM", "xterm"}}), out);
+  ASSERT_TRUE(session.Expect("Select Global Account favorites")) << session.Output();
+  session.Send(" ");
+  session.Send("\r");
+  EXPECT_EQ(session.Wait(), 0) << session.Output();
+  const std::string written = ReadFile(out);
+  EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+  EXPECT_EQ(written.find("Select Global Account favorites"), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace zorv::e2e::terminal

@@ -46,7 +46,8 @@ std::string Stty(const std::string& path) {
 }
 
 TerminalSession::TerminalSession(const std::vector<std::string>& args,
-                                 const std::map<std::string, std::string>& env) {
+                                 const std::map<std::string, std::string>& env,
+                                 const std::string& stdoutFile) {
   winsize ws{};
   ws.ws_col = 80;
   ws.ws_row = 24;
@@ -73,6 +74,11 @@ TerminalSession::TerminalSession(const std::vector<std::string>& args,
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (login_tty(dup(slave)) != 0) _exit(126);
+    if (!stdoutFile.empty()) {
+      const int file = open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
+      close(file);
+    }
     auto a = cStrings(argv);
     auto e = cStrings(envv);
     execve(argv[0].c_str(), a.data(), e.data());

@@ -17,9 +17,11 @@ namespace zorv::e2e::terminal {
 class TerminalSession {
  public:
   // Starts the program on a new pseudo-terminal (80 columns); the terminal's
-  // settings are read before it starts.
+  // settings are read before it starts. With `stdoutFile`, standard output
+  // goes to that file instead, as with `zorv ... > FILE`.
   TerminalSession(const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env);
+                  const std::map<std::string, std::string>& env,
+                  const std::string& stdoutFile = "");
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
