@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,9 @@ bool acceptsGzip(const httplib::Request& req) {
   const size_t end = accepted.find(',', at);
   std::string parameters = accepted.substr(at + 4, end == std::string::npos ? end : end - at - 4);
   std::erase(parameters, ' ');
-  return parameters.rfind(";q=0", 0) != 0 || parameters.rfind(";q=0.", 0) == 0;
+  // A weight of zero ("q=0", "q=0.0", ...) refuses the coding.
+  if (parameters.rfind(";q=", 0) != 0) return true;
+  return std::strtod(parameters.c_str() + 3, nullptr) > 0.0;
 }
 
 bool gzip(const std::string& in, std::string& out) {

@@ -44,8 +44,10 @@ TEST(Compression, GzipForClientsThatAcceptItPlainOtherwise) {
     std::string accepted;
     std::string encoding;  // empty: sent plain
   } cases[] = {
-      {"br, gzip, deflate", "gzip"}, {"gzip", "gzip"}, {"gzip;q=0.5, br", "gzip"}, {"br", ""},
-      {"gzip;q=0, br", ""},
+      {"br, gzip, deflate", "gzip"}, {"gzip", "gzip"},
+      {"gzip;q=0.5, br", "gzip"},    {"br", ""},
+      {"gzip;q=0, br", ""},          {"gzip;q=0.0", ""},
+      {"gzip; q=0.000, br", ""},     {"gzip;q=0.001", "gzip"},
   };
   for (const auto& c : cases) {
     const auto r = client.Get(path, {{"Accept-Encoding", c.accepted}});
