@@ -6,8 +6,8 @@
 # target reports a finding (a crash, a sanitizer report, a leak, a time-out
 # or running out of memory); the input that shows it is kept in
 # build-fuzz/findings/NAME/. Prints the executions each target reached.
-# ZORV_FUZZ_BUILD_TARGET=all builds the rest of that tree too (the unit
-# tests, then run under the same sanitizers).
+# ZORV_FUZZ_WITH_TESTS=1 builds the rest of that tree too: zorv, the sandbox
+# and the unit and end-to-end tests, to run them under the same sanitizers.
 #   scripts/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,14 +17,20 @@ dir="${ZORV_FUZZ_BUILD_DIR:-build-fuzz}"
 cores="$(nproc)"
 parallel="${ZORV_FUZZ_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}"
 
+if [ "${ZORV_FUZZ_WITH_TESTS:-0}" = 1 ]; then
+  e2e=ON build_target=all
+else
+  e2e=OFF build_target=zorv-fuzz
+fi
+
 # -O1 with line tables: quick to build, fast enough to fuzz, readable stacks.
 flags="-O1 -gline-tables-only -fsanitize=address,undefined,fuzzer-no-link"
 flags="$flags -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
-  -DZORV_BUILD_FUZZ=ON -DZORV_BUILD_E2E=OFF -DZORV_BUILD_BENCH=OFF \
+  -DZORV_BUILD_FUZZ=ON -DZORV_BUILD_E2E="$e2e" -DZORV_BUILD_BENCH=OFF \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
-cmake --build "$dir" -j "${ZORV_JOBS:-$cores}" --target "${ZORV_FUZZ_BUILD_TARGET:-zorv-fuzz}"
+cmake --build "$dir" -j "${ZORV_JOBS:-$cores}" --target "$build_target"
 
 if [ "$#" -gt 0 ]; then
   targets=("$@")

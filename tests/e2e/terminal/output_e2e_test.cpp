@@ -123,11 +123,25 @@ TEST_F(OutputE2E, AFailedWriteOnStandardOutputIsAnError) {
   EXPECT_EQ(closed.err.find("Writing to standard output failed"), std::string::npos) << closed.err;
 }
 
+// Built with AddressSanitizer, as zorv then is too: its shadow memory needs
+// more address space than any sensible limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kAddressSpaceLimit = "";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* kAddressSpaceLimit = "";
+#else
+constexpr const char* kAddressSpaceLimit = "ulimit -v 4000000; ";
+#endif
+#else
+constexpr const char* kAddressSpaceLimit = "ulimit -v 4000000; ";
+#endif
+
 TEST_F(OutputE2E, AFileArgumentFromAnEndlessSourceStopsAtTheLimit) {
   // Without the limit, reading would stop only when memory runs out.
-  const RunOutput r = shell(
-      "ulimit -v 4000000; zorv create accounts/directory --display-name D "
-      "--custom-properties /dev/zero");
+  const RunOutput r = shell(std::string(kAddressSpaceLimit) +
+                            "zorv create accounts/directory --display-name D "
+                            "--custom-properties /dev/zero");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("Value of parameter --custom-properties exceeds the maximum allowed "
                        "length of 67,108,864 bytes."),
