@@ -349,5 +349,137 @@ TEST_F(CommandsE2E, DamagedDefinitionInTheCacheIsDownloadedAgain) {
   EXPECT_NE(ReadFile(cacheFile).find(from), std::string::npos) << "cache not replaced";
 }
 
+// A served definition whose response mapping cases all have a condition
+// would leave answers that no case takes: the catalogue is refused when it is
+// read, so running the command and asking for its help end with that error,
+// never with an abort, and nothing is sent.
+TEST_F(CommandsE2E, DefinitionWithoutDefaultResponseCaseIsRefused) {
+  ASSERT_EQ(control("POST", "/__sandbox/config", R"({"catalogue": {"groups": {"ops": {
+    "objectTypes": {"job": {"actions": {"run": {"index": 0,
+      "parameters": {"name": {"keys": ["--name"], "optionality": "optional", "index": 0}},
+      "responseMappings": [{"case": [{"parameterSet": {"name": "name"}}],
+                            "response": [{"statusCodes": [200]}]}]}}}}}}}})")
+                .status,
+            200);
+  TempHome fresh;  // no catalogue cached to fall back on
+  const std::map<std::string, std::string> defaultServer{{"ZORV_DEFAULTSERVER", sandbox_->URL()}};
+  const std::string refused = "Could not unmarshal metadata json";
+  const struct {
+    const TempHome& home;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> inErr;
+  } cases[] = {
+      // No case would take the answer to this call.
+      {home_, {}, {"run", "ops/job"}, 1, {refused + "\n\n", "ERROR\n"}},
+      {home_,
+       {},
+       {"--verbose", "run", "ops/job", "--name", "x"},
+       1,
+       {refused +
+        " (/groups/ops/objectTypes/job/actions/run/responseMappings: the command definition has "
+        "no response mapping case without a condition)"}},
+      // Help falls back to the catalogue cached at login, which lacks the command.
+      {home_,
+       {},
+       {"help", "run", "ops/job"},
+       0,
+       {"Could not obtain help from CLI server. Displaying help from cache...\n"}},
+      {fresh, defaultServer, {"help", "run", "ops/job"}, 1, {refused, "Could not obtain help"}},
+      {fresh, defaultServer, {"run", "ops/job", "--help"}, 1, {refused, "Could not obtain help"}},
+  };
+  for (const auto& c : cases) {
+    const RunOutput r = RunZorv(c.home, c.args, c.env);
+    const std::string shown = c.args[0] + " " + c.args[1] + "\n" + r.err;
+    EXPECT_EQ(r.exitCode, c.exitCode) << shown;
+    for (const std::string& text : c.inErr) {
+      EXPECT_NE(r.err.find(text), std::string::npos) << "missing " << text << " in\n" << shown;
+    }
+    for (const char* abort : {"missing default response mapping case", "Assertion"}) {
+      EXPECT_EQ(r.err.find(abort), std::string::npos) << shown;
+    }
+    EXPECT_EQ(r.out.find("Usage: zorv [OPTIONS] run ops/job"), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(commandRequests().empty());
+}
+
+// How the engine ends when a query wants more memory than its budget: built
+// with AddressSanitizer (zorv is then too), the sanitizer's allocator ends it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr char kOutOfMemory[] = "the query engine ended unexpectedly (";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr char kOutOfMemory[] = "the query engine ended unexpectedly (";
+#else
+constexpr char kOutOfMemory[] = "the query needed more than its budget of 1,024 MiB of memory";
+#endif
+#else
+constexpr char kOutOfMemory[] = "the query needed more than its budget of 1,024 MiB of memory";
+#endif
+
+// Queries of a rendering that run forever, exhaust memory or the stack, or
+// write to the error stream: each runs in a child process held to a budget,
+// a query cut short shows "<null>" with the reason in the trace, and the
+// other properties and the run go on. The engine's error stream reaches
+// nothing of the user's.
+TEST_F(CommandsE2E, RunawayQueriesOfARenderingShowAsNull) {
+  const struct {
+    std::string label;
+    std::string query;
+    std::string shown;
+    std::string reason;  // the start of the failure in the trace; "" when none
+  } properties[] = {
+      {"Plain", ".a", "alpha", ""},
+      {"Debug", ".a | debug", "alpha", ""},
+      {"Stderr", "stderr | .a", "alpha", ""},
+      // Printing a value nested 200000 levels deep overflows the stack.
+      {"Deep", "reduce range(200000) as $i (null; {a: .}) | tostring", "<null>",
+       "the query engine ended unexpectedly ("},
+      // Doubles a text past the memory budget.
+      {"Huge", "reduce range(40) as $i (\"x\"; . + .) | length", "<null>", kOutOfMemory},
+      {"Endless", "until(false; .)", "<null>", "the query ran longer than its budget of "},
+      {"After", ".b", "beta", ""},
+  };
+  json::Value list = json::Value::MakeArray();
+  std::string expectedOut;
+  for (const auto& p : properties) {
+    json::Value property = json::Value::MakeObject();
+    property["label"] = p.label;
+    property["query"] = p.query;
+    list.PushBack(property);
+    expectedOut += p.label + ": " + p.shown + "\n";
+  }
+  ASSERT_EQ(control("POST", "/__sandbox/config",
+                    R"({"catalogue": {"groups": {"ops": {
+    "objectTypes": {"report": {"actions": {"show": {"index": 0,
+      "responseMappings": [{"case": [], "response": [{"statusCodes": [200],
+        "renderings": [{"format": "object", "properties": )" +
+                        json::Write(list) + "}]}]}]}}}}}}}}")
+                .status,
+            200);
+  ASSERT_EQ(control("POST", "/__sandbox/faults", R"({"path": "/command/*?show",
+    "body": "{\"a\": \"alpha\", \"b\": \"beta\", \"note\": \"raw-body-marker\"}",
+    "contentType": "application/json"})")
+                .status,
+            201);
+
+  const RunOutput r = zorv({"--verbose", "show", "ops/report"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expectedOut);
+  EXPECT_NE(r.err.find("OK\n"), std::string::npos) << r.err;
+  for (const auto& p : properties) {
+    const std::string failed = "Query '" + p.query + "' failed with ";
+    if (p.reason.empty()) {
+      EXPECT_EQ(r.err.find(failed), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(failed + p.reason), std::string::npos) << failed << "\n" << r.err;
+    }
+  }
+  EXPECT_EQ(r.err.find("raw-body-marker"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("DEBUG"), std::string::npos) << r.err;
+  EXPECT_EQ(commandRequests().size(), 1u);
+}
+
 }  // namespace
 }  // namespace zorv::e2e
