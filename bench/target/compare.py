@@ -16,6 +16,10 @@ import time
 LAST_SUBACCOUNT = "b0000000-0000-4000-8000-000000004999"
 
 
+# zorv against curl fetching the same hierarchy.
+GOAL = 1.5
+
+
 def timed(argv, env, stdin=subprocess.DEVNULL):
     start = time.perf_counter()
     subprocess.run(argv, env=env, stdin=stdin, stdout=subprocess.DEVNULL,
@@ -71,6 +75,7 @@ def main(zorv, sandbox, seed, repetitions):
         # compression, which shows what the server's compression costs.
         print("%-40s %9s %9s %7s %9s %7s" % ("case (median ms)", "zorv", "curl", "ratio",
                                               "identity", "ratio"))
+        worst = 0.0
         for label, zorv_argv, curl_argv, plain_argv in cases:
             for argv in (zorv_argv, curl_argv, plain_argv):
                 timed(argv, env)
@@ -85,6 +90,8 @@ def main(zorv, sandbox, seed, repetitions):
                 plain_ms.append(timed(plain_argv, env))
             z, c, p = (statistics.median(v) for v in (zorv_ms, curl_ms, plain_ms))
             print("%-40s %9.2f %9.2f %7.2f %9.2f %7.2f" % (label, z, c, z / c, p, z / p))
+            worst = max(worst, z / c)
+        print("goal: each <= %.1f x curl: %s" % (GOAL, "met" if worst <= GOAL else "missed"))
     finally:
         server.terminate()
         server.wait()
