@@ -5,11 +5,9 @@
 #   REPETITIONS repetitions per comparison (default: 31)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
+. "$here/../common/build.sh"
 
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv_bench_catalogue_decode
+build_targets zorv_bench_catalogue_decode
 
 catalogue="$build/bench/catalogue_decode/catalogue-5mb.json"
 if [ ! -f "$catalogue" ] || [ "$here/generate_catalogue.py" -nt "$catalogue" ]; then

@@ -10,11 +10,9 @@
 #   REPETITIONS rounds (default: 31)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
+. "$here/../common/build.sh"
 
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv zorv_bench_completion
+build_targets zorv zorv_bench_completion
 
 catalogue="$build/bench/completion/catalogue-5mb.json"
 generator="$root/bench/catalogue_decode/generate_catalogue.py"

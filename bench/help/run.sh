@@ -8,11 +8,9 @@
 #   REPETITIONS repetitions per comparison (default: 31)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
+. "$here/../common/build.sh"
 
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv zorv-sandbox zorv_bench_help
+build_targets zorv zorv-sandbox zorv_bench_help
 
 catalogue="$build/bench/help/catalogue-5mb.json"
 generator="$root/bench/catalogue_decode/generate_catalogue.py"

@@ -5,8 +5,6 @@
 #   BUILD_DIR   build folder (default: build in the source tree)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv zorv-sandbox >/dev/null
+. "$here/../common/build.sh"
+build_targets zorv zorv-sandbox
 python3 "$here/compare.py" "$build/src/zorv" "$build/sandbox/zorv-sandbox" "${PAIRS:-41}"

@@ -5,8 +5,6 @@
 #   PAIRS       interleaved pairs (default: 41)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv zorv-sandbox
+. "$here/../common/build.sh"
+build_targets zorv zorv-sandbox
 /usr/bin/python3 "$here/server_list.py" "$build/src/zorv" "$build/sandbox/zorv-sandbox" "${PAIRS:-41}"

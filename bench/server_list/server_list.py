@@ -98,8 +98,10 @@ def compare(zorv_args, curl_args, env, pairs, label):
     print(f"CPU time ratio (median of {pairs} pairs): {statistics.median(cpu_ratios):.2f}x")
 
 
-def main():
-    zorv, sandbox, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def run(zorv, sandbox, pairs, command, label, expect=""):
+    """Logs in to a fresh sandbox, runs `zorv COMMAND` once (which caches the
+    catalogue and must succeed and show `expect`), records the two requests
+    the next run sends and compares zorv with curl sending them."""
     work = tempfile.mkdtemp(prefix="zorv-bench-")
     proc, url, ca = start_sandbox(sandbox, os.path.join(work, "state"))
     try:
@@ -110,10 +112,12 @@ def main():
         for v in ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
             env.pop(v, None)
         subprocess.run([zorv, "login", "--url", url, "--user", USER, "--password", PASSWORD,
-                        "--subdomain", SUBDOMAIN], env=env, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, check=True)
-        zorv_args = [zorv] + COMMAND
-        timed(zorv_args, env)  # the catalogue is cached from here on
+                        "--subdomain", SUBDOMAIN], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        zorv_args = [zorv] + command
+        shown = subprocess.run(zorv_args, env=env, capture_output=True, text=True)
+        if shown.returncode != 0 or expect not in shown.stdout:
+            sys.exit(f"{label} failed: " + shown.stdout + shown.stderr)
         control(url, ca, "/__sandbox/journal", "DELETE")
         timed(zorv_args, env)
         sent = control(url, ca, "/__sandbox/journal")["requests"]
@@ -121,11 +125,16 @@ def main():
             sys.exit(f"zorv sent {len(sent)} requests, expected 2")
         curl_args = curl_arguments(url, ca, sent)
         timed(curl_args, env)
-        compare(zorv_args, curl_args, env, pairs, "zorv list accounts/subaccount")
+        compare(zorv_args, curl_args, env, pairs, label)
     finally:
         proc.terminate()
         proc.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    zorv, sandbox, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    run(zorv, sandbox, pairs, COMMAND, "zorv list accounts/subaccount")
 
 
 if __name__ == "__main__":

@@ -6,13 +6,10 @@
 #   REPETITIONS pairs per comparison (default: 41)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
+. "$here/../common/build.sh"
 runs=${REPETITIONS:-41}
 
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv zorv_bench_compare zorv_bench_catalogue_read \
-  zorv_bench_catalogue_decode >/dev/null
+build_targets zorv zorv_bench_compare zorv_bench_catalogue_read zorv_bench_catalogue_decode
 
 zorv="$build/src/zorv"
 compare="$build/bench/startup/zorv_bench_compare"

@@ -4,7 +4,6 @@
 #   BUILD_DIR   build folder (default: build in the source tree)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target run_bench_table_render
+. "$here/../common/build.sh"
+build_targets zorv_bench_table_render
+"$build/bench/table_render/zorv_bench_table_render" 10000 21

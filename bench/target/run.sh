@@ -7,11 +7,9 @@
 #   REPETITIONS repetitions per comparison (default: 9)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
+. "$here/../common/build.sh"
 
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zorv zorv-sandbox
+build_targets zorv zorv-sandbox
 
 seed="$build/bench/target/seed-5000.json"
 mkdir -p "$(dirname "$seed")"
