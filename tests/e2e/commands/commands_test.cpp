@@ -406,17 +406,10 @@ TEST_F(CommandsE2E, DefinitionWithoutDefaultResponseCaseIsRefused) {
 
 // How the engine ends when a query wants more memory than its budget: built
 // with AddressSanitizer (zorv is then too), the sanitizer's allocator ends it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr char kOutOfMemory[] = "the query engine ended unexpectedly (";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr char kOutOfMemory[] = "the query engine ended unexpectedly (";
-#else
-constexpr char kOutOfMemory[] = "the query needed more than its budget of 1,024 MiB of memory";
-#endif
-#else
-constexpr char kOutOfMemory[] = "the query needed more than its budget of 1,024 MiB of memory";
-#endif
+constexpr const char* kOutOfMemory = kBuiltWithAddressSanitizer
+                                         ? "the query engine ended unexpectedly ("
+                                         : "the query needed more than its budget of 1,024 MiB "
+                                           "of memory";
 
 // Queries of a rendering that run forever, exhaust memory or the stack, or
 // write to the error stream: each runs in a child process held to a budget,

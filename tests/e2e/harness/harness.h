@@ -11,6 +11,22 @@
 // as a child process.
 namespace zorv::e2e {
 
+// Whether the tests, and so the zorv binary of the same build, are built with
+// AddressSanitizer: its shadow memory and allocator change what address-space
+// and memory limits do to a run.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORV_E2E_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORV_E2E_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ZORV_E2E_ADDRESS_SANITIZER
+inline constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+inline constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 // Paths of the built binaries.
 std::string ZorvBinary();
 std::string SandboxBinary();

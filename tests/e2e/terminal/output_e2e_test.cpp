@@ -123,19 +123,9 @@ TEST_F(OutputE2E, AFailedWriteOnStandardOutputIsAnError) {
   EXPECT_EQ(closed.err.find("Writing to standard output failed"), std::string::npos) << closed.err;
 }
 
-// Built with AddressSanitizer, as zorv then is too: its shadow memory needs
-// more address space than any sensible limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kAddressSpaceLimit = "";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr const char* kAddressSpaceLimit = "";
-#else
-constexpr const char* kAddressSpaceLimit = "ulimit -v 4000000; ";
-#endif
-#else
-constexpr const char* kAddressSpaceLimit = "ulimit -v 4000000; ";
-#endif
+// Under AddressSanitizer the shadow memory needs more address space than
+// any sensible limit.
+constexpr const char* kAddressSpaceLimit = kBuiltWithAddressSanitizer ? "" : "ulimit -v 4000000; ";
 
 TEST_F(OutputE2E, AFileArgumentFromAnEndlessSourceStopsAtTheLimit) {
   // Without the limit, reading would stop only when memory runs out.
