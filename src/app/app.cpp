@@ -87,7 +87,9 @@ result::RunResult Run(const std::vector<std::string>& args) {
   if (auto err = file::SetFileStorageLocations(getUserDefinedConfigLocation())) {
     if (!provider.IsActive()) return result::Error(*err).Build();
   }
-  file::CliFilesStorage().RemoveStaleSessionWrites();
+  // A session file left half-written by a killed run is removed at the next
+  // ordinary start; a completion request (every TAB) writes nothing.
+  if (!provider.IsActive()) file::CliFilesStorage().RemoveStaleSessionWrites();
 
   // A completion request runs on every TAB and writes nothing: without a
   // configuration yet it answers from the defaults.
