@@ -6,12 +6,16 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,21 +178,54 @@ RunOutput RunZorv(const TempHome& home, const std::vector<std::string>& args,
   return RunProgram(ZorvBinary(), args, home.Env(extraEnv), input);
 }
 
+std::string Stty(const std::string& path) {
+  std::string out;
+  FILE* p = popen(("stty -a -F " + path + " 2>&1").c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[512];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env, int columns, int rows) {
+                       const std::map<std::string, std::string>& env, const Options& options) {
   winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(columns);
-  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(options.columns);
+  ws.ws_row = static_cast<unsigned short>(options.rows);
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> envv = envList(env);
-  const pid_t pid = forkpty(&fd_, nullptr, nullptr, &ws);
+  char name[128] = {};
+  int slave = -1;
+  if (openpty(&fd_, &slave, name, nullptr, &ws) != 0) return;
+  if (options.keepTerminal) {
+    slave_ = slave;
+    slaveName_ = name;
+    settingsBefore_ = Stty(slaveName_);
+  }
+  const pid_t pid = fork();
   if (pid == 0) {
+    close(fd_);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (login_tty(slave) != 0) _exit(126);
+    if (!options.stdoutFile.empty()) {
+      const int file = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
+      close(file);
+    }
     auto a = cStrings(argv);
     auto e = cStrings(envv);
     execve(program.c_str(), a.data(), e.data());
     _exit(127);
   }
+  if (!options.keepTerminal) close(slave);
   pid_ = pid;
 }
 
@@ -198,6 +235,7 @@ PtySession::~PtySession() {
     waitpid(pid_, nullptr, 0);
   }
   if (fd_ >= 0) close(fd_);
+  if (slave_ >= 0) close(slave_);
 }
 
 void PtySession::readAvailable(int timeoutMs) {
@@ -208,19 +246,22 @@ void PtySession::readAvailable(int timeoutMs) {
   if (n > 0) output_.append(buf, static_cast<size_t>(n));
 }
 
-bool PtySession::Expect(const std::string& text, std::chrono::milliseconds timeout) {
+bool PtySession::reaped() {
+  int status = 0;
+  if (exited_ || pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return exited_;
+  exited_ = true;
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
+bool PtySession::Expect(const std::string& text, size_t from, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (output_.find(text) == std::string::npos) {
+  while (output_.find(text, from) == std::string::npos) {
     if (Clock::now() > deadline) return false;
     readAvailable(20);
-    if (!exited_) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        for (int i = 0; i < 10; ++i) readAvailable(10);
-        return output_.find(text) != std::string::npos;
-      }
+    if (!exited_ && reaped()) {
+      for (int i = 0; i < 10; ++i) readAvailable(10);
+      return output_.find(text, from) != std::string::npos;
     }
   }
   return true;
@@ -233,6 +274,11 @@ void PtySession::Send(const std::string& keys) {
     if (n <= 0) return;
     off += static_cast<size_t>(n);
   }
+}
+
+void PtySession::Signal(int signal) {
+  // Once reaped, the process id may belong to another process.
+  if (!reaped() && pid_ > 0) kill(pid_, signal);
 }
 
 bool PtySession::WaitForRawMode(std::chrono::milliseconds timeout) {
@@ -249,17 +295,16 @@ int PtySession::Wait(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!exited_) {
     readAvailable(20);
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else if (Clock::now() > deadline) {
-      return -1;
-    }
+    if (!reaped() && Clock::now() > deadline) return -1;
   }
-  for (int i = 0; i < 5; ++i) readAvailable(5);
+  // A kept terminal never reports its end, so each of these reads waits out
+  // its time when nothing is left; they stop at what is there.
+  const int drainMs = slave_ >= 0 ? 10 : 5;
+  for (int i = 0; i < 5; ++i) readAvailable(drainMs);
   return exitCode_;
 }
+
+std::string PtySession::SettingsNow() const { return slaveName_.empty() ? "" : Stty(slaveName_); }
 
 Sandbox::Sandbox(const Options& options) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "zorv-sandbox-XXXXXX").string();

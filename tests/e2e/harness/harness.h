@@ -73,37 +73,72 @@ RunOutput RunZorv(const TempHome& home, const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& extraEnv = {},
                   const std::optional<std::string>& input = std::nullopt);
 
-// A program running on a pseudo-terminal (80x24 unless given).
+// A program running on a pseudo-terminal (80x24 unless given). The child
+// starts as an interactive shell starts a foreground job: SIGINT, SIGQUIT,
+// SIGTERM and SIGHUP take their usual effect whatever the test runner ignored
+// or blocked, and no signal leaves a core file behind.
 class PtySession {
  public:
+  struct Options {
+    int columns = 80;
+    int rows = 24;
+    // Keeps the terminal open after the program ends, so that its settings
+    // can be compared before and after (SettingsBefore, SettingsNow).
+    bool keepTerminal = false;
+    // When set, standard output goes to this file instead, as with
+    // `program ... > FILE`.
+    std::string stdoutFile;
+  };
   PtySession(const std::string& program, const std::vector<std::string>& args,
-             const std::map<std::string, std::string>& env, int columns = 80, int rows = 24);
+             const std::map<std::string, std::string>& env, const Options& options);
+  PtySession(const std::string& program, const std::vector<std::string>& args,
+             const std::map<std::string, std::string>& env, int columns = 80, int rows = 24)
+      : PtySession(program, args, env, Options{columns, rows, false, {}}) {}
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Waits until the screen output so far contains `text`; false on timeout
-  // or when the program ended first.
+  // Waits until the screen output so far contains `text` (at or after
+  // `from`); false on timeout or when the program ended first.
+  bool Expect(const std::string& text, size_t from, std::chrono::milliseconds timeout);
   bool Expect(const std::string& text,
-              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return Expect(text, 0, timeout);
+  }
   void Send(const std::string& keys);
+  // Sends `signal` to the program (nothing once it has ended).
+  void Signal(int signal);
   // Waits until the program has put its terminal in raw mode (no line editing,
   // no signal keys), as the line editor does right after its prompt; keys sent
   // before that reach the terminal driver instead. False on timeout.
   bool WaitForRawMode(std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  // Waits for the program to end; returns its exit code (-1 on timeout).
+  // Waits for the program to end; returns its exit code, or 128 + the signal
+  // that ended it (-1 on timeout).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Everything the program wrote to the terminal so far.
   const std::string& Output() const { return output_; }
 
+  // `stty -a` of a kept terminal: as it was before the program started, and
+  // now.
+  const std::string& SettingsBefore() const { return settingsBefore_; }
+  std::string SettingsNow() const;
+
  private:
   void readAvailable(int timeoutMs);
+  // Notes the program's end if it has ended; true then.
+  bool reaped();
   int fd_ = -1;
+  int slave_ = -1;  // open only with keepTerminal
+  std::string slaveName_;
   int pid_ = -1;
   int exitCode_ = -1;
   bool exited_ = false;
   std::string output_;
+  std::string settingsBefore_;
 };
+
+// `stty -a` of the terminal at `path`.
+std::string Stty(const std::string& path);
 
 // The zorv-sandbox binary as a child process on a free loopback port.
 class Sandbox {

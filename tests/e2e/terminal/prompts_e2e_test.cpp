@@ -59,9 +59,10 @@ TEST_F(JsonPromptsE2E, AConfirmedCommandPrintsOnlyItsDocument) {
 TEST_F(JsonPromptsE2E, TheFavoritesChoiceDrawsOnTheErrorStream) {
   LoggedIn::LogIn(home_);
   const std::string out = home_.Path() + "/out";
-  TerminalSession session({"--format", "json", "target", "--set-favorites"},
-                          home_.Env({{"TERM", "xterm"}}), out);
-  ASSERT_TRUE(session.Expect("Select Global Account favorites")) << session.Output();
+  PtySession session(ZorvBinary(), {"--format", "json", "target", "--set-favorites"},
+                     home_.Env({{"TERM", "xterm"}}), KeptTerminal(out));
+  ASSERT_TRUE(session.Expect("Select Global Account favorites", kExpectTimeout))
+      << session.Output();
   session.Send(" ");
   session.Send("\r");
   EXPECT_EQ(session.Wait(), 0) << session.Output();

@@ -12,28 +12,30 @@ class SignalsE2E : public LoggedInTest {
   std::map<std::string, std::string> env() const { return home_.Env({{"TERM", "xterm"}}); }
 
   // A login that stops at the password prompt.
-  std::unique_ptr<TerminalSession> atPasswordPrompt() {
-    auto session = std::make_unique<TerminalSession>(
+  std::unique_ptr<PtySession> atPasswordPrompt() {
+    auto session = std::make_unique<PtySession>(
+        ZorvBinary(),
         std::vector<std::string>{"login", "--url", LoggedIn::Server().URL(), "--user", "alice"},
-        env());
-    EXPECT_TRUE(session->Expect("Password")) << session->Output();
+        env(), KeptTerminal());
+    EXPECT_TRUE(session->Expect("Password", kExpectTimeout)) << session->Output();
     return session;
   }
 
   // A deletion that stops at its yes/no question (raw mode).
-  std::unique_ptr<TerminalSession> atConfirmation() {
-    auto session = std::make_unique<TerminalSession>(
-        std::vector<std::string>{"delete", "accounts/subaccount",
-                                 std::string("-=") + kTrialSubaccount},
-        env());
-    EXPECT_TRUE(session->Expect("[no]> ")) << session->Output();
+  std::unique_ptr<PtySession> atConfirmation() {
+    auto session =
+        std::make_unique<PtySession>(ZorvBinary(),
+                                     std::vector<std::string>{"delete", "accounts/subaccount",
+                                                              std::string("-=") + kTrialSubaccount},
+                                     env(), KeptTerminal());
+    EXPECT_TRUE(session->Expect("[no]> ", kExpectTimeout)) << session->Output();
     return session;
   }
 };
 
 // What the program wrote after the prompt ends with a line end: the shell's
 // prompt does not start behind it.
-void expectLineEndedAfter(const TerminalSession& s, const std::string& prompt) {
+void expectLineEndedAfter(const PtySession& s, const std::string& prompt) {
   const size_t at = s.Output().rfind(prompt);
   ASSERT_NE(at, std::string::npos) << s.Output();
   const std::string rest = s.Output().substr(at + prompt.size());
@@ -64,8 +66,9 @@ TEST_F(SignalsE2E, CtrlCAtThePasswordPromptEndsTheLineAndTheProcess) {
 }
 
 TEST_F(SignalsE2E, CtrlCDuringABrowserLoginEndsTheLine) {
-  TerminalSession session({"login", "--url", LoggedIn::Server().URL(), "--sso", "manual"}, env());
-  ASSERT_TRUE(session.Expect("/browser/")) << session.Output();
+  PtySession session(ZorvBinary(), {"login", "--url", LoggedIn::Server().URL(), "--sso", "manual"},
+                     env(), KeptTerminal());
+  ASSERT_TRUE(session.Expect("/browser/", kExpectTimeout)) << session.Output();
   // Until the sandbox holds the client's request.
   for (int i = 0; i < 200; ++i) {
     if (LoggedIn::Control("GET", "/__sandbox/browser-logins").body.find("\"clientWaiting\":true") !=

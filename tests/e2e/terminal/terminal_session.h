@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <chrono>
 #include <map>
@@ -10,50 +9,22 @@
 
 #include "harness.h"
 
-// Driving zorv on a pseudo-terminal whose settings can be read before and
+// Running zorv on a pseudo-terminal whose settings can be read before and
 // after the run, and a sandbox with a logged-in home shared by the tests.
 namespace zorv::e2e::terminal {
 
-class TerminalSession {
- public:
-  // Starts the program on a new pseudo-terminal (80 columns); the terminal's
-  // settings are read before it starts. With `stdoutFile`, standard output
-  // goes to that file instead, as with `zorv ... > FILE`.
-  TerminalSession(const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env,
-                  const std::string& stdoutFile = "");
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
+// A pseudo-terminal (80x24) that outlives the program, so that its settings
+// can be compared before and after the run; with `stdoutFile`, standard output
+// goes to that file instead, as with `zorv ... > FILE`.
+inline PtySession::Options KeptTerminal(const std::string& stdoutFile = "") {
+  PtySession::Options options;
+  options.keepTerminal = true;
+  options.stdoutFile = stdoutFile;
+  return options;
+}
 
-  // Waits until the output so far contains `text` (after `from`).
-  bool Expect(const std::string& text, size_t from = 0,
-              std::chrono::milliseconds timeout = std::chrono::seconds(15));
-  void Send(const std::string& keys);
-  void Signal(int signal);
-  // Waits for the end; the exit code, or 128 + the signal that ended it;
-  // -1 on time-out.
-  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  const std::string& Output() const { return output_; }
-
-  // `stty -a` of the terminal: as it was before the program started, and now.
-  const std::string& SettingsBefore() const { return before_; }
-  std::string SettingsNow() const;
-
- private:
-  void readAvailable(int timeoutMs);
-  int master_ = -1;
-  int slave_ = -1;  // kept open, so that the terminal outlives the program
-  std::string slaveName_;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int exitCode_ = -1;
-  std::string output_;
-  std::string before_;
-};
-
-// `stty -a` of the terminal at `path`.
-std::string Stty(const std::string& path);
+// How long these tests wait for a text on the terminal.
+inline constexpr std::chrono::seconds kExpectTimeout{15};
 
 // One sandbox for the tests of a suite; a fresh home logged in as alice with
 // the global account ostrel-demo targeted.

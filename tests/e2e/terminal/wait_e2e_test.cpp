@@ -36,7 +36,7 @@ size_t count(const std::string& text, const std::string& part) {
 
 TEST_F(WaitE2E, TheStatusLineAppearsUpdatesAndIsErasedOnATerminal) {
   creationTakes(3000);
-  TerminalSession session(creation("waited-on-a-terminal"), env());
+  PtySession session(ZorvBinary(), creation("waited-on-a-terminal"), env(), KeptTerminal());
   EXPECT_EQ(session.Wait(), 0) << session.Output();
   const std::string& out = session.Output();
   const std::string line = "\r\x1b[2K";
@@ -62,15 +62,15 @@ TEST_F(WaitE2E, NothingOfItWithoutATerminalOrStyling) {
   EXPECT_EQ((piped.out + piped.err).find("Waiting for create"), std::string::npos) << piped.err;
   EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
   // A terminal that shows no styling.
-  TerminalSession dumb(creation("waited-on-a-dumb-terminal"), env("dumb"));
+  PtySession dumb(ZorvBinary(), creation("waited-on-a-dumb-terminal"), env("dumb"), KeptTerminal());
   EXPECT_EQ(dumb.Wait(), 0) << dumb.Output();
   EXPECT_EQ(dumb.Output().find("Waiting for create"), std::string::npos) << dumb.Output();
 }
 
 TEST_F(WaitE2E, CtrlCTellsThatTheOperationGoesOnAtTheServer) {
   creationTakes(60000);
-  TerminalSession session(creation("waited-and-interrupted"), env());
-  ASSERT_TRUE(session.Expect("last status 200")) << session.Output();
+  PtySession session(ZorvBinary(), creation("waited-and-interrupted"), env(), KeptTerminal());
+  ASSERT_TRUE(session.Expect("last status 200", kExpectTimeout)) << session.Output();
   const size_t before = session.Output().size();
   session.Send("\x03");
   EXPECT_EQ(session.Wait(), 128 + SIGINT) << session.Output();
