@@ -93,8 +93,6 @@ void MergeFromConfiguration(bool verboseSetting, const std::string& formatSettin
   if (RunOptions.Format.empty()) RunOptions.Format = formatSetting;
 }
 
-void SetFormat(const std::string& format) { RunOptions.Format = format; }
-
 const std::map<std::string, std::string>& KeyToHelp() {
   static const std::map<std::string, std::string> help{
       {"--version", localize::Sprintf(localize::OptionsHelpVersion)},

@@ -43,8 +43,6 @@ ParseResult InitOptions(command::lexer::Lexer& lex);
 // (the format setting as read, already falling back to its default).
 void MergeFromConfiguration(bool verboseSetting, const std::string& formatSetting);
 
-void SetFormat(const std::string& format);
-
 // Option key -> formatted help text ("--help-all" has none).
 const std::map<std::string, std::string>& KeyToHelp();
 
