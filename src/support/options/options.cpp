@@ -76,12 +76,12 @@ ParseResult InitOptions(command::lexer::Lexer& lex) {
 }
 
 bool ApplyHelpActionWord(command::lexer::Lexer& lex) {
-  if (lex.PeekFirst() != "help") return false;
+  if (lex.PeekFirst() != kHelpActionWord) return false;
   lex.PopValue();
   if (lex.PeekFirst() == "all") {
     lex.PopValue();
     RunOptions.HelpAll = true;
-  } else if (lex.PeekFirst() == "help") {
+  } else if (lex.PeekFirst() == kHelpActionWord) {
     lex.PopValue();
   }
   RunOptions.Help = true;
