@@ -150,11 +150,11 @@ class HostileCatalogue : public RealShell {
       "misc": {"objectTypes": {"thing": {"actions": {
         "go;touch${IFS}ran-action": {"index": 0, "parameters": {}, )J" +
                                   response + R"J(}}}}}}})J";
-    ASSERT_EQ(HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
-                          R"({"catalogue": )" + catalogue + "}",
-                          {{"Content-Type", "application/json"}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
+                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+            .status,
+        200);
   }
 };
 
