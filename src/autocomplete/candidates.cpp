@@ -95,6 +95,12 @@ std::string printableLines(std::string_view text) {
   return out;
 }
 
+// The scripts of bash and zsh take a line's completion text up to its first
+// "|", so a candidate holding one cannot be offered whole; it is left out.
+bool fitsPosixLine(std::string_view completionText) {
+  return completionText.find('|') == std::string_view::npos;
+}
+
 bool isPowershell(std::string_view shellType) {
   return shellType == "powershell" || shellType == "pwsh";
 }
@@ -344,8 +350,11 @@ std::vector<completionItem> getParameterItems(
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items) {
   std::vector<std::string> lines;
   for (const std::string& item : items) {
-    lines.push_back(isPowershell(shellType) ? powershellLine(shellType, item, item, item)
-                                            : QuoteForShell(shellType, printable(item)));
+    if (isPowershell(shellType)) {
+      lines.push_back(powershellLine(shellType, item, item, item));
+    } else if (fitsPosixLine(item)) {
+      lines.push_back(QuoteForShell(shellType, printable(item)));
+    }
   }
   return joinLines(lines);
 }
@@ -357,25 +366,29 @@ std::string toComplexOutput(std::string_view shellType, const std::vector<comple
       lines.push_back(
           powershellLine(shellType, item.completionText, item.listItemText, item.tooltip));
     }
-  } else if (shellType == "zsh") {
-    for (const completionItem& item : items) {
-      lines.push_back(QuoteForShell(shellType, printable(item.completionText)) + "|" +
-                      printable(item.tooltip));
+    return joinLines(lines);
+  }
+  std::vector<const completionItem*> shown;
+  for (const completionItem& item : items) {
+    if (fitsPosixLine(item.completionText)) shown.push_back(&item);
+  }
+  if (shellType == "zsh") {
+    for (const completionItem* item : shown) {
+      lines.push_back(QuoteForShell(shellType, printable(item->completionText)) + "|" +
+                      printable(item->tooltip));
     }
-  } else {
-    std::vector<std::string> lists;
-    size_t width = 0;
-    for (const completionItem& item : items) {
-      lists.push_back(printable(item.listItemText));
-      width = std::max(width, codePoints(lists.back()));
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-      const completionItem& item = items[i];
-      const std::string& list = lists[i];
-      lines.push_back(QuoteForShell(shellType, printable(item.completionText)) + "|" + list +
-                      std::string(width + kTooltipGap - codePoints(list), ' ') +
-                      printable(item.tooltip));
-    }
+    return joinLines(lines);
+  }
+  std::vector<std::string> lists;
+  size_t width = 0;
+  for (const completionItem* item : shown) {
+    lists.push_back(printable(item->listItemText));
+    width = std::max(width, codePoints(lists.back()));
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    lines.push_back(QuoteForShell(shellType, printable(shown[i]->completionText)) + "|" +
+                    lists[i] + std::string(width + kTooltipGap - codePoints(lists[i]), ' ') +
+                    printable(shown[i]->tooltip));
   }
   return joinLines(lines);
 }

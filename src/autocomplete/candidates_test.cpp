@@ -177,6 +177,13 @@ TEST(Candidates, CompletionTextsAreQuotedForTheShell) {
     EXPECT_EQ(QuoteForShell("powershell", c.text), c.powershell) << c.text;
     EXPECT_EQ(QuoteForShell("pwsh", c.text), c.powershell) << c.text;
   }
+  // A candidate holding the field separator cannot be offered whole to bash
+  // or zsh; PowerShell's JSON lines can.
+  EXPECT_EQ(toOutput("bash", {"a|b", "c"}), "c");
+  EXPECT_EQ(toComplexOutput("zsh", {{"--a|b", "--a|b V", "T"}, {"--c", "--c V", "T|U"}}),
+            "--c|T|U");
+  EXPECT_EQ(toOutput("pwsh", {"a|b"}),
+            R"({"CompletionText":"'a|b'","ListItemText":"a|b","Tooltip":"a|b"})");
   // Every list carries the quoted completion texts; lists and tooltips are
   // shown, not inserted, and keep the text.
   EXPECT_EQ(toOutput("bash", {"g$(x)/o"}), "g\\$\\(x\\)/o");
