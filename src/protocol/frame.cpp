@@ -61,7 +61,9 @@ usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request
   const std::string& id = correlationid::CorrelationID();
   request.Header.Set(kHeaderCorrelationID, id);
   logger::Logf(localize::LogRequestCorrelationID, id, request.URL);
-  request.Header.Set(kHeaderUserAgent, userAgent());
+  const usererr::Result<std::string>& agent = userAgent();
+  if (!agent) return agent.error();
+  request.Header.Set(kHeaderUserAgent, *agent);
   return httpClientDo(request);
 }
 

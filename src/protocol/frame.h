@@ -62,7 +62,8 @@ inline constexpr const char* kHeaderETag = "ETag";
 inline constexpr const char* kContentTypeJSON = "application/json";
 
 // Adds the correlation ID (traced with the URL) and the user agent and sends
-// the request with the process-wide HTTP client.
+// the request with the process-wide HTTP client. A user agent that cannot be
+// made (an invalid comment) is the error, and nothing is sent.
 usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request);
 
 // A too-old client: status 412 with "X-TAZU-Client-Update: Required" gives
