@@ -78,6 +78,7 @@ ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
     if (endpoint.CheckClientUpdate) {
       if (auto outdated = checkClientUpdateNeeded(*result.Answer)) {
         result.Error = std::move(outdated);
+        result.ErrorHoldsServerMessage = true;
         return result;
       }
     }

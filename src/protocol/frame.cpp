@@ -71,9 +71,11 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
   if (response.StatusCode != 412 || response.Header.Get(kHeaderClientUpdate) != "Required") {
     return std::nullopt;
   }
-  // The server's lines are shown, never executed by the terminal.
-  return usererr::NewErrorS(
-      terminal::SanitizeText(serverMessageLines(response.Header.Get(kHeaderServerMessage))));
+  // The server's lines are shown, never executed by the terminal. Without
+  // them the user is still told why the request was refused.
+  const std::string message = response.Header.Get(kHeaderServerMessage);
+  if (message.empty()) return usererr::NewError(localize::ProtocolErrorClientUpdateRequired);
+  return usererr::NewErrorS(terminal::SanitizeText(serverMessageLines(message)));
 }
 
 std::optional<int> checkRetry(const Response& response, double startTime) {

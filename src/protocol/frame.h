@@ -67,7 +67,8 @@ inline constexpr const char* kContentTypeJSON = "application/json";
 usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request);
 
 // A too-old client: status 412 with "X-TAZU-Client-Update: Required" gives
-// the server's message, one line per "<br>"-separated part.
+// the server's message, one line per "<br>"-separated part, or, when the
+// server sent none, the client's own text that an update is needed.
 usererr::MaybeError checkClientUpdateNeeded(const Response& response);
 
 // Seconds to wait before asking again: status 429 with a whole number of

@@ -71,6 +71,13 @@ TEST_F(DoPostTest, StatusMapping) {
        "Old\\u001b]0;x\\u0007",
        usererr::ExitCode::Error,
        false},
+      // Without a message of the server the user is still told why.
+      {412,
+       {{"X-TAZU-Client-Update", "Required"}},
+       "This version of the zorv CLI is no longer supported by the CLI server. Please update "
+       "your client.",
+       usererr::ExitCode::Error,
+       false},
       {200,
        {{"X-TAZU-Backend-Status", "abc"}},
        "Could not parse backend status in header",
@@ -94,6 +101,11 @@ TEST_F(DoPostTest, StatusMapping) {
     EXPECT_EQ(r.Error->Message(), c.message) << label;
     EXPECT_EQ(r.Error->ExitCode(), c.exitCode) << label;
     EXPECT_EQ(r.Error->WithCorrelationID(), c.correlationID) << label;
+    // A too-old client's error is the server's message: it is not passed on
+    // a second time.
+    if (c.status == 412 && !c.correlationID) {
+      EXPECT_EQ(r.ServerMessage.value, "") << label;
+    }
   }
   EXPECT_TRUE(clock.Sleeps().empty());
 }

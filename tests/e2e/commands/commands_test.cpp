@@ -474,6 +474,39 @@ TEST_F(CommandsE2E, RunawayQueriesOfARenderingShowAsNull) {
   EXPECT_EQ(commandRequests().size(), 1u);
 }
 
+// A server that refuses a too-old client: its message is shown once, as the
+// error; without a message the user is still told that an update is needed.
+TEST_F(CommandsE2E, ClientUpdateRequiredIsToldOnce) {
+  const struct {
+    std::string rule;
+    std::string expected;
+    std::string once;  // a text that must appear exactly once
+  } cases[] = {
+      {R"({"path": "/command/*", "clientUpdate": true, "serverMessage": "Too old.<br>Update now."})",
+       "Too old.\nUpdate now.\n\n", "Too old."},
+      {R"({"path": "/command/*", "clientUpdate": true})",
+       "This version of the zorv CLI is no longer supported by the CLI server. Please update your "
+       "client.\n\n",
+       "no longer supported"},
+      {R"({"method": "POST", "path": "/login/*", "clientUpdate": true, "serverMessage": "Old."})",
+       "Old.\n\n", "Old."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(control("POST", "/__sandbox/faults", c.rule).status, 201);
+    const bool login = c.rule.find("/login/") != std::string::npos;
+    const RunOutput r = login
+                            ? zorv({"login", "--url", sandbox_->URL(), "--user", "alice",
+                                    "--password", "Sandbox-Alice-1", "--subdomain", "ostrel-demo"})
+                            : zorv({"list", "accounts/available-region"});
+    EXPECT_EQ(r.exitCode, 1) << c.rule << "\n" << r.err;
+    const size_t at = r.err.find(c.expected);
+    ASSERT_NE(at, std::string::npos) << c.rule << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.once, at + c.expected.size()), std::string::npos) << c.rule << "\n"
+                                                                             << r.err;
+    EXPECT_NE(r.err.find("ERROR\n", at), std::string::npos) << r.err;
+  }
+}
+
 // The journal of every request since it was cleared.
 std::vector<json::Value> allRequests(const HttpResponse& journal) {
   auto parsed = json::Parse(journal.body);
