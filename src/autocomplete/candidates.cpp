@@ -82,12 +82,69 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+bool isPowershell(std::string_view shellType) {
+  return shellType == "powershell" || shellType == "pwsh";
+}
+
 // A JSON string's content: the text with the writer's escapes, without the
 // quotes; invalid UTF-8 becomes U+FFFD.
 std::string jsonContent(std::string_view text) {
   std::string quoted = json::Quote(text, false);
   return quoted.substr(1, quoted.size() - 2);
 }
+
+// A character that bash and zsh take as itself in a word: letters, digits,
+// a few punctuation marks and every byte of a multi-byte character.
+bool isPlainForPosixShells(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("_-./:=@%+,").find(c) != std::string_view::npos;
+}
+
+// A character that PowerShell takes as itself in a bare argument.
+bool isPlainForPowershell(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("_-./:=+%").find(c) != std::string_view::npos;
+}
+
+// The UTF-8 forms of the characters PowerShell reads as single quotes
+// besides the apostrophe: U+2018 to U+201B.
+bool isPowershellSingleQuoteAt(std::string_view text, size_t i) {
+  return i + 2 < text.size() && text[i] == '\xe2' && text[i + 1] == '\x80' &&
+         static_cast<unsigned char>(text[i + 2]) >= 0x98 &&
+         static_cast<unsigned char>(text[i + 2]) <= 0x9b;
+}
+
+}  // namespace
+
+std::string QuoteForShell(std::string_view shellType, std::string_view text) {
+  if (isPowershell(shellType)) {
+    if (!text.empty() && std::ranges::all_of(text, isPlainForPowershell)) return std::string(text);
+    // In single quotes only a single quote is special; it is doubled.
+    std::string out = "'";
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\'') {
+        out += "''";
+      } else if (isPowershellSingleQuoteAt(text, i)) {
+        out.append(text.substr(i, 3)).append(text.substr(i, 3));
+        i += 2;
+      } else {
+        out += text[i];
+      }
+    }
+    return out + "'";
+  }
+  if (text.empty()) return "''";
+  std::string out;
+  for (const char c : text) {
+    if (!isPlainForPosixShells(c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+namespace {
 
 std::string powershellLine(std::string_view completion, std::string_view list,
                            std::string_view tooltip) {
@@ -107,10 +164,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
     out += lines[i];
   }
   return out;
-}
-
-bool isPowershell(std::string_view shellType) {
-  return shellType == "powershell" || shellType == "pwsh";
 }
 
 // The description as one tooltip: lines joined by the separator, double
@@ -274,7 +327,9 @@ std::vector<completionItem> getParameterItems(
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items) {
   std::vector<std::string> lines;
   for (const std::string& item : items) {
-    lines.push_back(isPowershell(shellType) ? powershellLine(item, item, item) : printable(item));
+    lines.push_back(isPowershell(shellType)
+                        ? powershellLine(QuoteForShell(shellType, item), item, item)
+                        : QuoteForShell(shellType, printable(item)));
   }
   return joinLines(lines);
 }
@@ -283,18 +338,20 @@ std::string toComplexOutput(std::string_view shellType, const std::vector<comple
   std::vector<std::string> lines;
   if (isPowershell(shellType)) {
     for (const completionItem& item : items) {
-      lines.push_back(powershellLine(item.completionText, item.listItemText, item.tooltip));
+      lines.push_back(powershellLine(QuoteForShell(shellType, item.completionText),
+                                     item.listItemText, item.tooltip));
     }
   } else if (shellType == "zsh") {
     for (const completionItem& item : items) {
-      lines.push_back(printable(item.completionText) + "|" + printable(item.tooltip));
+      lines.push_back(QuoteForShell(shellType, printable(item.completionText)) + "|" +
+                      printable(item.tooltip));
     }
   } else {
     size_t width = 0;
     for (const completionItem& item : items) width = std::max(width, codePoints(item.listItemText));
     for (const completionItem& item : items) {
       const std::string list = printable(item.listItemText);
-      lines.push_back(printable(item.completionText) + "|" + list +
+      lines.push_back(QuoteForShell(shellType, printable(item.completionText)) + "|" + list +
                       std::string(width + kTooltipGap - codePoints(list), ' ') +
                       printable(item.tooltip));
     }

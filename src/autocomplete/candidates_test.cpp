@@ -149,6 +149,47 @@ TEST(Candidates, EachShellGetsItsOwnFormat) {
             R"({"CompletionText":"--name","ListItemText":"--name NAME","Tooltip":"The name."})");
 }
 
+TEST(Candidates, CompletionTextsAreQuotedForTheShell) {
+  struct Case {
+    std::string text;
+    std::string posix;       // bash and zsh
+    std::string powershell;  // powershell and pwsh
+  };
+  const std::vector<Case> cases = {
+      // Ordinary names stay as they are.
+      {"--name", "--name", "--name"},
+      {"accounts/sub-account", "accounts/sub-account", "accounts/sub-account"},
+      {"--format=json", "--format=json", "--format=json"},
+      {"r\xc3\xa9gion", "r\xc3\xa9gion", "'r\xc3\xa9gion'"},
+      // Substitutions, separators, globs, quotes and expansions.
+      {"--e$(touch x)", "--e\\$\\(touch\\ x\\)", "'--e$(touch x)'"},
+      {"a;b|c&d", "a\\;b\\|c\\&d", "'a;b|c&d'"},
+      {"`id`", "\\`id\\`", "'`id`'"},
+      {"*?[x]{a,b}~!#", "\\*\\?\\[x\\]\\{a,b\\}\\~\\!\\#", "'*?[x]{a,b}~!#'"},
+      {"it's \"q\"", "it\\'s\\ \\\"q\\\"", "'it''s \"q\"'"},
+      {"a\\b", "a\\\\b", "'a\\b'"},
+      {"x\xe2\x80\x99y", "x\xe2\x80\x99y", "'x\xe2\x80\x99\xe2\x80\x99y'"},
+      {"", "''", "''"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteForShell("bash", c.text), c.posix) << c.text;
+    EXPECT_EQ(QuoteForShell("zsh", c.text), c.posix) << c.text;
+    EXPECT_EQ(QuoteForShell("powershell", c.text), c.powershell) << c.text;
+    EXPECT_EQ(QuoteForShell("pwsh", c.text), c.powershell) << c.text;
+  }
+  // Every list carries the quoted completion texts; lists and tooltips are
+  // shown, not inserted, and keep the text.
+  EXPECT_EQ(toOutput("bash", {"g$(x)/o"}), "g\\$\\(x\\)/o");
+  EXPECT_EQ(toOutput("zsh", {"a b"}), "a\\ b");
+  EXPECT_EQ(toOutput("pwsh", {"a b"}),
+            R"({"CompletionText":"'a b'","ListItemText":"a b","Tooltip":"a b"})");
+  const std::vector<completionItem> items{{"--e$(x)", "--e$(x) V", "T $(y)"}};
+  EXPECT_EQ(toComplexOutput("bash", items), "--e\\$\\(x\\)|--e$(x) V  T $(y)");
+  EXPECT_EQ(toComplexOutput("zsh", items), "--e\\$\\(x\\)|T $(y)");
+  EXPECT_EQ(toComplexOutput("powershell", items),
+            R"J({"CompletionText":"'--e$(x)'","ListItemText":"--e$(x) V","Tooltip":"T $(y)"})J");
+}
+
 TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
   // Backslashes, quotes, tabs, line breaks, escape sequences and invalid UTF-8.
   const std::string nasty = "a\\b \"q\"\tt\nn\x1b[31mred\x07 \xff|x";
