@@ -386,8 +386,8 @@ std::string toComplexOutput(std::string_view shellType, const std::vector<comple
     width = std::max(width, codePoints(lists.back()));
   }
   for (size_t i = 0; i < shown.size(); ++i) {
-    lines.push_back(QuoteForShell(shellType, printable(shown[i]->completionText)) + "|" +
-                    lists[i] + std::string(width + kTooltipGap - codePoints(lists[i]), ' ') +
+    lines.push_back(QuoteForShell(shellType, printable(shown[i]->completionText)) + "|" + lists[i] +
+                    std::string(width + kTooltipGap - codePoints(lists[i]), ' ') +
                     printable(shown[i]->tooltip));
   }
   return joinLines(lines);

@@ -236,7 +236,9 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
 TEST(Candidates, NoShellGetsTerminalControlsFromTheCatalogue) {
   // Bidirectional controls, C1 controls (as characters and as single bytes),
   // ESC and BEL in every field of every list.
-  const std::string nasty = "x\xe2\x80\xaey\xc2\x9b" "2J\x9b\x1b]0;t\x07\xe2\x81\xa6";
+  const std::string nasty =
+      "x\xe2\x80\xaey\xc2\x9b"
+      "2J\x9b\x1b]0;t\x07\xe2\x81\xa6";
   auto ps = parameters();
   ps["name"].Keys = {"--n" + nasty};
   ps["name"].Help.ValueSymbol = nasty;
@@ -260,7 +262,8 @@ TEST(Candidates, NoShellGetsTerminalControlsFromTheCatalogue) {
       }
       out = decoded;
     }
-    for (const std::string bad : {"\xe2\x80\xae", "\xe2\x81\xa6", "\xc2\x9b", "\x9b", "\x1b", "\x07"}) {
+    for (const std::string bad :
+         {"\xe2\x80\xae", "\xe2\x81\xa6", "\xc2\x9b", "\x9b", "\x1b", "\x07"}) {
       EXPECT_EQ(out.find(bad), std::string::npos) << shell << ": " << out;
     }
     EXPECT_NE(out.find("x\\u202ey"), std::string::npos) << shell << ": " << out;

@@ -194,11 +194,11 @@ TEST(CompletionOfAHostileCatalogue, AnswersAreQuotedAndHoldNoTerminalControls) {
         "evil": {"keys": ["--e$(touch x)\u001b[2J"], "optionality": "optional", "index": 0,
                  "help": {"valueSymbol": "V\u0007", "description": ["Tip\u001b]0;t\u0007 \u202eone", "two"]}}},
         "responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}]}}}}}}})J";
-  ASSERT_EQ(HttpRequest("POST", sandbox.URL() + "/__sandbox/config",
-                        R"({"catalogue": )" + catalogue + "}",
-                        {{"Content-Type", "application/json"}})
-                .status,
-            200);
+  ASSERT_EQ(
+      HttpRequest("POST", sandbox.URL() + "/__sandbox/config",
+                  R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+          .status,
+      200);
   CompletionHome home(sandbox);
   const std::string group = "ops\xe2\x80\xae";
   struct Case {
@@ -229,8 +229,8 @@ TEST(CompletionOfAHostileCatalogue, AnswersAreQuotedAndHoldNoTerminalControls) {
     for (const std::string bad : {"\x1b", "\x07", "\xe2\x80\xae"}) {
       EXPECT_EQ(answers.find(bad), std::string::npos) << shell << ": " << answers;
     }
-    const std::string quotedKey = shell == "powershell" ? "'--e$(touch x)\\u001b[2J'"
-                                                        : "--e\\$\\(touch\\ x\\)\\\\u001b\\[2J";
+    const std::string quotedKey =
+        shell == "powershell" ? "'--e$(touch x)\\u001b[2J'" : "--e\\$\\(touch\\ x\\)\\\\u001b\\[2J";
     EXPECT_NE(answers.find(quotedKey), std::string::npos) << shell << ": " << answers;
     const std::string quotedGroup = shell == "powershell" ? "ops\\u202e/job" : "ops\\\\u202e/job";
     EXPECT_NE(answers.find(quotedGroup), std::string::npos) << shell << ": " << answers;
