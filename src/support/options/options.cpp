@@ -76,12 +76,12 @@ ParseResult InitOptions(command::lexer::Lexer& lex) {
 }
 
 bool ApplyHelpActionWord(command::lexer::Lexer& lex) {
-  if (lex.PeekFirst() != "help") return false;
+  if (lex.PeekFirst() != kHelpActionWord) return false;
   lex.PopValue();
   if (lex.PeekFirst() == "all") {
     lex.PopValue();
     RunOptions.HelpAll = true;
-  } else if (lex.PeekFirst() == "help") {
+  } else if (lex.PeekFirst() == kHelpActionWord) {
     lex.PopValue();
   }
   RunOptions.Help = true;
@@ -92,8 +92,6 @@ void MergeFromConfiguration(bool verboseSetting, const std::string& formatSettin
   if (!RunOptions.Verbose) RunOptions.Verbose = verboseSetting;
   if (RunOptions.Format.empty()) RunOptions.Format = formatSetting;
 }
-
-void SetFormat(const std::string& format) { RunOptions.Format = format; }
 
 const std::map<std::string, std::string>& KeyToHelp() {
   static const std::map<std::string, std::string> help{

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "command/lexer/lexer.h"
 
@@ -43,10 +44,11 @@ ParseResult InitOptions(command::lexer::Lexer& lex);
 // (the format setting as read, already falling back to its default).
 void MergeFromConfiguration(bool verboseSetting, const std::string& formatSetting);
 
-void SetFormat(const std::string& format);
-
 // Option key -> formatted help text ("--help-all" has none).
 const std::map<std::string, std::string>& KeyToHelp();
+
+// The action word that asks for help instead of naming a command.
+inline constexpr std::string_view kHelpActionWord = "help";
 
 // Applies the action word "help" at the lexer's position: consumes it, and a
 // following "all" (which also sets HelpAll) or a second "help"; sets Help.
