@@ -26,17 +26,20 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
                                     const autocomplete::Provider& provider) {
   std::optional<std::string> action = takeValue(lex);
   if (!action || provider.IsWordCompletionActive(*action)) {
-    provider.ShowActionsAndOptions(action.value_or(""), false);
+    return provider.ShowActionsAndOptions(action.value_or(""), false);
   }
   if (*action == options::kHelpActionWord) {
-    if (lex.Empty()) provider.ShowActionsAndOptions("", true);
+    if (lex.Empty()) return provider.ShowActionsAndOptions("", true);
     action = takeValue(lex).value_or("");
-    if (provider.IsWordCompletionActive(*action)) provider.ShowActionsAndOptions(*action, true);
+    if (provider.IsWordCompletionActive(*action)) {
+      return provider.ShowActionsAndOptions(*action, true);
+    }
   }
 
   if (!nextIsWordBeingCompleted(lex, provider)) {
     if (auto exec = getClientCommand(*action, lex)) {
-      provider.ShowParameters(exec->Definition().Parameters, lex.RetrieveCommandLine(), true);
+      return provider.ShowParameters(exec->Definition().Parameters, lex.RetrieveCommandLine(),
+                                     true);
     }
   }
 
@@ -49,7 +52,8 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {
-      provider.ShowParameters(found.definition->Parameters, lex.RetrieveCommandLine(), false);
+      return provider.ShowParameters(found.definition->Parameters, lex.RetrieveCommandLine(),
+                                     false);
     }
   }
   return result::Ok("").Build();
