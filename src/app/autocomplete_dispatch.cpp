@@ -14,10 +14,13 @@ std::optional<std::string> takeValue(command::lexer::Lexer& lex) {
 }
 
 // Whether the next word is the last one and the one being completed: then it
-// is completed as a qualified type, not taken as a client object type.
-bool nextIsWordBeingCompleted(const command::lexer::Lexer& lex,
+// is completed as a qualified type, not taken as a client object type. A word
+// that begins with "-" is a partly typed option, never a type: it goes to the
+// parameters of the client command.
+bool nextIsTypeBeingCompleted(const command::lexer::Lexer& lex,
                               const autocomplete::Provider& provider) {
-  return lex.Words().size() == 1 && provider.IsWordCompletionActive(lex.Words().front());
+  return lex.Words().size() == 1 && !lex.Words().front().starts_with('-') &&
+         provider.IsWordCompletionActive(lex.Words().front());
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
     }
   }
 
-  if (!nextIsWordBeingCompleted(lex, provider)) {
+  if (!nextIsTypeBeingCompleted(lex, provider)) {
     if (auto exec = getClientCommand(*action, lex)) {
       return provider.ShowParameters(exec->Definition().Parameters, lex.RetrieveCommandLine(),
                                      true);
