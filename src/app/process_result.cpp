@@ -67,7 +67,8 @@ int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarnin
     // An answer that did not reach the shell whole is no answer.
     errStream.Write(r.ErrorText());
     out.Write(r.OutputText());
-    return out.WriteError() ? usererr::ToInt(usererr::ExitCode::Error) : usererr::ToInt(r.ExitCode());
+    return out.WriteError() ? usererr::ToInt(usererr::ExitCode::Error)
+                            : usererr::ToInt(r.ExitCode());
   }
   usererr::ExitCode exitCode = r.ExitCode();
   bool printed = false;

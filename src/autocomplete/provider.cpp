@@ -32,8 +32,7 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
   return initialized;
 }
 
-result::RunResult Provider::ShowActionsAndOptions(std::string_view action,
-                                                  bool hideOptions) const {
+result::RunResult Provider::ShowActionsAndOptions(std::string_view action, bool hideOptions) const {
   auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
   if (!metadata.ok()) return result::AnswerError(metadata.error().Message()).Build();
   return result::Answer(toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)))

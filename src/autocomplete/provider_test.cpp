@@ -37,8 +37,7 @@ TEST(Provider, AnswersAreRunResultsForTheEntryPoint) {
   command::Parameter name;
   name.Keys = {"--name"};
   name.Help.ValueSymbol = "NAME";
-  const result::RunResult parameters =
-      request.provider.ShowParameters({{"name", name}}, {}, true);
+  const result::RunResult parameters = request.provider.ShowParameters({{"name", name}}, {}, true);
   EXPECT_TRUE(parameters.IsAnswer());
   EXPECT_EQ(parameters.OutputText(), "--name|");
 }

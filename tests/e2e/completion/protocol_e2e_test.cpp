@@ -276,15 +276,14 @@ TEST(CompletionWithoutCatalogue, AnOptionAfterAClientCommandListsItsParameters) 
   // Logged in, with the catalogue removed from the cache and the server gone.
   TempHome home;
   const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", sandbox.URL()}};
-  const RunOutput login = RunZorv(
-      home,
-      {"login", "--url", sandbox.URL(), "--user", "alice", "--password", "Sandbox-Alice-1",
-       "--subdomain", "ostrel-demo"},
-      env);
+  const RunOutput login = RunZorv(home,
+                                  {"login", "--url", sandbox.URL(), "--user", "alice", "--password",
+                                   "Sandbox-Alice-1", "--subdomain", "ostrel-demo"},
+                                  env);
   ASSERT_EQ(login.exitCode, 0) << login.out << login.err;
-  ASSERT_EQ(RunProgram("/usr/bin/find", {home.Path(), "-name", "commands.json", "-delete"}, {})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      RunProgram("/usr/bin/find", {home.Path(), "-name", "commands.json", "-delete"}, {}).exitCode,
+      0);
   check(home, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}}, "logged in");
 }
 
