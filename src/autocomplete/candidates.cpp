@@ -6,7 +6,7 @@
 #include <set>
 
 #include "autocomplete/enablement/enablement.h"
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "storage/configuration/settings/settings.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
