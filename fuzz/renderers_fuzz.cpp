@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<std::vector<command::Rendering>> sets = renderingSets();
   const std::vector<command::Rendering>& chosen = sets[data[0] % sets.size()];
   const auto formatter = format::NewFormatterForRenderings(
-      chosen, [](std::string_view text) { return std::string(text); });
+      chosen, [](std::string_view text) { return std::string(text); }, "");
   (void)formatter->Format(fuzz::AsText(data + 1, size - 1));
   return 0;
 }

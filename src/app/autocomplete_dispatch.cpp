@@ -3,6 +3,7 @@
 #include "app/dispatch.h"
 #include "command/cache/cache.h"
 #include "storage/configuration/configuration.h"
+#include "support/options/options.h"
 
 namespace zorv::app {
 namespace {
@@ -27,7 +28,7 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
   if (!action || provider.IsWordCompletionActive(*action)) {
     provider.ShowActionsAndOptions(action.value_or(""), false);
   }
-  if (*action == "help") {
+  if (*action == options::kHelpActionWord) {
     if (lex.Empty()) provider.ShowActionsAndOptions("", true);
     action = takeValue(lex).value_or("");
     if (provider.IsWordCompletionActive(*action)) provider.ShowActionsAndOptions(*action, true);

@@ -18,12 +18,6 @@ namespace {
 
 bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
 
-// The client commands that use the session; the others never contact the
-// credential store.
-bool usesSession(const command::Execution& exec) {
-  return exec.Action() == "login" || exec.Action() == "logout" || exec.Action() == "target";
-}
-
 // Help asked for explicitly, else the info page.
 result::RunResult showHelp(const std::vector<std::string>& words) {
   logger::Log(localize::LogShowingHelp);
@@ -36,24 +30,14 @@ result::RunResult showHelp(const std::vector<std::string>& words) {
 
 result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
   logger::Log(localize::LogCommandPreparingExecution);
-  if (usesSession(exec)) {
+  const clientcommands::Policy& policy = clientcommands::PolicyOf(exec.Action());
+  if (policy.usesSession) {
     if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   }
   const configuration::Reader& config = configuration::GetReader();
-  if (exec.Action() == "target" && config.SessionID().empty()) {
-    return help::BuildNotLoggedInError();
-  }
-  if (!options::RunOptions.Config.empty() && exec.QualifiedType() == "autocomplete") {
-    if (exec.Action() == "enable") {
-      return result::Error(usererr::NewFailure(
-                               localize::CommandErrorEnableAutocompleteDoesNotSupportConfigOption))
-          .Build();
-    }
-    if (exec.Action() == "disable") {
-      return result::Error(usererr::NewFailure(
-                               localize::CommandErrorDisableAutocompleteDoesNotSupportConfigOption))
-          .Build();
-    }
+  if (policy.needsLogin && config.SessionID().empty()) return help::BuildNotLoggedInError();
+  if (!options::RunOptions.Config.empty() && policy.configOptionRefusal) {
+    return result::Error(usererr::NewFailure(*policy.configOptionRefusal)).Build();
   }
   command::ExecutionServices services;
   services.configuration = &config;

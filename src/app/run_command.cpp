@@ -33,15 +33,6 @@ std::string labelsForTrace(const std::vector<command::LabelAndQuery>& list) {
   return out + "]";
 }
 
-// Puts the remembered output format back when the run of the command ends.
-struct FormatRestorer {
-  std::string format;
-  bool active;
-  ~FormatRestorer() {
-    if (active) options::SetFormat(format);
-  }
-};
-
 struct Prepared {
   protocol::CommandExecutionRequest request;
   command::ParameterValueAccessor values;
@@ -91,19 +82,18 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
   if (config.SessionID().empty()) return help::BuildNotLoggedInError();
 
   // A call that waits asks the server for JSON and renders the first answer
-  // as JSON; the user's own format is back in place on every way out.
-  const std::string rememberedFormat = options::RunOptions.Format;
+  // as JSON; the last answer of the wait is rendered in the user's format.
+  const std::string& userFormat = options::RunOptions.Format;
   const bool waits = wait::CallWaits(definition, call.values);
-  FormatRestorer restore{rememberedFormat, waits};
   if (waits) {
     auto timeout = wait::ParseWaitTimeout(call.values.Value("wait"));
     if (!timeout.ok()) return result::Error(timeout.error()).Build();
     logger::Log(localize::LogWaitForceJsonResponse);
-    options::SetFormat("json");
   }
+  const std::string answerFormat = waits ? "json" : userFormat;
 
-  const protocol::CommandExecutionResponse response =
-      protocol::PostCommand(serverContext(config), execution.Subdomain(), call.request);
+  const protocol::CommandExecutionResponse response = protocol::PostCommand(
+      serverContext(config, answerFormat), execution.Subdomain(), call.request);
   if (response.Error) {
     return result::Error(*response.Error).WithServerMessage(response.ServerMessage.value).Build();
   }
@@ -124,7 +114,8 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
     return result::Error(b.Error()).Build();
   }
 
-  const std::string rendered = format::NewFormatter(entry, call.values)->Format(response.Body);
+  const std::string rendered =
+      format::NewFormatter(entry, call.values, answerFormat)->Format(response.Body);
 
   if (entry.Kind == command::CategoryKind::Failed) {
     return result::Error(usererr::NewFailureS(rendered))
@@ -136,7 +127,7 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
                                      : "";
   if (waits) {
     return wait::waitForAsyncCommand(
-        wait::AsyncCall{&execution, &call.values, rememberedFormat, compatible, &response}, config,
+        wait::AsyncCall{&execution, &call.values, userFormat, compatible, &response}, config,
         executionServices(config));
   }
   return result::Ok(rendered)

@@ -5,8 +5,9 @@
 
 namespace zorv::app {
 
-protocol::ServerContext serverContext(const configuration::Reader& config) {
-  return {config.ServerURL(), config.SessionID(), config.Subdomain(), options::RunOptions.Format};
+protocol::ServerContext serverContext(const configuration::Reader& config,
+                                      const std::string& format) {
+  return {config.ServerURL(), config.SessionID(), config.Subdomain(), format};
 }
 
 command::ExecutionServices executionServices(const configuration::Reader& config) {
@@ -17,8 +18,8 @@ command::ExecutionServices executionServices(const configuration::Reader& config
         std::vector<protocol::NodeIdentifier> ids;
         ids.reserve(nodes.size());
         for (const auto& n : nodes) ids.push_back({n.Type, n.ID});
-        const protocol::CommandExecutionResponse r =
-            protocol::PostGetGlobalAccountForNodes(serverContext(config), ids);
+        const protocol::CommandExecutionResponse r = protocol::PostGetGlobalAccountForNodes(
+            serverContext(config, options::RunOptions.Format), ids);
         return command::GlobalAccountForNodesAnswer{r.Status, r.Body, r.Error};
       };
   return services;

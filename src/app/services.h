@@ -7,8 +7,10 @@
 
 namespace zorv::app {
 
-// The server connection data of this run from the configuration.
-protocol::ServerContext serverContext(const configuration::Reader& config);
+// The server connection data of this run from the configuration, asking for
+// answers in `format`.
+protocol::ServerContext serverContext(const configuration::Reader& config,
+                                      const std::string& format);
 
 // What parameter preparation needs: the configuration and the server's help
 // for the call context.

@@ -6,11 +6,12 @@
 #include <set>
 
 #include "autocomplete/enablement/enablement.h"
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "storage/configuration/settings/settings.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::autocomplete {
 namespace {
@@ -71,15 +72,37 @@ std::vector<std::string> sorted(const std::set<std::string>& items) {
   return {items.begin(), items.end()};
 }
 
-// Control characters would end a line of the answer or reach the terminal
-// as commands; they are shown as spaces.
+// Outside text as one field of an answer line: made safe for the terminal
+// like every text from the server (controls, bidirectional controls and C1
+// bytes written visibly as \uXXXX or \xNN), and line breaks and tabs shown
+// as spaces so that it stays one field of one line.
 std::string printable(std::string_view text) {
-  std::string out(text);
+  std::string out = terminal::SanitizeText(text);
   for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = ' ';
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
   }
   return out;
+}
+
+// A tooltip whose line breaks separate lines: each line printable.
+std::string printableLines(std::string_view text) {
+  const std::vector<std::string_view> lines = splitAll(text, '\n');
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.push_back('\n');
+    out += printable(lines[i]);
+  }
+  return out;
+}
+
+// The scripts of bash and zsh take a line's completion text up to its first
+// "|", so a candidate holding one cannot be offered whole; it is left out.
+bool fitsPosixLine(std::string_view completionText) {
+  return completionText.find('|') == std::string_view::npos;
+}
+
+bool isPowershell(std::string_view shellType) {
+  return shellType == "powershell" || shellType == "pwsh";
 }
 
 // A JSON string's content: the text with the writer's escapes, without the
@@ -89,10 +112,67 @@ std::string jsonContent(std::string_view text) {
   return quoted.substr(1, quoted.size() - 2);
 }
 
-std::string powershellLine(std::string_view completion, std::string_view list,
-                           std::string_view tooltip) {
-  return "{\"CompletionText\":\"" + jsonContent(completion) + "\",\"ListItemText\":\"" +
-         jsonContent(list) + "\",\"Tooltip\":\"" + jsonContent(tooltip) + "\"}";
+// A character that bash and zsh take as itself in a word: letters, digits,
+// a few punctuation marks and every byte of a multi-byte character.
+bool isPlainForPosixShells(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x80) return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("_-./:=@%+,").find(c) != std::string_view::npos;
+}
+
+// A character that PowerShell takes as itself in a bare argument.
+bool isPlainForPowershell(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("_-./:=+%").find(c) != std::string_view::npos;
+}
+
+// The UTF-8 forms of the characters PowerShell reads as single quotes
+// besides the apostrophe: U+2018 to U+201B.
+bool isPowershellSingleQuoteAt(std::string_view text, size_t i) {
+  return i + 2 < text.size() && text[i] == '\xe2' && text[i + 1] == '\x80' &&
+         static_cast<unsigned char>(text[i + 2]) >= 0x98 &&
+         static_cast<unsigned char>(text[i + 2]) <= 0x9b;
+}
+
+}  // namespace
+
+std::string QuoteForShell(std::string_view shellType, std::string_view text) {
+  if (isPowershell(shellType)) {
+    if (!text.empty() && std::ranges::all_of(text, isPlainForPowershell)) return std::string(text);
+    // In single quotes only a single quote is special; it is doubled.
+    std::string out = "'";
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\'') {
+        out += "''";
+      } else if (isPowershellSingleQuoteAt(text, i)) {
+        out.append(text.substr(i, 3)).append(text.substr(i, 3));
+        i += 2;
+      } else {
+        out += text[i];
+      }
+    }
+    return out + "'";
+  }
+  if (text.empty()) return "''";
+  std::string out;
+  for (const char c : text) {
+    if (!isPlainForPosixShells(c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+namespace {
+
+// The fields are made printable before they are JSON-escaped, so that no
+// escape in the line stands for a control character (a JSON reader would
+// turn \u001b back into ESC); only the tooltip's line breaks stay.
+std::string powershellLine(std::string_view shellType, std::string_view completion,
+                           std::string_view list, std::string_view tooltip) {
+  return "{\"CompletionText\":\"" + jsonContent(QuoteForShell(shellType, printable(completion))) +
+         "\",\"ListItemText\":\"" + jsonContent(printable(list)) + "\",\"Tooltip\":\"" +
+         jsonContent(printableLines(tooltip)) + "\"}";
 }
 
 size_t codePoints(std::string_view text) {
@@ -107,10 +187,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
     out += lines[i];
   }
   return out;
-}
-
-bool isPowershell(std::string_view shellType) {
-  return shellType == "powershell" || shellType == "pwsh";
 }
 
 // The description as one tooltip: lines joined by the separator, double
@@ -274,7 +350,11 @@ std::vector<completionItem> getParameterItems(
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items) {
   std::vector<std::string> lines;
   for (const std::string& item : items) {
-    lines.push_back(isPowershell(shellType) ? powershellLine(item, item, item) : printable(item));
+    if (isPowershell(shellType)) {
+      lines.push_back(powershellLine(shellType, item, item, item));
+    } else if (fitsPosixLine(item)) {
+      lines.push_back(QuoteForShell(shellType, printable(item)));
+    }
   }
   return joinLines(lines);
 }
@@ -283,21 +363,32 @@ std::string toComplexOutput(std::string_view shellType, const std::vector<comple
   std::vector<std::string> lines;
   if (isPowershell(shellType)) {
     for (const completionItem& item : items) {
-      lines.push_back(powershellLine(item.completionText, item.listItemText, item.tooltip));
+      lines.push_back(
+          powershellLine(shellType, item.completionText, item.listItemText, item.tooltip));
     }
-  } else if (shellType == "zsh") {
-    for (const completionItem& item : items) {
-      lines.push_back(printable(item.completionText) + "|" + printable(item.tooltip));
+    return joinLines(lines);
+  }
+  std::vector<const completionItem*> shown;
+  for (const completionItem& item : items) {
+    if (fitsPosixLine(item.completionText)) shown.push_back(&item);
+  }
+  if (shellType == "zsh") {
+    for (const completionItem* item : shown) {
+      lines.push_back(QuoteForShell(shellType, printable(item->completionText)) + "|" +
+                      printable(item->tooltip));
     }
-  } else {
-    size_t width = 0;
-    for (const completionItem& item : items) width = std::max(width, codePoints(item.listItemText));
-    for (const completionItem& item : items) {
-      const std::string list = printable(item.listItemText);
-      lines.push_back(printable(item.completionText) + "|" + list +
-                      std::string(width + kTooltipGap - codePoints(list), ' ') +
-                      printable(item.tooltip));
-    }
+    return joinLines(lines);
+  }
+  std::vector<std::string> lists;
+  size_t width = 0;
+  for (const completionItem* item : shown) {
+    lists.push_back(printable(item->listItemText));
+    width = std::max(width, codePoints(lists.back()));
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    lines.push_back(QuoteForShell(shellType, printable(shown[i]->completionText)) + "|" + lists[i] +
+                    std::string(width + kTooltipGap - codePoints(lists[i]), ' ') +
+                    printable(shown[i]->tooltip));
   }
   return joinLines(lines);
 }

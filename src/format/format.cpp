@@ -5,7 +5,6 @@
 #include "format/table/table.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
-#include "support/options/options.h"
 #include "support/terminal/sanitize.h"
 
 namespace zorv::format {
@@ -36,8 +35,11 @@ std::vector<T> labelsAndQueries(const std::vector<command::LabelAndQuery>& list)
 
 class formatter : public Formatter {
  public:
-  formatter(std::vector<command::Rendering> renderings, text::ParameterReplacer replaceParameters)
-      : renderings_(std::move(renderings)), replaceParameters_(std::move(replaceParameters)) {}
+  formatter(std::vector<command::Rendering> renderings, text::ParameterReplacer replaceParameters,
+            std::string_view outputFormat)
+      : renderings_(std::move(renderings)),
+        replaceParameters_(std::move(replaceParameters)),
+        asJSON_(outputFormat == kFormatJSON) {}
 
   // Everything rendered comes from the server (the body and the catalogue's
   // templates and labels): it is made safe to print here, where it becomes
@@ -55,7 +57,7 @@ class formatter : public Formatter {
 
  private:
   std::string render(std::string_view body) const {
-    if (options::RunOptions.Format == kFormatJSON) return prettyJSON(body);
+    if (asJSON_) return prettyJSON(body);
     std::string out;
     for (size_t i = 0; i < renderings_.size(); ++i) {
       auto text = renderItem(renderings_[i], body);
@@ -84,21 +86,27 @@ class formatter : public Formatter {
 
   std::vector<command::Rendering> renderings_;
   text::ParameterReplacer replaceParameters_;
+  bool asJSON_;
 };
 
 }  // namespace
 
 std::unique_ptr<Formatter> NewFormatterForRenderings(std::vector<command::Rendering> renderings,
-                                                     text::ParameterReplacer replaceParameters) {
-  return std::make_unique<formatter>(std::move(renderings), std::move(replaceParameters));
+                                                     text::ParameterReplacer replaceParameters,
+                                                     std::string_view outputFormat) {
+  return std::make_unique<formatter>(std::move(renderings), std::move(replaceParameters),
+                                     outputFormat);
 }
 
 std::unique_ptr<Formatter> NewFormatter(const command::ResponseMappingEntry& responseMapping,
-                                        const command::ParameterValueAccessor& parameterValues) {
+                                        const command::ParameterValueAccessor& parameterValues,
+                                        std::string_view outputFormat) {
   return NewFormatterForRenderings(
-      responseMapping.Renderings, [parameterValues](std::string_view text) {
+      responseMapping.Renderings,
+      [parameterValues](std::string_view text) {
         return command::ReplacePlaceholdersWithParamValues(text, parameterValues);
-      });
+      },
+      outputFormat);
 }
 
 std::string CutoffAndAddHint(std::string_view body) {

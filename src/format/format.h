@@ -17,7 +17,7 @@ class Formatter {
  public:
   virtual ~Formatter() = default;
 
-  // With the global format option "json" the body as indented JSON;
+  // With the output format "json" the body as indented JSON;
   // otherwise the entry's renderings in order, separated by an empty line.
   // A table or object that cannot be built gives the indented JSON of the
   // body alone instead, and a body that is not JSON either the body as it
@@ -29,14 +29,17 @@ class Formatter {
 };
 
 // The formatter for an entry and the values of the call (both kept; the
-// accessor sees later changes of the call's values).
+// accessor sees later changes of the call's values). `outputFormat` is the
+// format the output is asked for in ("json" ignores the renderings).
 std::unique_ptr<Formatter> NewFormatter(const command::ResponseMappingEntry& responseMapping,
-                                        const command::ParameterValueAccessor& parameterValues);
+                                        const command::ParameterValueAccessor& parameterValues,
+                                        std::string_view outputFormat);
 
 // The formatter for renderings whose text templates get their parameter
 // placeholders replaced by `replaceParameters`.
 std::unique_ptr<Formatter> NewFormatterForRenderings(std::vector<command::Rendering> renderings,
-                                                     text::ParameterReplacer replaceParameters);
+                                                     text::ParameterReplacer replaceParameters,
+                                                     std::string_view outputFormat);
 
 // A body for an error message: whole up to 1000 bytes; otherwise its first
 // 1000 bytes (cut even inside a character) and a line telling how many

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/options/options.h"
 #include "support/testing/trace_capture.h"
 
 namespace zorv::format {
@@ -36,13 +35,12 @@ Rendering plainRendering(std::string format) {
 
 class FormatterTest : public ::testing::Test {
  protected:
-  void TearDown() override { options::ResetForTest(); }
-
-  static std::string format(std::vector<Rendering> renderings, std::string_view body) {
+  static std::string format(std::vector<Rendering> renderings, std::string_view body,
+                            std::string_view outputFormat = "") {
     command::ResponseMappingEntry entry;
     entry.Renderings = std::move(renderings);
     const auto accessor = command::ParameterValueAccessor::FromValues({{"subaccount", "sa-7"}});
-    return NewFormatter(entry, accessor)->Format(body);
+    return NewFormatter(entry, accessor, outputFormat)->Format(body);
   }
 };
 
@@ -85,11 +83,10 @@ TEST_F(FormatterTest, TableOverABodyThatIsNotJSONPrintsTheBody) {
 }
 
 TEST_F(FormatterTest, JSONFormatOptionIgnoresRenderings) {
-  options::SetFormat("json");
-  EXPECT_EQ(format({textRendering("ignored"), tableRendering()}, R"( {"b":[],"a":1.50} )"),
+  EXPECT_EQ(format({textRendering("ignored"), tableRendering()}, R"( {"b":[],"a":1.50} )", "json"),
             "{\n  \"b\": [],\n  \"a\": 1.50\n} ");
   testsupport::TraceCapture trace;
-  EXPECT_EQ(format({tableRendering()}, "plain\ntext"), "plain\ntext");
+  EXPECT_EQ(format({tableRendering()}, "plain\ntext", "json"), "plain\ntext");
   EXPECT_EQ(trace.Lines(),
             (std::vector<std::string>{
                 "JSON rendering failed due to invalid JSON: invalid character 'p' at offset 0",
@@ -98,8 +95,8 @@ TEST_F(FormatterTest, JSONFormatOptionIgnoresRenderings) {
 
 TEST_F(FormatterTest, HasRawRenderingOnlyForExactlyRaw) {
   const auto has = [](std::vector<Rendering> renderings) {
-    return NewFormatterForRenderings(std::move(renderings),
-                                     [](std::string_view t) { return std::string(t); })
+    return NewFormatterForRenderings(
+               std::move(renderings), [](std::string_view t) { return std::string(t); }, "")
         ->HasRawRendering();
   };
   EXPECT_TRUE(has({textRendering("x"), plainRendering("raw")}));

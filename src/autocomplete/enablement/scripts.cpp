@@ -3,9 +3,11 @@
 namespace zorv::enablement {
 
 // Insert mode (first TAB on a line): the completion texts, filtered by the
-// current word. Display mode (TAB again on the same line and cursor): the
-// list lines with their tooltips, each padded to the terminal width so that
-// bash shows one per row. The words are split without expansion; the
+// current word. They come quoted for the shell, so readline inserts them as
+// they are and they stay text. Display mode (TAB again on the same line and
+// cursor, when readline only lists): the list lines with their tooltips,
+// each padded to the terminal width so that bash shows one per row; they
+// are shown, never inserted. The words are split without expansion; the
 // filtering compares texts and never hands candidates to compgen -W, which
 // would expand them.
 const std::string_view kBashScript = R"ZORV(_zorv() {
@@ -35,7 +37,7 @@ const std::string_view kBashScript = R"ZORV(_zorv() {
             lines+=("$(printf '%-*s' "${COLUMNS:-80}" "${item#*|}")")
         fi
     done <<<"$output"
-    if [[ "$mode" == display && ${#lines[@]} -gt 1 && ${#lines[@]} -eq ${#texts[@]} ]]; then
+    if [[ "$mode" == display && "${COMP_TYPE-63}" == 63 && ${#lines[@]} -gt 1 && ${#lines[@]} -eq ${#texts[@]} ]]; then
         COMPREPLY=("${lines[@]}")
     else
         COMPREPLY=("${texts[@]}")
@@ -49,7 +51,9 @@ const std::string_view kBashScript = R"ZORV(_zorv() {
 complete -o nosort -F _zorv zorv)ZORV";
 
 // Each candidate becomes one entry of _describe, "value:description" with
-// the colons of the value escaped; _describe takes the entries as data.
+// the colons of the value escaped. The answer's values come quoted for the
+// shell; one level of quoting is taken off (without expanding anything) and
+// _describe quotes the value again when it inserts it.
 const std::string_view kZshScript =
     R"ZORV((( $+functions[compdef] )) || { autoload -Uz compinit && compinit; }
 _zorv() {
@@ -63,11 +67,12 @@ _zorv() {
     for line in "${(@f)output}"; do
         [[ -z "$line" ]] && continue
         if [[ "$line" == *"|"* ]]; then
-            value="${line%%|*}"
+            value="${(Q)${line%%|*}}"
             description="${line#*|}"
             entries+=("${value//:/\\:}:${description//\\\"/\"}")
         else
-            entries+=("${line//:/\\:}")
+            value="${(Q)line}"
+            entries+=("${value//:/\\:}")
         fi
     done
     (( ${#entries} )) && _describe -t arguments 'arguments' entries -o nosort

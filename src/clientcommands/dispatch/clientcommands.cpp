@@ -20,25 +20,45 @@ namespace {
 using Runner = std::function<result::RunResult(std::string_view objectType,
                                                const command::ParameterValueAccessor& values)>;
 
+// A client command: the code behind its action and what start-up checks
+// before reading its parameters.
+struct ClientCommand {
+  Runner run;
+  Policy policy;
+};
+
+const Policy kUsesSession{.usesSession = true, .needsLogin = false, .configOptionRefusal = {}};
+const Policy kNeedsLogin{.usesSession = true, .needsLogin = true, .configOptionRefusal = {}};
+
+Policy refusesConfigOption(const localize::Entry& refusal) {
+  return {.usesSession = false, .needsLogin = false, .configOptionRefusal = refusal};
+}
+
 result::RunResult notImplemented() {
   return result::Error(usererr::NewError(localize::AppErrorNotImplemented)).Build();
 }
 
-// The code behind each action. help shows the general help.
-const std::map<std::string, Runner, std::less<>>& dispatchTable() {
-  static const std::map<std::string, Runner, std::less<>> table{
-      {"set", [](auto, const auto& values) { return runSet(values); }},
-      {"list", [](auto, const auto&) { return runList(); }},
-      {"login", [](auto, const auto& values) { return login::RunLoginCommand(values); }},
-      {"reset", [](auto, const auto& values) { return runReset(values); }},
-      {"logout", [](auto, const auto&) { return runLogout(); }},
-      {"target", [](auto, const auto& values) { return runTarget(values); }},
-      {"version", [](auto, const auto&) { return runVersion(); }},
-      {"feedback", [](auto, const auto&) { return runFeedback(); }},
-      {"help", [](auto, const auto&) { return help::ShowExplicitHelp({}, false); }},
-      {"enable", [](auto objectType, const auto& values) { return runEnable(values, objectType); }},
+// The code behind each action, with its policy. help shows the general
+// help. The shell integration is one per user, not per configuration: enable
+// and disable refuse --config.
+const std::map<std::string, ClientCommand, std::less<>>& dispatchTable() {
+  static const std::map<std::string, ClientCommand, std::less<>> table{
+      {"set", {[](auto, const auto& values) { return runSet(values); }, {}}},
+      {"list", {[](auto, const auto&) { return runList(); }, {}}},
+      {"login",
+       {[](auto, const auto& values) { return login::RunLoginCommand(values); }, kUsesSession}},
+      {"reset", {[](auto, const auto& values) { return runReset(values); }, {}}},
+      {"logout", {[](auto, const auto&) { return runLogout(); }, kUsesSession}},
+      {"target", {[](auto, const auto& values) { return runTarget(values); }, kNeedsLogin}},
+      {"version", {[](auto, const auto&) { return runVersion(); }, {}}},
+      {"feedback", {[](auto, const auto&) { return runFeedback(); }, {}}},
+      {"help", {[](auto, const auto&) { return help::ShowExplicitHelp({}, false); }, {}}},
+      {"enable",
+       {[](auto objectType, const auto& values) { return runEnable(values, objectType); },
+        refusesConfigOption(localize::CommandErrorEnableAutocompleteDoesNotSupportConfigOption)}},
       {"disable",
-       [](auto objectType, const auto& values) { return runDisable(values, objectType); }},
+       {[](auto objectType, const auto& values) { return runDisable(values, objectType); },
+        refusesConfigOption(localize::CommandErrorDisableAutocompleteDoesNotSupportConfigOption)}},
   };
   return table;
 }
@@ -58,12 +78,19 @@ std::optional<command::Execution> GetClientCommandExecution(std::string_view act
   return GetClientCommandExecutionWithObjectType(action, "");
 }
 
+const Policy& PolicyOf(std::string_view action) {
+  static const Policy none;
+  const auto& table = dispatchTable();
+  auto command = table.find(action);
+  return command == table.end() ? none : command->second.policy;
+}
+
 result::RunResult RunClientCommand(std::string_view action, std::string_view objectType,
                                    const command::ParameterValueAccessor& parameterValues) {
   const auto& table = dispatchTable();
-  auto runner = table.find(action);
-  if (runner == table.end()) return notImplemented();
-  return runner->second(objectType, parameterValues);
+  auto command = table.find(action);
+  if (command == table.end()) return notImplemented();
+  return command->second.run(objectType, parameterValues);
 }
 
 }  // namespace zorv::clientcommands

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
+#include "support/localize/localize.h"
 #include "support/result/result.h"
 
 namespace zorv::command {
@@ -25,6 +26,23 @@ std::optional<command::Execution> GetClientCommandExecutionWithObjectType(
 
 // The same for the commands without object type.
 std::optional<command::Execution> GetClientCommandExecution(std::string_view action);
+
+// What start-up checks for a client command before its parameters are read;
+// each command states its own in the dispatch table.
+struct Policy {
+  // The session is fetched (credential store or session file) before the
+  // run; the other commands never contact the credential store.
+  bool usesSession = false;
+  // Without a session the run ends with the not-logged-in error.
+  bool needsLogin = false;
+  // With the option --config the run ends with this failure; none when the
+  // command works on any configuration.
+  std::optional<localize::Entry> configOptionRefusal;
+};
+
+// The policy of the action's client command; the default policy for an
+// action without one.
+const Policy& PolicyOf(std::string_view action);
 
 // Runs the client command of the action with its prepared parameter values.
 // An action without a client command here gives the error "Not implemented"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command/lexer/lexer.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/client/client.h"
+#include "support/lexer/lexer.h"
 
 namespace zorv::clientcommands {
 namespace {
@@ -46,6 +46,36 @@ TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
     EXPECT_EQ(result.OutputText(), "") << action;
     EXPECT_EQ(result.ErrorText(), "Not implemented") << action;
   }
+}
+
+TEST(PolicyOf, OnlyTheSessionCommandsLoadTheSessionAndOnlyTheShellCommandsRefuseConfig) {
+  struct Case {
+    std::string action;
+    bool usesSession;
+    bool needsLogin;
+    bool refusesConfig;
+  };
+  for (const Case& c : std::vector<Case>{{"login", true, false, false},
+                                         {"logout", true, false, false},
+                                         {"target", true, true, false},
+                                         {"enable", false, false, true},
+                                         {"disable", false, false, true},
+                                         {"set", false, false, false},
+                                         {"list", false, false, false},
+                                         {"reset", false, false, false},
+                                         {"version", false, false, false},
+                                         {"feedback", false, false, false},
+                                         {"help", false, false, false},
+                                         {"nosuch", false, false, false}}) {
+    const Policy& policy = PolicyOf(c.action);
+    EXPECT_EQ(policy.usesSession, c.usesSession) << c.action;
+    EXPECT_EQ(policy.needsLogin, c.needsLogin) << c.action;
+    EXPECT_EQ(policy.configOptionRefusal.has_value(), c.refusesConfig) << c.action;
+  }
+  EXPECT_EQ(PolicyOf("enable").configOptionRefusal->name,
+            localize::CommandErrorEnableAutocompleteDoesNotSupportConfigOption.name);
+  EXPECT_EQ(PolicyOf("disable").configOptionRefusal->name,
+            localize::CommandErrorDisableAutocompleteDoesNotSupportConfigOption.name);
 }
 
 // The command lines that the definitions' constraints accept and refuse.

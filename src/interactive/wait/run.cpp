@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "interactive/input/console.h"
-#include "interactive/input/terminal_state.h"
 #include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
-#include "support/options/options.h"
 #include "support/terminal/sanitize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/terminal_state.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/style/terminal.h"
@@ -74,17 +73,14 @@ bool CallWaits(const command::Definition& definition,
 
 result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoader& loadMetadata,
                                       const Services& services) {
-  const bool jsonRequested = call.rememberedFormat == "json";
+  const bool jsonRequested = call.userFormat == "json";
   const command::Definition& definition = call.execution->Definition();
   const command::WaitConfiguration& waitConfiguration = definition.WaitConfiguration;
 
   usererr::Result<WaitCommand> waitCommand =
       GetWaitCommand(loadMetadata, waitConfiguration.Command, call.firstResponse->Body,
                      definition.Parameters, *call.values);
-  if (!waitCommand.ok()) {
-    options::SetFormat(call.rememberedFormat);
-    return result::Error(waitCommand.error()).Build();
-  }
+  if (!waitCommand.ok()) return result::Error(waitCommand.error()).Build();
   // The polling command holds values of the server's answer.
   const std::string statusCommand =
       terminal::SanitizeText("zorv " + joined(waitCommand->Arguments));
@@ -103,12 +99,12 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
     StatusLine line(services.statusLine, awaited, printer::Stderr(), columns, services.now());
     const input::TerminalChangeScope notice(interruptNotice(statusCommand, line.Shown()));
     line.Draw(services.now());
-    const Services polling = withStatusLine(services, line);
+    Services polling = withStatusLine(services, line);
+    polling.userFormat = call.userFormat;
     outcome = WaitForAsyncCommand(waitCommand->Arguments, waitCommand->Execution, waitConfiguration,
                                   polling, call.values->Value("wait"));
     line.Erase();
   }
-  options::SetFormat(call.rememberedFormat);
 
   if (!outcome.lastResponse.Body.empty()) {
     if (!jsonRequested) printer::Fprintln(printer::Stdout(), "");

@@ -23,8 +23,9 @@ struct AsyncCall {
   // The starting command's execution and the values of its call.
   const command::Execution* execution = nullptr;
   const command::ParameterValueAccessor* values = nullptr;
-  // The format option before it was forced to "json" for the wait.
-  std::string rememberedFormat;
+  // The output format the user asked for; the starting command and the polls
+  // ask the server for JSON.
+  std::string userFormat;
   // The compatibility message for the result's error text; empty when none.
   std::string compatibilityMessage;
   // The answer to the starting command.
@@ -32,10 +33,9 @@ struct AsyncCall {
 };
 
 // Builds the polling command, tells the user (unless JSON was asked for)
-// how the status is polled, waits, restores the remembered format option,
-// prints the last status answer to standard output and gives the result:
-// the wait's error, or success without output text, with the compatibility
-// message as error text and the first answer's server message.
+// how the status is polled, waits, prints the last status answer to standard output and gives the
+// result: the wait's error, or success without output text, with the compatibility message as error
+// text and the first answer's server message.
 result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoader& loadMetadata,
                                       const Services& services);
 

@@ -32,16 +32,16 @@ class WaitStepTest : public ::testing::Test {
     options::ResetForTest();
   }
 
-  // The run with the format forced to JSON, as the server command run
-  // leaves it before waiting.
-  result::RunResult run(const std::string& rememberedFormat, std::string wait = "10m",
+  // The run for a user who asked for `userFormat`; the wait leaves the
+  // format option as it found it.
+  result::RunResult run(const std::string& userFormat, std::string wait = "10m",
                         bool statusLine = false) {
-    options::SetFormat("json");
+    options::RunOptions.Format = userFormat;
     command::ExecutionServices reading;
     reading.configuration = configuration_.get();
     const command::ParameterValueAccessor values =
         command::ParameterValueAccessor::FromValues({{"name", "n"}, {"wait", wait}});
-    const AsyncCall call{execution_.get(), &values, rememberedFormat, "compatible only", &first_};
+    const AsyncCall call{execution_.get(), &values, userFormat, "compatible only", &first_};
     Services services = server_.services(reading);
     services.statusLine = statusLine;
     return waitForAsyncCommand(

@@ -4,12 +4,11 @@
 #include <thread>
 
 #include "command/execution/conditions.h"
-#include "command/lexer/lexer.h"
 #include "format/jsonutil/jsonutil.h"
 #include "interactive/wait/status_line.h"
+#include "support/lexer/lexer.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
-#include "support/options/options.h"
 #include "support/terminal/sanitize.h"
 
 namespace zorv::wait {
@@ -98,7 +97,7 @@ Services DefaultServices(const configuration::Reader& config,
   s.sleep = [](Duration d) { std::this_thread::sleep_for(d); };
   s.post = [&config](const protocol::CommandExecutionRequest& request) {
     const protocol::ServerContext context{config.ServerURL(), config.SessionID(),
-                                          config.Subdomain(), options::RunOptions.Format};
+                                          config.Subdomain(), "json"};
     return protocol::PostCommand(context, config.Subdomain(), request);
   };
   s.execution = std::move(execution);
@@ -152,8 +151,8 @@ WaitOutcome WaitForAsyncCommand(const std::vector<std::string>& waitCommandArgli
         definition.ResponseMappingCaseFor([&](const command::Condition& condition) {
           return command::appliesTo(condition, accessor, definition.Parameters);
         });
-    outcome.formatter =
-        format::NewFormatter(mappingCase.EntryFor(outcome.lastResponse.Status), accessor);
+    outcome.formatter = format::NewFormatter(mappingCase.EntryFor(outcome.lastResponse.Status),
+                                             accessor, services.userFormat);
   }
   return outcome;
 }

@@ -31,11 +31,14 @@ struct Services {
   command::ExecutionServices execution;
   // Whether the status line is shown on the error stream while polling.
   bool statusLine = false;
+  // The output format the user asked for, in which the last answer's
+  // formatter renders (the polls themselves always ask for JSON).
+  std::string userFormat;
 };
 
 // The steady clock, a real sleep, and the command endpoint of the configured
-// server in the subdomain of the configured global account (with the output
-// format of the moment); the status line when the error stream is a
+// server in the subdomain of the configured global account (asking for JSON);
+// the status line when the error stream is a
 // terminal that shows the styled theme. `execution` is given by the caller.
 Services DefaultServices(const configuration::Reader& config, command::ExecutionServices execution);
 

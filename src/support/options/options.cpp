@@ -1,6 +1,7 @@
 #include "support/options/options.h"
 
-#include "storage/configuration/settings/settings.h"
+#include <algorithm>
+
 #include "support/localize/localize.h"
 
 namespace zorv::options {
@@ -16,7 +17,21 @@ ParseResult failure(std::string key, std::string text) {
   return r;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
 }  // namespace
+
+std::optional<std::string> NormalizeFormat(std::string_view value) {
+  for (std::string_view format : kFormats) {
+    if (equalsIgnoringCase(format, value)) return std::string(format);
+  }
+  return std::nullopt;
+}
 
 ParseResult parseOptions(command::lexer::Lexer& lex) {
   Options o;
@@ -51,9 +66,8 @@ ParseResult parseOptions(command::lexer::Lexer& lex) {
     } else if (*key == "--format") {
       std::optional<std::string> value = lex.PopValue();
       if (!value) return failure(*key, localize::Sprintf(localize::OptionsMissingValue));
-      usererr::Result<std::string> format =
-          configuration::settings::Format.ValidateValue(*value, true);
-      if (!format.ok()) {
+      std::optional<std::string> format = NormalizeFormat(*value);
+      if (!format) {
         return failure(*key, localize::Sprintf(localize::OptionsUnsupportedFormat, *value));
       }
       o.Format = std::move(*format);
@@ -76,12 +90,12 @@ ParseResult InitOptions(command::lexer::Lexer& lex) {
 }
 
 bool ApplyHelpActionWord(command::lexer::Lexer& lex) {
-  if (lex.PeekFirst() != "help") return false;
+  if (lex.PeekFirst() != kHelpActionWord) return false;
   lex.PopValue();
   if (lex.PeekFirst() == "all") {
     lex.PopValue();
     RunOptions.HelpAll = true;
-  } else if (lex.PeekFirst() == "help") {
+  } else if (lex.PeekFirst() == kHelpActionWord) {
     lex.PopValue();
   }
   RunOptions.Help = true;
@@ -92,8 +106,6 @@ void MergeFromConfiguration(bool verboseSetting, const std::string& formatSettin
   if (!RunOptions.Verbose) RunOptions.Verbose = verboseSetting;
   if (RunOptions.Format.empty()) RunOptions.Format = formatSetting;
 }
-
-void SetFormat(const std::string& format) { RunOptions.Format = format; }
 
 const std::map<std::string, std::string>& KeyToHelp() {
   static const std::map<std::string, std::string> help{

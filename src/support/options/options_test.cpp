@@ -180,9 +180,6 @@ TEST_F(OptionsTest, MergeFromConfiguration) {
   MergeFromConfiguration(false, "json");
   EXPECT_TRUE(RunOptions.Verbose) << "the configuration cannot switch verbose off";
   EXPECT_EQ(RunOptions.Format, "text") << "the command line wins";
-
-  SetFormat("json");
-  EXPECT_EQ(RunOptions.Format, "json");
 }
 
 TEST_F(OptionsTest, KeyToHelp) {

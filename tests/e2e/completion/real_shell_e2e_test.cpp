@@ -34,12 +34,17 @@ const std::vector<Shell>& shells() {
 
 class RealShell : public ::testing::TestWithParam<Shell> {
  protected:
+  // Runs before the home caches the catalogue.
+  virtual void PrepareSandbox() {}
+
   void SetUp() override {
     ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
+    ASSERT_NO_FATAL_FAILURE(PrepareSandbox());
     home_ = std::make_unique<CompletionHome>(sandbox_);
     const Shell& shell = GetParam();
     const std::string rc = home_->Path() + "/" + shell.rcFile;
-    WriteFile(rc, shell.promptLine + "\n");
+    // The shell works in the home, where the tests look for files.
+    WriteFile(rc, "cd '" + home_->Path() + "'\n" + shell.promptLine + "\n");
     // The rc file exists, so it is the default: ENTER takes it.
     const RunOutput enabled = home_->Zorv({"enable", "autocomplete", shell.name}, {}, "\n");
     ASSERT_EQ(enabled.exitCode, 0) << enabled.out << enabled.err;
@@ -119,6 +124,72 @@ TEST_P(RealShell, NothingTypedIsExpandedOrRun) {
   clearLine();
   EXPECT_FALSE(FileExists(marker));
 }
+
+// A server whose catalogue names hold command substitutions: a parameter
+// key, a group name, an action and a positional value symbol. TAB inserts
+// each candidate as text and ENTER runs zorv with it; the shell runs nothing
+// of it.
+class HostileCatalogue : public RealShell {
+ protected:
+  void PrepareSandbox() override {
+    const std::string response =
+        R"J("responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}])J";
+    const std::string catalogue = R"J({"groups": {
+      "ops": {"objectTypes": {
+        "job": {"actions": {"run": {"index": 0, "parameters": {
+          "evil": {"keys": ["--e$(touch ran-key)"], "optionality": "optional", "index": 0,
+                   "help": {"valueSymbol": "V", "description": ["A key; $(touch ran-tip)"]}}},
+          )J" + response + R"J(}}},
+        "task": {"actions": {"run": {"index": 0, "parameters": {
+          "item": {"positional": true, "optionality": "optional", "index": 0,
+                   "help": {"valueSymbol": "$(touch ran-value)", "description": ["A value"]}}},
+          )J" + response + R"J(}}}}},
+      "x$(touch ran-group)": {"objectTypes": {"job": {"actions": {
+        "run": {"index": 0, "parameters": {}, )J" +
+                                  response + R"J(}}}}},
+      "misc": {"objectTypes": {"thing": {"actions": {
+        "go;touch${IFS}ran-action": {"index": 0, "parameters": {}, )J" +
+                                  response + R"J(}}}}}}})J";
+    ASSERT_EQ(
+        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
+                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+            .status,
+        200);
+  }
+};
+
+TEST_P(HostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
+  struct Case {
+    std::string line;      // typed before TAB
+    std::string inserted;  // the candidate as TAB must put it on the line
+    std::string marker;    // the file the candidate would create if it ran
+  };
+  const std::vector<Case> cases = {
+      {"zorv run ops/job --e", "--e\\$\\(touch\\ ran-key\\)", "ran-key"},
+      {"zorv run x", "x\\$\\(touch\\ ran-group\\)/job", "ran-group"},
+      {"zorv go", "go\\;touch\\$\\{IFS\\}ran-action", "ran-action"},
+      {"zorv run ops/task ", "\\$\\(touch\\ ran-value\\)", "ran-value"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> screen = complete(c.line, 1);
+    EXPECT_TRUE(hasLineWith(screen, "READY> " + c.line)) << shell_->Dump();
+    EXPECT_TRUE(hasLineWith(screen, c.inserted)) << c.line << "\n" << shell_->Dump();
+    shell_->Press("Enter");
+    shell_->Settle();
+    clearLine();
+    EXPECT_FALSE(FileExists(home_->Path() + "/" + c.marker)) << c.line << "\n" << shell_->Dump();
+  }
+  // The list with the tooltips runs nothing either.
+  complete("zorv run ops/job -", GetParam().tabsToList);
+  shell_->Press("Enter");
+  shell_->Settle();
+  clearLine();
+  EXPECT_FALSE(FileExists(home_->Path() + "/ran-key")) << shell_->Dump();
+  EXPECT_FALSE(FileExists(home_->Path() + "/ran-tip")) << shell_->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, HostileCatalogue, ::testing::ValuesIn(shells()),
+                         [](const auto& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Shells, RealShell, ::testing::ValuesIn(shells()),
                          [](const auto& test) { return test.param.name; });
