@@ -1,14 +1,10 @@
 #include "command/cache/index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 
 #include "command/load.h"
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "support/json/json.h"
 
@@ -194,24 +190,9 @@ bool readIndexStart(Reader& r, const PaddedText& file, const FileStamp& stamp, M
 // The index file's content; nothing when it is missing, no regular file or
 // too large to be an index.
 std::optional<std::string> readIndexFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> content;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<size_t>(st.st_size) <= kMaxIndexSize) {
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done == text.size()) content = std::move(text);
-  }
-  ::close(fd);
-  return content;
+  std::string text;
+  if (!platform::ReadSmallRegularFile(path, kMaxIndexSize, text)) return std::nullopt;
+  return text;
 }
 
 }  // namespace
