@@ -141,9 +141,11 @@ std::optional<Backend>& testBackend() {
   return backend;
 }
 
+// Never destroyed: a large catalogue is not taken apart at exit, when the
+// process gives its memory back at once.
 std::optional<MetadataCache>& runCache() {
-  static std::optional<MetadataCache> cache;
-  return cache;
+  static auto* cache = new std::optional<MetadataCache>();
+  return *cache;
 }
 
 MetadataCache& cacheOfThisRun() {
