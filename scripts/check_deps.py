@@ -45,6 +45,7 @@ FOLDER_ORDER = [
     "protocol",
     "command",
     "format",
+    "run",
     "interactive",
     "help",
     "autocomplete",

@@ -22,16 +22,17 @@ bool nextIsWordBeingCompleted(const command::lexer::Lexer& lex,
 
 }  // namespace
 
-result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
+result::RunResult doRunAutocomplete(const run::Context& ctx, command::lexer::Lexer& lex,
                                     const autocomplete::Provider& provider) {
   std::optional<std::string> action = takeValue(lex);
   if (!action || provider.IsWordCompletionActive(*action)) {
-    provider.ShowActionsAndOptions(action.value_or(""), false);
+    provider.ShowActionsAndOptions(ctx, action.value_or(""), false);
   }
   if (*action == options::kHelpActionWord) {
-    if (lex.Empty()) provider.ShowActionsAndOptions("", true);
+    if (lex.Empty()) provider.ShowActionsAndOptions(ctx, "", true);
     action = takeValue(lex).value_or("");
-    if (provider.IsWordCompletionActive(*action)) provider.ShowActionsAndOptions(*action, true);
+    if (provider.IsWordCompletionActive(*action))
+      provider.ShowActionsAndOptions(ctx, *action, true);
   }
 
   if (!nextIsWordBeingCompleted(lex, provider)) {
@@ -42,10 +43,10 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
 
   const std::optional<std::string> qualifiedType = takeValue(lex);
   if (!qualifiedType || provider.IsWordCompletionActive(*qualifiedType)) {
-    return provider.ShowQualifiedTypes(*action, qualifiedType.value_or(""));
+    return provider.ShowQualifiedTypes(ctx, *action, qualifiedType.value_or(""));
   }
 
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {

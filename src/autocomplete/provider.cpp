@@ -64,16 +64,17 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
   return initialized;
 }
 
-void Provider::ShowActionsAndOptions(std::string_view action, bool hideOptions) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+void Provider::ShowActionsAndOptions(const run::Context& ctx, std::string_view action,
+                                     bool hideOptions) const {
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) writeErrorAndExit(metadata.error().Message());
   writeAutocompleteAndExit(
       toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)));
 }
 
-result::RunResult Provider::ShowQualifiedTypes(std::string_view action,
+result::RunResult Provider::ShowQualifiedTypes(const run::Context& ctx, std::string_view action,
                                                std::string_view typeWord) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
   writeAutocompleteAndExit(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)));
 }
@@ -88,9 +89,9 @@ void Provider::ShowIncompleteOptionContinuations(std::string_view key) const {
   writeAutocompleteAndExit(toOutput(shellType_, getOptionContinuations(key)));
 }
 
-void Provider::Migrate() const {
-  if (isActive_ || configuration::GetReader().AutocompleteShells().empty()) return;
-  (void)enablement::Migrate();
+void Provider::Migrate(const run::Context& ctx) const {
+  if (isActive_ || ctx.configuration.AutocompleteShells().empty()) return;
+  (void)enablement::Migrate(ctx.configuration);
 }
 
 }  // namespace zorv::autocomplete

@@ -129,9 +129,8 @@ std::string GetRcFilePath(std::string_view name) {
   return file::Join(home, name);
 }
 
-usererr::MaybeError Migrate() {
+usererr::MaybeError Migrate(configuration::ReadWriter& config) {
   (void)file::CliFilesStorage().RemoveAutocompleteFolder();
-  configuration::ReadWriter& config = configuration::GetReadWriter();
   // A copy: forgetting an entry changes the configuration's list.
   const std::vector<configuration::Autocomplete> entries = config.AutocompleteShells();
   usererr::MaybeError saveError;
