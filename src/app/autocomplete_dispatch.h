@@ -1,7 +1,7 @@
 #pragma once
 
 #include "autocomplete/provider.h"
-#include "command/lexer/lexer.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {

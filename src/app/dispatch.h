@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command/execution/execution.h"
-#include "command/lexer/lexer.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {

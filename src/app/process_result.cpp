@@ -88,7 +88,13 @@ int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarnin
   // The health check runs on every invocation, whatever is shown.
   if (const std::optional<std::string> dir = cacheWarningDir ? cacheWarningDir() : std::nullopt) {
     printer::Fprintln(err, "");
-    printer::Fprint(err, localize::Sprintf(localize::CacheDirIssueWarning, *dir));
+    // A folder that cannot be found (no home folder to put it in) is named
+    // as such rather than as an empty path.
+    printer::Fprint(
+        err, dir->empty() ? localize::Sprintf(
+                                localize::CacheDirNotFoundWarning,
+                                localize::Sprintf(localize::FileErrorCacheDirectoryNotRetrievable))
+                          : localize::Sprintf(localize::CacheDirIssueWarning, *dir));
     printer::Fprintln(err, "");
   }
   if (!r.ExitCodeRenderingHidden()) {

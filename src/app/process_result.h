@@ -10,7 +10,8 @@
 namespace zorv::app {
 
 // Tells whether the cache directory is usable: nullopt when it is, otherwise
-// the root directory of the cache files (empty when it cannot be had).
+// the root directory of the cache files (empty when it cannot be found, which
+// the warning then says instead of naming a folder).
 using CacheWarningDir = std::function<std::optional<std::string>()>;
 
 // Prints the run result: the error text to the error stream, the output text

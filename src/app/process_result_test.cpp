@@ -45,6 +45,11 @@ TEST(ProcessResultTest, StreamLayout) {
        "\n" + kWarning + "\n\n"},
       {"cache warning before status", "text", failure("e", usererr::ExitCode::Canceled), "/cache",
        "", "e\n\n" + kWarning + "\n\nCANCELED\n\n"},
+      // No folder could be found at all (no home folder): said so, not an
+      // empty path.
+      {"cache folder not found", "text", result::Ok("").Build(), "", "",
+       "\nWarning:\n    Could not retrieve cache directory.\n"
+       "    This might impact performance and usage of command autocompletion.\n\nOK\n\n"},
       {"no status word for other codes", "text", failure("e", static_cast<usererr::ExitCode>(5)),
        std::nullopt, "", "e\n\n\n"},
   };

@@ -1,8 +1,8 @@
 #include "app/server_command.h"
 
 #include "app/run_command.h"
-#include "clientcommands/registry.h"
 #include "command/cache/cache.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
 #include "help/command_run_pages.h"
 #include "help/invalid_command_help.h"

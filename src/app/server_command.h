@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command/lexer/lexer.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {

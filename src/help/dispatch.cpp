@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "clientcommands/registry.h"
 #include "command/cache/cache.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
 #include "help/command_help.h"
 #include "help/general_help.h"

@@ -5,7 +5,7 @@
 #include "help/links.h"
 #include "help/reusable_texts.h"
 #include "support/client/client.h"
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 

@@ -13,7 +13,7 @@
 #include "help/links.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/mutable_configuration.h"
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 

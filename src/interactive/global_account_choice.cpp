@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "interactive/display_text.h"
-#include "interactive/input/input.h"
 #include "interactive/letter_case.h"
 #include "interactive/numbered_selection.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::interactive {

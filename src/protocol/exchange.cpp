@@ -2,6 +2,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/http_client.h"
+#include "protocol/user_agent.h"
 #include "support/logger/logger.h"
 
 namespace zorv::protocol {
@@ -44,6 +45,13 @@ ExchangeResult Exchange(const Endpoint& endpoint) { return Exchange(endpoint, cl
 
 ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
   ExchangeResult result;
+  // A user agent that cannot be made (an invalid comment in the
+  // environment) ends every exchange before a request exists, with its own
+  // message rather than the endpoint's.
+  if (const usererr::Result<std::string>& agent = userAgent(); !agent) {
+    result.Error = agent.error();
+    return result;
+  }
   while (true) {
     if (endpoint.OnAttempt) endpoint.OnAttempt();
     auto request = newRequest(endpoint.Method, endpoint.URL, endpoint.Body);
@@ -70,6 +78,7 @@ ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
     if (endpoint.CheckClientUpdate) {
       if (auto outdated = checkClientUpdateNeeded(*result.Answer)) {
         result.Error = std::move(outdated);
+        result.ErrorHoldsServerMessage = true;
         return result;
       }
     }

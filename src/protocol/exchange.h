@@ -54,6 +54,9 @@ struct Endpoint {
 struct ExchangeResult {
   std::optional<Response> Answer;
   usererr::MaybeError Error;
+  // The error is made of the server's message (a too-old client), which is
+  // therefore not passed on a second time.
+  bool ErrorHoldsServerMessage = false;
 };
 
 // The retry limit counts from startTime (clock().Now() of the first attempt).
@@ -61,11 +64,12 @@ ExchangeResult Exchange(const Endpoint& endpoint, double startTime);
 ExchangeResult Exchange(const Endpoint& endpoint);
 
 // For endpoints whose result carries the server message: takes it from the
-// last answer and the exchange's error into the result. True when the
-// exchange ended with that error, so the answer is not to be mapped.
+// last answer (unless the error already shows it) and the exchange's error
+// into the result. True when the exchange ended with that error, so the
+// answer is not to be mapped.
 template <typename R>
 bool TakeServerMessageAndError(ExchangeResult& exchanged, R& result) {
-  if (exchanged.Answer) {
+  if (exchanged.Answer && !exchanged.ErrorHoldsServerMessage) {
     result.ServerMessage.value = exchanged.Answer->Header.Get(kHeaderServerMessage);
   }
   if (!exchanged.Error) return false;

@@ -61,7 +61,9 @@ usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request
   const std::string& id = correlationid::CorrelationID();
   request.Header.Set(kHeaderCorrelationID, id);
   logger::Logf(localize::LogRequestCorrelationID, id, request.URL);
-  request.Header.Set(kHeaderUserAgent, userAgent());
+  const usererr::Result<std::string>& agent = userAgent();
+  if (!agent) return agent.error();
+  request.Header.Set(kHeaderUserAgent, *agent);
   return httpClientDo(request);
 }
 
@@ -69,9 +71,11 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
   if (response.StatusCode != 412 || response.Header.Get(kHeaderClientUpdate) != "Required") {
     return std::nullopt;
   }
-  // The server's lines are shown, never executed by the terminal.
-  return usererr::NewErrorS(
-      terminal::SanitizeText(serverMessageLines(response.Header.Get(kHeaderServerMessage))));
+  // The server's lines are shown, never executed by the terminal. Without
+  // them the user is still told why the request was refused.
+  const std::string message = response.Header.Get(kHeaderServerMessage);
+  if (message.empty()) return usererr::NewError(localize::ProtocolErrorClientUpdateRequired);
+  return usererr::NewErrorS(terminal::SanitizeText(serverMessageLines(message)));
 }
 
 std::optional<int> checkRetry(const Response& response, double startTime) {

@@ -62,11 +62,13 @@ inline constexpr const char* kHeaderETag = "ETag";
 inline constexpr const char* kContentTypeJSON = "application/json";
 
 // Adds the correlation ID (traced with the URL) and the user agent and sends
-// the request with the process-wide HTTP client.
+// the request with the process-wide HTTP client. A user agent that cannot be
+// made (an invalid comment) is the error, and nothing is sent.
 usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request);
 
 // A too-old client: status 412 with "X-TAZU-Client-Update: Required" gives
-// the server's message, one line per "<br>"-separated part.
+// the server's message, one line per "<br>"-separated part, or, when the
+// server sent none, the client's own text that an update is needed.
 usererr::MaybeError checkClientUpdateNeeded(const Response& response);
 
 // Seconds to wait before asking again: status 429 with a whole number of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "protocol/scripted_transport.h"
@@ -70,6 +71,13 @@ TEST_F(DoPostTest, StatusMapping) {
        "Old\\u001b]0;x\\u0007",
        usererr::ExitCode::Error,
        false},
+      // Without a message of the server the user is still told why.
+      {412,
+       {{"X-TAZU-Client-Update", "Required"}},
+       "This version of the zorv CLI is no longer supported by the CLI server. Please update "
+       "your client.",
+       usererr::ExitCode::Error,
+       false},
       {200,
        {{"X-TAZU-Backend-Status", "abc"}},
        "Could not parse backend status in header",
@@ -93,6 +101,11 @@ TEST_F(DoPostTest, StatusMapping) {
     EXPECT_EQ(r.Error->Message(), c.message) << label;
     EXPECT_EQ(r.Error->ExitCode(), c.exitCode) << label;
     EXPECT_EQ(r.Error->WithCorrelationID(), c.correlationID) << label;
+    // A too-old client's error is the server's message: it is not passed on
+    // a second time.
+    if (c.status == 412 && !c.correlationID) {
+      EXPECT_EQ(r.ServerMessage.value, "") << label;
+    }
   }
   EXPECT_TRUE(clock.Sleeps().empty());
 }
@@ -313,20 +326,32 @@ TEST(UserAgentTest, Forms) {
   EXPECT_TRUE(buildUserAgent("1", "x", "a23456789012345678901234567890"));
 }
 
-TEST(UserAgentDeathTest, InvalidCommentStopsTheRunBeforeSending) {
+// The user agent is worked out once per process, so each case runs in a
+// fresh process of its own (the death-test machinery), where the comment is
+// set before the first request.
+TEST(UserAgentDeathTest, InvalidCommentIsAnErrorOfTheRequestNotAnExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string expected =
+      "User agent comment read from environment variable ZORV_CLI_USERAGENT_COMMENT should "
+      "match ^[a-zA-Z0-9 ]{1,30}$";
   EXPECT_EXIT(
       {
         ::setenv("ZORV_CLI_USERAGENT_COMMENT", "not-allowed", 1);
         ScriptedTransport transport;
         transport.Answer(200);
-        doPost(kURL, "{}", {});
-        // Reached only if the request went out.
-        std::exit(transport.Sent().empty() ? 0 : 7);
+        transport.Answer(200);
+        const CommandExecutionResponse first = doPost(kURL, "{}", {});
+        const CommandExecutionResponse second = doPost(kURL, "{}", {});
+        // The error itself, not wrapped in the endpoint's sending error, on
+        // every request, and nothing went out.
+        const bool asExpected = first.Error && first.Error->Message() == expected &&
+                                first.Error->ExitCode() == usererr::ExitCode::Error &&
+                                first.Error->Cause() == nullptr && second.Error &&
+                                second.Error->Message() == expected && transport.Sent().empty();
+        std::fprintf(stderr, "%s\n", first.Error ? first.Error->Message().c_str() : "no error");
+        std::exit(asExpected ? 0 : 7);
       },
-      ::testing::ExitedWithCode(1),
-      "User agent comment read from environment variable ZORV_CLI_USERAGENT_COMMENT should match "
-      "\\^\\[a-zA-Z0-9 \\]\\{1,30\\}\\$");
+      ::testing::ExitedWithCode(0), "User agent comment");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ struct Endpoint {
 
 std::vector<Endpoint> endpoints() {
   const std::string sending = "1 Error while sending command to server sent=1";
-  const std::string update = "1 Too old.\nUpdate. [Too old.<br>Update.] sent=1";
+  // The server's message is the error's text, not passed on a second time.
+  const std::string update = "1 Too old.\nUpdate. sent=1";
   const std::string retried = "ok sent=2 slept=5";
   const std::string busy = "3 The CLI server is currently busy. Please try again later. sent=1";
   const std::string refused = "1 Authorization failed [Note.] sent=1";

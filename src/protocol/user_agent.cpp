@@ -1,6 +1,5 @@
 #include "protocol/user_agent.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "protocol/osspecifics/os_info.h"
@@ -36,17 +35,11 @@ usererr::Result<std::string> buildUserAgent(std::string_view version, std::strin
   return agent;
 }
 
-const std::string& userAgent() {
-  static const std::string agent = [] {
+const usererr::Result<std::string>& userAgent() {
+  static const usererr::Result<std::string> agent = [] {
     const char* comment = std::getenv("ZORV_CLI_USERAGENT_COMMENT");
-    auto built = buildUserAgent(client::kVersion, osspecifics::GetOSInfo(),
-                                comment != nullptr ? comment : "");
-    if (!built) {
-      std::fprintf(stderr, "%s\n", built.error().Message().c_str());
-      std::fflush(stderr);
-      std::exit(1);
-    }
-    return std::move(built).value();
+    return buildUserAgent(client::kVersion, osspecifics::GetOSInfo(),
+                          comment != nullptr ? comment : "");
   }();
   return agent;
 }

@@ -17,8 +17,9 @@ usererr::Result<std::string> buildUserAgent(std::string_view version, std::strin
 
 // The user agent of this process, worked out on first use from the client
 // version, the operating system and ZORV_CLI_USERAGENT_COMMENT. An invalid
-// comment stops the process at once (before anything is sent): the message
-// goes to the error stream and the exit code is 1.
-const std::string& userAgent();
+// comment is a user error (exit code 1) that ends the exchange before
+// anything is sent; it is returned to the caller like any other, so the run
+// ends with it through the run result.
+const usererr::Result<std::string>& userAgent();
 
 }  // namespace zorv::protocol

@@ -9,13 +9,13 @@
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/enablement/rc_file.h"
 #include "command/execution/accessor.h"
-#include "interactive/input/input.h"
 #include "interactive/numbered_selection.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
 #include "storage/file/storage.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::clientcommands {

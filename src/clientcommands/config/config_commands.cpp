@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/accessor.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/settings/settings.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
 #include "support/localize/localize.h"
 #include "support/result/result.h"

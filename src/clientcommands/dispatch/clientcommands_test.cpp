@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command/lexer/lexer.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/client/client.h"
+#include "support/lexer/lexer.h"
 
 namespace zorv::clientcommands {
 namespace {

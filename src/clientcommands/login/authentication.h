@@ -3,10 +3,10 @@
 #include <string>
 
 #include "command/execution/accessor.h"
-#include "interactive/input/input.h"
 #include "protocol/login.h"
 #include "storage/configuration/configuration.h"
 #include "support/usererr/usererr.h"
+#include "terminal/input/input.h"
 
 // Authenticating at the CLI server: by user and password (asked when not
 // given, with two more tries after a wrong prompted password), by JWT, or by

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "interactive/input/console.h"
-#include "interactive/input/terminal_state.h"
 #include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
 #include "support/terminal/sanitize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/terminal_state.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/style/terminal.h"

@@ -1,6 +1,7 @@
 #include "support/options/options.h"
 
-#include "storage/configuration/settings/settings.h"
+#include <algorithm>
+
 #include "support/localize/localize.h"
 #include "support/text/utf8.h"
 
@@ -17,7 +18,21 @@ ParseResult failure(std::string key, std::string text) {
   return r;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
 }  // namespace
+
+std::optional<std::string> NormalizeFormat(std::string_view value) {
+  for (std::string_view format : kFormats) {
+    if (equalsIgnoringCase(format, value)) return std::string(format);
+  }
+  return std::nullopt;
+}
 
 ParseResult parseOptions(command::lexer::Lexer& lex) {
   Options o;
@@ -52,9 +67,8 @@ ParseResult parseOptions(command::lexer::Lexer& lex) {
     } else if (*key == "--format") {
       std::optional<std::string> value = lex.PopValue();
       if (!value) return failure(*key, localize::Sprintf(localize::OptionsMissingValue));
-      usererr::Result<std::string> format =
-          configuration::settings::Format.ValidateValue(*value, true);
-      if (!format.ok()) {
+      std::optional<std::string> format = NormalizeFormat(*value);
+      if (!format) {
         return failure(*key, localize::Sprintf(localize::OptionsUnsupportedFormat, *value));
       }
       o.Format = std::move(*format);

@@ -474,5 +474,74 @@ TEST_F(CommandsE2E, RunawayQueriesOfARenderingShowAsNull) {
   EXPECT_EQ(commandRequests().size(), 1u);
 }
 
+// A server that refuses a too-old client: its message is shown once, as the
+// error; without a message the user is still told that an update is needed.
+TEST_F(CommandsE2E, ClientUpdateRequiredIsToldOnce) {
+  const struct {
+    std::string rule;
+    std::string expected;
+    std::string once;  // a text that must appear exactly once
+  } cases[] = {
+      {R"({"path": "/command/*", "clientUpdate": true, "serverMessage": "Too old.<br>Update now."})",
+       "Too old.\nUpdate now.\n\n", "Too old."},
+      {R"({"path": "/command/*", "clientUpdate": true})",
+       "This version of the zorv CLI is no longer supported by the CLI server. Please update your "
+       "client.\n\n",
+       "no longer supported"},
+      {R"({"method": "POST", "path": "/login/*", "clientUpdate": true, "serverMessage": "Old."})",
+       "Old.\n\n", "Old."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(control("POST", "/__sandbox/faults", c.rule).status, 201);
+    const bool login = c.rule.find("/login/") != std::string::npos;
+    const RunOutput r = login
+                            ? zorv({"login", "--url", sandbox_->URL(), "--user", "alice",
+                                    "--password", "Sandbox-Alice-1", "--subdomain", "ostrel-demo"})
+                            : zorv({"list", "accounts/available-region"});
+    EXPECT_EQ(r.exitCode, 1) << c.rule << "\n" << r.err;
+    const size_t at = r.err.find(c.expected);
+    ASSERT_NE(at, std::string::npos) << c.rule << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.once, at + c.expected.size()), std::string::npos) << c.rule << "\n"
+                                                                             << r.err;
+    EXPECT_NE(r.err.find("ERROR\n", at), std::string::npos) << r.err;
+  }
+}
+
+// The journal of every request since it was cleared.
+std::vector<json::Value> allRequests(const HttpResponse& journal) {
+  auto parsed = json::Parse(journal.body);
+  if (!parsed.ok()) return {};
+  return parsed->Members()["requests"].Items();
+}
+
+// A user agent comment that is not allowed ends a command, a login and a
+// logout before anything is sent, with the one message and the status word,
+// like any other user error; commands that need no server still run.
+TEST_F(CommandsE2E, InvalidUserAgentCommentIsAUserErrorBeforeAnyRequest) {
+  const std::map<std::string, std::string> env{{"ZORV_CLI_USERAGENT_COMMENT", "not-allowed"}};
+  const std::string message =
+      "User agent comment read from environment variable ZORV_CLI_USERAGENT_COMMENT should "
+      "match ^[a-zA-Z0-9 ]{1,30}$";
+  const std::vector<std::string> commands[] = {
+      {"list", "accounts/available-region"},
+      {"login", "--url", sandbox_->URL(), "--user", "alice", "--password", "Sandbox-Alice-1"},
+      {"logout"},
+  };
+  for (const auto& args : commands) {
+    const RunOutput r = zorv(args, env);
+    EXPECT_EQ(r.exitCode, 1) << args[0] << "\n" << r.err;
+    // The message once, then the status line.
+    const size_t at = r.err.find(message + "\n\n");
+    EXPECT_NE(at, std::string::npos) << args[0] << "\n" << r.err;
+    EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ERROR\n", at), std::string::npos) << args[0] << "\n" << r.err;
+  }
+  EXPECT_TRUE(allRequests(control("GET", "/__sandbox/journal")).empty());
+  const RunOutput version = zorv({"--version"}, env);
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  // The login and the logout changed nothing: the session still works.
+  EXPECT_EQ(zorv({"list", "accounts/available-region"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace zorv::e2e

@@ -224,6 +224,21 @@ TEST(StartupTest, UnwritableCacheFolderIsWarnedAbout) {
   EXPECT_EQ(j.err, "");
 }
 
+// Without a home folder there is no cache folder to name: the warning says
+// that it cannot be found instead of showing an empty path.
+TEST(StartupTest, CacheFolderThatCannotBeFoundIsNamedAsSuch) {
+  TempHome home;
+  const RunOutput r =
+      RunZorv(home, {"--version"}, {{"HOME", ""}, {"XDG_CACHE_HOME", ""}, {"XDG_CONFIG_HOME", ""}});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("\nWarning:\n    Could not retrieve cache directory.\n    This might impact "
+                       "performance and usage of command autocompletion.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Cache directory  is"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ERROR\n"), std::string::npos) << r.err;
+}
+
 TEST(StartupTest, VerboseTraceStartsWithTheThreeStartupLines) {
   TempHome home;
   const RunOutput r = RunZorv(home, {"--verbose", "--version", "login", "--password", "s3cret"});

@@ -1,11 +1,11 @@
-#include "interactive/input/scanner.h"
+#include "terminal/input/scanner.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "interactive/input/console.h"
+#include "terminal/input/console.h"
 
 namespace zorv::input {
 

@@ -1,4 +1,4 @@
-#include "interactive/input/terminal_state.h"
+#include "terminal/input/terminal_state.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

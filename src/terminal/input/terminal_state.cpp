@@ -1,4 +1,4 @@
-#include "interactive/input/terminal_state.h"
+#include "terminal/input/terminal_state.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "interactive/input/console.h"
+#include "terminal/input/console.h"
 
 namespace zorv::input {
 namespace {

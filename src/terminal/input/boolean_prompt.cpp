@@ -1,6 +1,6 @@
-#include "interactive/input/input.h"
 #include "storage/configuration/settings/settings.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 
 namespace zorv::input {
 

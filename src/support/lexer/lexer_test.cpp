@@ -1,4 +1,4 @@
-#include "command/lexer/lexer.h"
+#include "support/lexer/lexer.h"
 
 #include <gtest/gtest.h>
 

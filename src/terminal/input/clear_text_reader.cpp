@@ -4,10 +4,10 @@
 #include <cstring>
 #include <variant>
 
-#include "interactive/input/console.h"
-#include "interactive/input/input.h"
-#include "interactive/input/line_editor.h"
 #include "support/localize/localize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
+#include "terminal/input/line_editor.h"
 
 namespace zorv::input {
 

@@ -1,4 +1,4 @@
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 
 #include <gtest/gtest.h>
 

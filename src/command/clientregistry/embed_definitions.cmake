@@ -59,11 +59,11 @@ endforeach()
 set(catalogue "{\"Groups\": {\"\": {\"ObjectTypes\": {${catalogue}}}}}")
 string(REPEAT " " 64 padding)
 list(LENGTH INPUTS count)
-set(content "// Generated from src/clientcommands/definitions at build time; do not edit.
+set(content "// Generated from src/command/clientregistry/definitions at build time; do not edit.
 #include <array>
 #include <string_view>
 
-#include \"clientcommands/definitions.h\"
+#include \"command/clientregistry/definitions.h\"
 #include \"command/padded_text.h\"
 
 namespace zorv::clientcommands {

@@ -1,8 +1,8 @@
 #include <utf8proc.h>
 
-#include "interactive/input/console.h"
-#include "interactive/input/input.h"
 #include "support/terminal/sanitize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::input {

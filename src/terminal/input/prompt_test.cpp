@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "interactive/input/console.h"
-#include "interactive/input/input.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
 
 namespace zorv::input {
 namespace {

@@ -1,4 +1,4 @@
-#include "interactive/input/line_editor.h"
+#include "terminal/input/line_editor.h"
 
 #include <gtest/gtest.h>
 

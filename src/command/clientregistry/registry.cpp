@@ -1,8 +1,8 @@
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 
 #include <string>
 
-#include "clientcommands/definitions.h"
+#include "command/clientregistry/definitions.h"
 #include "command/load.h"
 #include "support/usererr/usererr.h"
 

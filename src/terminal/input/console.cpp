@@ -1,4 +1,4 @@
-#include "interactive/input/console.h"
+#include "terminal/input/console.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "interactive/input/scanner.h"
-#include "interactive/input/terminal_state.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "terminal/input/scanner.h"
+#include "terminal/input/terminal_state.h"
 
 namespace zorv::input {
 

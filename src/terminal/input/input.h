@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "interactive/input/scanner.h"
 #include "support/usererr/usererr.h"
+#include "terminal/input/scanner.h"
 
 // Reading the user's answers from the console: visible lines, hidden lines
 // (passwords) and yes/no questions.

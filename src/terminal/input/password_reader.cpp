@@ -4,10 +4,10 @@
 #include <csignal>
 #include <cstring>
 
-#include "interactive/input/console.h"
-#include "interactive/input/input.h"
-#include "interactive/input/terminal_state.h"
 #include "support/localize/localize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
+#include "terminal/input/terminal_state.h"
 
 namespace zorv::input {
 

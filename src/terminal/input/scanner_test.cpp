@@ -1,4 +1,4 @@
-#include "interactive/input/scanner.h"
+#include "terminal/input/scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
