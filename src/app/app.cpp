@@ -88,13 +88,14 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // Fix the colour capability of standard output before anything is printed.
   printer::StartupStdoutProfile();
 
-  // A completion request leaves through the provider's Show operations.
+  // A completion request is answered by the provider's Show operations.
   const autocomplete::InitializedProvider completion = autocomplete::InitProvider(args);
+  if (completion.answer) return *completion.answer;
   const autocomplete::Provider& provider = completion.provider;
   command::lexer::Lexer lex(completion.words);
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
-    if (provider.IsActive()) provider.ShowIncompleteOptionContinuations(parsed.failedKey);
+    if (provider.IsActive()) return provider.ShowIncompleteOptionContinuations(parsed.failedKey);
     // The option as typed is outside text: shown, never executed.
     return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
                                               terminal::SanitizeText(parsed.errorText));

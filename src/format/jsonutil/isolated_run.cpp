@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,18 @@ namespace {
 EngineBudget& budget() {
   static EngineBudget b;
   return b;
+}
+
+// The rendering's budget in force: what is left of it.
+struct RenderingTime {
+  bool active = false;
+  int seconds = 0;                    // the whole budget, for the message
+  std::chrono::milliseconds left{0};  // counted down by each evaluation
+};
+
+RenderingTime& renderingTime() {
+  static RenderingTime t;
+  return t;
 }
 
 // Exit status of a child whose engine ran out of memory.
@@ -366,6 +379,19 @@ EngineBudget SetEngineBudget(const EngineBudget& b) {
   return previous;
 }
 
+RenderingBudget::RenderingBudget() {
+  RenderingTime& t = renderingTime();
+  if (t.active) return;
+  owner_ = true;
+  t.active = true;
+  t.seconds = budget().renderingSeconds;
+  t.left = std::chrono::seconds(t.seconds);
+}
+
+RenderingBudget::~RenderingBudget() {
+  if (owner_) renderingTime() = RenderingTime{};
+}
+
 void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                  std::vector<QueryResult>& out) {
   const EngineBudget b = budget();
@@ -373,6 +399,26 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
     runInProcess(jq, input, maxResults, out);
     return;
   }
+  using Clock = std::chrono::steady_clock;
+  RenderingTime& rendering = renderingTime();
+  if (rendering.active && rendering.left <= std::chrono::milliseconds(0)) {
+    out.push_back(QueryResult::Error(
+        localize::Sprintf(localize::JsonutilEngineRenderingBudget, rendering.seconds)));
+    return;
+  }
+  // This evaluation's time: its own limit, or what is left of the
+  // rendering's when that is less.
+  std::chrono::milliseconds wall = std::chrono::seconds(b.wallSeconds);
+  int cpuSeconds = b.cpuSeconds;
+  const bool cutByRendering = rendering.active && rendering.left < wall;
+  if (cutByRendering) {
+    wall = rendering.left;
+    // Whole seconds, rounded up: the wall time ends it first.
+    cpuSeconds =
+        std::min(cpuSeconds, static_cast<int>((rendering.left + std::chrono::milliseconds(999)) /
+                                              std::chrono::seconds(1)));
+  }
+  const auto started = Clock::now();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     out.push_back(QueryResult::Error(
@@ -392,12 +438,13 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
   }
   if (pid == 0) {
     ::close(fds[0]);
-    runChild(jq, input, maxResults, fds[1], b, addressSpace);
+    EngineBudget childBudget = b;
+    childBudget.cpuSeconds = cpuSeconds;
+    runChild(jq, input, maxResults, fds[1], childBudget, addressSpace);
   }
   ::close(fds[1]);
 
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(b.wallSeconds);
+  const auto deadline = started + wall;
   const size_t maxOutput = b.outputMiB * 1024 * 1024;
   std::string data;
   bool timedOut = false;
@@ -431,10 +478,17 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (rendering.active) {
+    rendering.left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  }
 
   const bool complete = decodeResults(data, out);
   std::string failure;
-  if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+  const bool outOfCPU = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;
+  // Which limit ended it: the rendering's when it had cut this one's.
+  if (cutByRendering && (timedOut || (outOfCPU && cpuSeconds < b.cpuSeconds))) {
+    failure = localize::Sprintf(localize::JsonutilEngineRenderingBudget, rendering.seconds);
+  } else if (timedOut || outOfCPU) {
     failure = localize::Sprintf(localize::JsonutilEngineTimeBudget,
                                 timedOut ? b.wallSeconds : b.cpuSeconds);
   } else if (tooMuch) {
