@@ -21,7 +21,7 @@ result::RunResult runServerCommand(const run::Context& ctx, const std::string& a
   const std::string qualifiedType = *lex.PopValue();
 
   const configuration::Reader& config = ctx.configuration;
-  auto metadata = command::cache::GetMetadata(config.ServerURL());
+  auto metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
 
   auto found = command::GetCommandForExecution(*metadata, action, qualifiedType);
@@ -32,7 +32,7 @@ result::RunResult runServerCommand(const run::Context& ctx, const std::string& a
     if (command::cache::RefreshMetadata(config.ServerURL())) {
       return result::Error(found.error()).Build();
     }
-    metadata = command::cache::GetMetadata(config.ServerURL());
+    metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
     if (!metadata.ok()) return result::Error(metadata.error()).Build();
     found = command::GetCommandForExecution(*metadata, action, qualifiedType);
     if (!found.ok()) return result::Error(found.error()).Build();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 // An exclusive advisory lock held on a lock file for as long as the object
 // lives. Runs that read, change and replace the same file serialise through
 // it; the lock ends with the object or with the process.
@@ -13,14 +15,13 @@ class ExclusiveLock {
   // process holds the lock. Where the lock file cannot be opened (a read-only
   // folder), nothing is locked: the write that follows reports its own error.
   explicit ExclusiveLock(const std::string& lockPath);
-  ~ExclusiveLock();
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return lock_.Held(); }
 
  private:
-  int fd_ = -1;
+  platform::FileLock lock_;
 };
 
 // The lock file that guards the file at path: the same name with ".lock".
