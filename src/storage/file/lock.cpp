@@ -5,10 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 
 namespace zorv::file {
+namespace {
 
-ExclusiveLock::ExclusiveLock(const std::string& lockPath) {
+// The lock files this process holds, with how many objects hold each.
+std::map<std::string, int>& heldHere() {
+  static std::map<std::string, int> held;
+  return held;
+}
+
+}  // namespace
+
+ExclusiveLock::ExclusiveLock(const std::string& lockPath) : path_(lockPath) {
+  if (const auto it = heldHere().find(lockPath); it != heldHere().end()) {
+    ++it->second;
+    nested_ = true;
+    return;
+  }
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   int rc = 0;
@@ -20,12 +35,19 @@ ExclusiveLock::ExclusiveLock(const std::string& lockPath) {
     return;
   }
   fd_ = fd;
+  heldHere()[lockPath] = 1;
 }
 
 ExclusiveLock::~ExclusiveLock() {
+  if (nested_) {
+    --heldHere()[path_];
+    return;
+  }
+  if (fd_ < 0) return;
+  heldHere().erase(path_);
   // Closing the descriptor releases the lock. The lock file stays: removing
   // it would let a waiting run lock a file that a newcomer no longer sees.
-  if (fd_ >= 0) ::close(fd_);
+  ::close(fd_);
 }
 
 std::string LockFilePath(const std::string& path) { return path + ".lock"; }

@@ -4,7 +4,10 @@
 
 // An exclusive advisory lock held on a lock file for as long as the object
 // lives. Runs that read, change and replace the same file serialise through
-// it; the lock ends with the object or with the process.
+// it; the lock ends with the object or with the process. Within one process
+// the lock nests: a lock on a path this process holds already is held at
+// once and the outermost one releases it, so that work done under the lock
+// may call operations that take it themselves.
 namespace zorv::file {
 
 class ExclusiveLock {
@@ -17,10 +20,12 @@ class ExclusiveLock {
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_ >= 0 || nested_; }
 
  private:
+  std::string path_;
   int fd_ = -1;
+  bool nested_ = false;
 };
 
 // The lock file that guards the file at path: the same name with ".lock".
