@@ -7,6 +7,7 @@
 #include "app/mask.h"
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/provider.h"
+#include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
 #include "protocol/protocol.h"
@@ -49,6 +50,27 @@ void wireDependenciesForTesting() {
   if (const char* path = std::getenv("ZORV_SHELL_SPECIFIC_PATH")) {
     enablement::SetShellSpecificProfileFilePathForTesting(path);
   }
+}
+
+// With "--jq", the answer of a successful run (JSON, since the option asks
+// for that format) is replaced by the results of the expression. A failing
+// run is left as it is: its error is what the user needs to see.
+result::RunResult applyJqFilter(result::RunResult r) {
+  const std::string& expression = options::RunOptions.Jq;
+  if (expression.empty() || r.ExitCode() != usererr::ExitCode::Ok) return r;
+  if (r.OutputText().empty() && r.ExitCodeRenderingHidden()) {
+    return result::Error(usererr::NewError(localize::FormatJqAnswerNotJson)).Build();
+  }
+  if (r.OutputText().empty()) return r;
+  usererr::Result<std::string> filtered =
+      format::jsonutil::FilterOutput(r.OutputText(), expression);
+  if (!filtered.ok()) return result::Error(filtered.error()).Build();
+  // Texts from the answer are printed as they are, so they are made safe
+  // for the terminal like every other outside text.
+  return result::Ok(terminal::SanitizeText(*filtered))
+      .WithErrorText(r.ErrorText())
+      .WithServerMessage(r.ServerMessage())
+      .Build();
 }
 
 }  // namespace
@@ -112,7 +134,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   provider.Migrate();
 
   theme::SelectTheme(config.ThemeParameter());
-  return doRun(lex);
+  return applyJqFilter(doRun(lex));
 }
 
 }  // namespace zorv::app

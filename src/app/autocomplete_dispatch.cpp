@@ -51,7 +51,8 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
     return provider.ShowQualifiedTypes(*action, qualifiedType.value_or(""));
   }
 
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferredFor(
+      configuration::GetReader().ServerURL(), *qualifiedType);
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {

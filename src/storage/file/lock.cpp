@@ -1,10 +1,5 @@
 #include "storage/file/lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 
 namespace zorv::file {
@@ -18,36 +13,26 @@ std::map<std::string, int>& heldHere() {
 
 }  // namespace
 
+// The lock file stays when the lock ends: removing it would let a waiting run
+// lock a file that a newcomer no longer sees.
 ExclusiveLock::ExclusiveLock(const std::string& lockPath) : path_(lockPath) {
   if (const auto it = heldHere().find(lockPath); it != heldHere().end()) {
     ++it->second;
     nested_ = true;
     return;
   }
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  int rc = 0;
-  do {
-    rc = ::flock(fd, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    ::close(fd);
-    return;
-  }
-  fd_ = fd;
-  heldHere()[lockPath] = 1;
+  // A failure leaves nothing locked; the write that follows reports its own.
+  [[maybe_unused]] const std::error_code ignored = platform::FileLock::Acquire(lockPath, lock_);
+  if (lock_.Held()) heldHere()[lockPath] = 1;
 }
 
 ExclusiveLock::~ExclusiveLock() {
   if (nested_) {
     --heldHere()[path_];
-    return;
+  } else if (lock_.Held()) {
+    // The platform lock ends with its member, right after this.
+    heldHere().erase(path_);
   }
-  if (fd_ < 0) return;
-  heldHere().erase(path_);
-  // Closing the descriptor releases the lock. The lock file stays: removing
-  // it would let a waiting run lock a file that a newcomer no longer sees.
-  ::close(fd_);
 }
 
 std::string LockFilePath(const std::string& path) { return path + ".lock"; }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 // An exclusive advisory lock held on a lock file for as long as the object
 // lives. Runs that read, change and replace the same file serialise through
 // it; the lock ends with the object or with the process. Within one process
@@ -20,12 +22,12 @@ class ExclusiveLock {
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
-  bool Held() const { return fd_ >= 0 || nested_; }
+  bool Held() const { return nested_ || lock_.Held(); }
 
  private:
   std::string path_;
-  int fd_ = -1;
   bool nested_ = false;
+  platform::FileLock lock_;
 };
 
 // The lock file that guards the file at path: the same name with ".lock".
