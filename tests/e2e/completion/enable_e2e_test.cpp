@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -344,6 +347,32 @@ TEST_F(EnableAutocomplete, ParallelEnableAndDisableLeaveFileAndConfigurationAgre
     EXPECT_EQ(content.find("export A=1\n"), 0u) << round;
     EXPECT_LE(content.size(), std::string("export A=1\n").size() + kBashBlock.size() + 1) << round;
   }
+}
+
+// Temporary files that killed edits left beside the rc file go with the next
+// edit; one that a running edit still writes (it holds its lock) stays.
+TEST_F(EnableAutocomplete, TheNextEditRemovesTemporariesThatKilledEditsLeft) {
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "export A=1\n");
+  const std::string stale = path("..bashrc.tmp-Ab12Cd");
+  const std::string running = path("..bashrc.tmp-Ef34Gh");
+  const std::string other = path("..profile.tmp-Ij56Kl");
+  const std::string unrelated = path(".bashrc.tmp-mine");
+  for (const std::string& f : {stale, running, other, unrelated}) WriteFile(f, "partial");
+  const int fd = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const RunOutput r = home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("\n"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_FALSE(FileExists(stale));
+  EXPECT_TRUE(FileExists(running));
+  EXPECT_TRUE(FileExists(other));      // another file's
+  EXPECT_TRUE(FileExists(unrelated));  // not of zorv's naming
+  ::close(fd);
+  const RunOutput d = home_->Zorv({"disable", "autocomplete", "bash"}, {}, std::string("y\n"));
+  EXPECT_EQ(d.exitCode, 0) << d.out << d.err;
+  EXPECT_FALSE(FileExists(running));
+  EXPECT_EQ(ReadFile(rc), "export A=1\n");
 }
 
 }  // namespace
