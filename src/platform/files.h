@@ -39,7 +39,7 @@ bool ReadSmallRegularFile(const std::string& path, std::size_t maxSize, std::str
 // Removes a file (not a folder).
 std::error_code RemoveFile(const std::string& path);
 // Removes an empty folder.
-std::error_code RemoveDirectory(const std::string& path);
+std::error_code RemoveEmptyFolder(const std::string& path);
 
 // The current time on the same clock as FileInfo::modifiedNs.
 std::int64_t NowNs();

@@ -1,8 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -24,15 +26,19 @@ namespace fs = std::filesystem;
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorv-platform-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    unsigned char b[8];
+    ASSERT_TRUE(FillRandom(b, sizeof b));
+    std::string name = "zorv-platform-";
+    for (unsigned char c : b) name += static_cast<char>('a' + c % 26);
+    dir_ = fs::temp_directory_path() / name;
+    ASSERT_TRUE(fs::create_directory(dir_));
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   fs::path dir_;
 };
 
+#if !defined(_WIN32)
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 TEST(UniqueFdTest, ClosesOnceOnEveryWayOut) {
@@ -60,6 +66,8 @@ TEST(UniqueFdTest, ClosesOnceOnEveryWayOut) {
   ::close(fd);
 }
 
+#endif
+
 TEST(RandomTest, FillsWithFreshBytes) {
   std::set<std::string> seen;
   for (int i = 0; i < 8; ++i) {
@@ -71,25 +79,32 @@ TEST(RandomTest, FillsWithFreshBytes) {
 }
 
 TEST(SystemTest, NamesAsTheServerKnowsThem) {
+#if defined(_WIN32)
+  EXPECT_EQ(OSName(), "windows");
+#else
   EXPECT_EQ(OSName(), "linux");
+#endif
   EXPECT_NE(OSArch(), "unknown");
 }
 
 TEST_F(TempDir, FileInfoKindsSizesAndIdentity) {
   std::ofstream(path("a")) << "12345";
   fs::create_directory(path("d"));
-  fs::create_symlink(path("a"), path("link"));
-  FileInfo a, d, followed, link;
+  FileInfo a, d;
   ASSERT_FALSE(GetFileInfo(path("a"), a));
   ASSERT_FALSE(GetFileInfo(path("d"), d));
-  ASSERT_FALSE(GetFileInfo(path("link"), followed));
-  ASSERT_FALSE(GetFileInfo(path("link"), link, false));
   EXPECT_EQ(a.kind, FileKind::Regular);
   EXPECT_EQ(a.size, 5U);
   EXPECT_EQ(d.kind, FileKind::Directory);
+#if !defined(_WIN32)
+  fs::create_symlink(path("a"), path("link"));
+  FileInfo followed, link;
+  ASSERT_FALSE(GetFileInfo(path("link"), followed));
+  ASSERT_FALSE(GetFileInfo(path("link"), link, false));
   EXPECT_EQ(link.kind, FileKind::Link);
   EXPECT_EQ(followed.id, a.id);
   EXPECT_NE(link.id, a.id);
+#endif
   EXPECT_LE(a.modifiedNs, NowNs());
   EXPECT_GT(a.modifiedNs, NowNs() - std::int64_t{3600} * 1000000000);
 
@@ -112,7 +127,7 @@ TEST_F(TempDir, ListsSortedAndRemoves) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "sub"}));
   EXPECT_FALSE(RemoveFile(path("a")));
   EXPECT_TRUE(RemoveFile(path("sub")));
-  EXPECT_FALSE(RemoveDirectory(path("sub")));
+  EXPECT_FALSE(RemoveEmptyFolder(path("sub")));
   EXPECT_EQ(ListDirectory(path("none"), names), std::errc::no_such_file_or_directory);
   ASSERT_FALSE(ListDirectory(dir_.string(), names));
   EXPECT_EQ(names, (std::vector<std::string>{"b", "c"}));
@@ -123,6 +138,7 @@ TEST_F(TempDir, LockExcludesAnotherProcessUntilReleased) {
   auto lock = std::make_unique<FileLock>();
   ASSERT_FALSE(FileLock::Acquire(lockPath, *lock));
   EXPECT_TRUE(lock->Held());
+#if !defined(_WIN32)
   EXPECT_EQ(fs::status(lockPath).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   // Another process (flock(1), which takes the same kind of lock) is refused
@@ -131,12 +147,20 @@ TEST_F(TempDir, LockExcludesAnotherProcessUntilReleased) {
   EXPECT_EQ(RunAndCapture(tryLock, std::chrono::seconds(20)).exitStatus, 1);
   lock.reset();
   EXPECT_EQ(RunAndCapture(tryLock, std::chrono::seconds(20)).exitStatus, 0);
+#else
+  lock.reset();
+#endif
 
+  FileLock again;
+  EXPECT_FALSE(FileLock::Acquire(lockPath, again));
+  EXPECT_TRUE(again.Held());
+#if !defined(_WIN32)
   fs::create_symlink(path("elsewhere"), path("link.lock"));
   FileLock refused;
   EXPECT_TRUE(FileLock::Acquire(path("link.lock"), refused));
   EXPECT_FALSE(refused.Held());
   EXPECT_FALSE(fs::exists(path("elsewhere")));
+#endif
 }
 
 TEST_F(TempDir, MapFileGivesContentWithZeroPadding) {
@@ -167,6 +191,19 @@ TEST_F(TempDir, MapFileGivesContentWithZeroPadding) {
   EXPECT_EQ(MapFile(path("none"), 64, true, content, info), std::errc::no_such_file_or_directory);
 }
 
+#if defined(_WIN32)
+TEST(ProcessTest, RunAndCaptureOutputStatusAndTimeOut) {
+  RunResult ok = RunAndCapture({"cmd", "/c", "echo a b"}, std::chrono::seconds(60));
+  EXPECT_FALSE(ok.error);
+  EXPECT_EQ(ok.exitStatus, 0);
+  EXPECT_EQ(ok.output, "a b\r\n");
+  RunResult failed = RunAndCapture({"cmd", "/c", "exit 3"}, std::chrono::seconds(60));
+  EXPECT_FALSE(failed.error);
+  EXPECT_EQ(failed.exitStatus, 3);
+  RunResult missing = RunAndCapture({"zorv-no-such-program-here"}, std::chrono::seconds(20));
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+}
+#else
 TEST(ProcessTest, RunAndCaptureOutputStatusAndTimeOut) {
   RunResult ok = RunAndCapture({"printf", "%s|", "a b", "c"}, std::chrono::seconds(20));
   EXPECT_FALSE(ok.error);
@@ -217,6 +254,8 @@ TEST(ProcessTest, PipeAndClosingInChild) {
   EXPECT_GT(AddressSpaceBytes(), 0U);
 }
 
+#endif
+
 TEST(ProcessTest, WindowsCommandLineQuoting) {
   struct Case {
     std::vector<std::string> argv;
@@ -232,15 +271,28 @@ TEST(ProcessTest, WindowsCommandLineQuoting) {
 }
 
 TEST(LibraryTest, OpensAndNamesWhatIsMissing) {
+#if defined(_WIN32)
+  const char* present = "kernel32.dll";
+  const char* function = "GetTickCount";
+  const char* absent = "zorv-missing-9.dll";
+#else
+  const char* present = "libc.so.6";
+  const char* function = "strlen";
+  const char* absent = "libzorv-missing.so.9";
+#endif
   Library lib;
   std::string error;
-  ASSERT_TRUE(Library::Open("libc.so.6", lib, error)) << error;
-  EXPECT_NE(lib.Symbol("strlen", error), nullptr);
+  ASSERT_TRUE(Library::Open(present, lib, error)) << error;
+  EXPECT_NE(lib.Symbol(function, error), nullptr);
   EXPECT_EQ(lib.Symbol("zorv_no_such_symbol", error), nullptr);
   EXPECT_NE(error.find("zorv_no_such_symbol"), std::string::npos);
   Library none;
-  EXPECT_FALSE(Library::Open("libzorv-missing.so.9", none, error));
-  EXPECT_NE(error.find("libzorv-missing.so.9"), std::string::npos);
+  error.clear();
+  EXPECT_FALSE(Library::Open(absent, none, error));
+  EXPECT_FALSE(error.empty());
+#if !defined(_WIN32)
+  EXPECT_NE(error.find(absent), std::string::npos);
+#endif
 }
 
 }  // namespace

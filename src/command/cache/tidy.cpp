@@ -93,7 +93,7 @@ void TidyCache(const std::string& root, int64_t maxAgeSeconds) {
     if (info.kind != platform::FileKind::Directory) return false;
     if (path == root || !isEmptyFolder(path)) return true;
     // Removed folders are not entered.
-    platform::RemoveDirectory(path);
+    platform::RemoveEmptyFolder(path);
     return false;
   });
 }

@@ -129,7 +129,7 @@ std::error_code RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? std::error_code{} : lastError();
 }
 
-std::error_code RemoveDirectory(const std::string& path) {
+std::error_code RemoveEmptyFolder(const std::string& path) {
   return ::rmdir(path.c_str()) == 0 ? std::error_code{} : lastError();
 }
 
