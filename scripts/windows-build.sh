@@ -14,10 +14,15 @@ dir="${ZORV_WINDOWS_BUILD_DIR:-build-windows}"
 jobs="${ZORV_JOBS:-$(nproc)}"
 
 deps="$(ZORV_WINDOWS_DEPS_JOBS="$jobs" scripts/windows-deps.sh)"
+# A new dependency folder (other versions) invalidates every cached path.
+if [ "$(cat "$dir/windows-deps" 2>/dev/null)" != "$deps" ]; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
 cmake -S . -B "$dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
   -DZORV_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE="${ZORV_BUILD_TYPE:-Release}" \
   -DZORV_WERROR=ON "$@" >/dev/null
+echo "$deps" >"$dir/windows-deps"
 cmake --build "$dir" -j "$jobs"
 
 # The package: one folder in the zip, so that unpacking makes no mess.
