@@ -25,6 +25,18 @@ cmake -S . -B "$dir" -G Ninja \
 echo "$deps" >"$dir/windows-deps"
 cmake --build "$dir" -j "$jobs"
 
+# zorv.exe must run without any DLL beside it: every DLL it imports has to be
+# one of Windows' own (those Wine provides).
+system_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+for exe in "$dir/src/zorv.exe"; do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'); do
+    if [ ! -e "$system_dlls/${dll,,}" ]; then
+      echo "$exe imports $dll, which is not part of Windows: link it statically" >&2
+      exit 1
+    fi
+  done
+done
+
 # The package: one folder in the zip, so that unpacking makes no mess.
 stage="$dir/package/zorv-windows-x86_64"
 rm -rf "$dir/package"
