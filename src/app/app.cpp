@@ -7,6 +7,7 @@
 #include "app/mask.h"
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/provider.h"
+#include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
 #include "protocol/protocol.h"
@@ -51,6 +52,27 @@ void wireDependenciesForTesting() {
   }
 }
 
+// With "--jq", the answer of a successful run (JSON, since the option asks
+// for that format) is replaced by the results of the expression. A failing
+// run is left as it is: its error is what the user needs to see.
+result::RunResult applyJqFilter(result::RunResult r) {
+  const std::string& expression = options::RunOptions.Jq;
+  if (expression.empty() || r.ExitCode() != usererr::ExitCode::Ok) return r;
+  if (r.OutputText().empty() && r.ExitCodeRenderingHidden()) {
+    return result::Error(usererr::NewError(localize::FormatJqAnswerNotJson)).Build();
+  }
+  if (r.OutputText().empty()) return r;
+  usererr::Result<std::string> filtered =
+      format::jsonutil::FilterOutput(r.OutputText(), expression);
+  if (!filtered.ok()) return result::Error(filtered.error()).Build();
+  // Texts from the answer are printed as they are, so they are made safe
+  // for the terminal like every other outside text.
+  return result::Ok(terminal::SanitizeText(*filtered))
+      .WithErrorText(r.ErrorText())
+      .WithServerMessage(r.ServerMessage())
+      .Build();
+}
+
 }  // namespace
 
 std::string getUserDefinedConfigLocation() {
@@ -66,13 +88,14 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // Fix the colour capability of standard output before anything is printed.
   printer::StartupStdoutProfile();
 
-  // A completion request leaves through the provider's Show operations.
+  // A completion request is answered by the provider's Show operations.
   const autocomplete::InitializedProvider completion = autocomplete::InitProvider(args);
+  if (completion.answer) return *completion.answer;
   const autocomplete::Provider& provider = completion.provider;
   command::lexer::Lexer lex(completion.words);
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
-    if (provider.IsActive()) provider.ShowIncompleteOptionContinuations(parsed.failedKey);
+    if (provider.IsActive()) return provider.ShowIncompleteOptionContinuations(parsed.failedKey);
     // The option as typed is outside text: shown, never executed.
     return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
                                               terminal::SanitizeText(parsed.errorText));
@@ -111,7 +134,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   provider.Migrate();
 
   theme::SelectTheme(config.ThemeParameter());
-  return doRun(lex);
+  return applyJqFilter(doRun(lex));
 }
 
 }  // namespace zorv::app

@@ -20,7 +20,7 @@ result::RunResult runServerCommand(const std::string& action, command::lexer::Le
   const std::string qualifiedType = *lex.PopValue();
 
   const configuration::Reader& config = configuration::GetReader();
-  auto metadata = command::cache::GetMetadata(config.ServerURL());
+  auto metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
 
   auto found = command::GetCommandForExecution(*metadata, action, qualifiedType);
@@ -31,7 +31,7 @@ result::RunResult runServerCommand(const std::string& action, command::lexer::Le
     if (command::cache::RefreshMetadata(config.ServerURL())) {
       return result::Error(found.error()).Build();
     }
-    metadata = command::cache::GetMetadata(config.ServerURL());
+    metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
     if (!metadata.ok()) return result::Error(metadata.error()).Build();
     found = command::GetCommandForExecution(*metadata, action, qualifiedType);
     if (!found.ok()) return result::Error(found.error()).Build();

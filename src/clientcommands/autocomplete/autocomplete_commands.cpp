@@ -12,6 +12,7 @@
 #include "interactive/numbered_selection.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/io.h"
+#include "storage/file/lock.h"
 #include "storage/file/path.h"
 #include "storage/file/storage.h"
 #include "support/localize/localize.h"
@@ -134,9 +135,13 @@ usererr::MaybeError ensureRcFileExists(const std::string& path) {
 
 usererr::Result<std::string> installAndUpdateConfiguration(const enablement::SetupInfo& shell,
                                                            const std::string& path) {
+  configuration::ReadWriter& config = configuration::GetReadWriter();
+  // The block and its entry are written together, over what other runs
+  // saved meanwhile.
+  const file::ExclusiveLock lock = enablement::LockInstallations();
+  if (usererr::MaybeError e = config.Save()) return *e;
   if (usererr::MaybeError e = enablement::Install(shell.RcFileLines, path)) return *e;
-  if (usererr::MaybeError e =
-          configuration::GetReadWriter().SetAutocompleteConfiguration({shell.ShellType, path})) {
+  if (usererr::MaybeError e = config.SetAutocompleteConfiguration({shell.ShellType, path})) {
     return *e;
   }
   return localize::Sprintf(localize::ClientcommandsSuccessEnableAutocomplete, shell.ShellType,
@@ -183,17 +188,38 @@ usererr::Result<std::string> runDisableAutoComplete(
   const std::string shell = parameterValues.Value(kShellParameter);
   configuration::ReadWriter& config = configuration::GetReadWriter();
   const std::optional<configuration::Autocomplete> entry = config.AutocompleteShell(shell);
-  if (!entry) {
+  // Without an entry, an integration that is in one of the shell's usual
+  // files (put there by hand, or by a run whose save did not happen) is
+  // still removed.
+  std::vector<std::string> paths;
+  if (entry) {
+    paths.push_back(entry->RcFilePath);
+  } else if (const auto setup = enablement::AutocompleteShellMap().find(shell);
+             setup != enablement::AutocompleteShellMap().end()) {
+    for (const rcFileOption& option : selectableRcFiles(setup->second)) {
+      if (option.exists && enablement::HoldsIntegration(option.path)) paths.push_back(option.path);
+    }
+  }
+  if (paths.empty()) {
     return localize::Sprintf(localize::ClientcommandsSuccessDisableAutocompleteNotFound, shell);
   }
-  println(localize::Sprintf(localize::DisableAutocompleteWillUninstallMessage, shell,
-                            entry->RcFilePath));
+  std::string shown;
+  for (const std::string& path : paths) shown += (shown.empty() ? "" : ", ") + path;
+  println(localize::Sprintf(localize::DisableAutocompleteWillUninstallMessage, shell, shown));
   if (usererr::MaybeError e =
           input::BooleanPrompt(localize::Sprintf(localize::DisableAutocompletePromptContinue))) {
     return *e;
   }
-  if (usererr::MaybeError e = enablement::Uninstall(entry->RcFilePath)) return *e;
-  if (usererr::MaybeError e = config.DeleteAutocompleteConfiguration(shell)) return *e;
+  // The block goes and its entry with it, over what other runs saved
+  // meanwhile.
+  const file::ExclusiveLock lock = enablement::LockInstallations();
+  if (usererr::MaybeError e = config.Save()) return *e;
+  for (const std::string& path : paths) {
+    if (usererr::MaybeError e = enablement::Uninstall(path)) return *e;
+  }
+  if (config.AutocompleteShell(shell)) {
+    if (usererr::MaybeError e = config.DeleteAutocompleteConfiguration(shell)) return *e;
+  }
   return localize::Sprintf(localize::ClientcommandsSuccessDisableAutocomplete, shell);
 }
 

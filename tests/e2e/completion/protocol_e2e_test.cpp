@@ -237,6 +237,56 @@ TEST(CompletionOfAHostileCatalogue, AnswersAreQuotedAndHoldNoTerminalControls) {
   }
 }
 
+// A partly typed option after a client command lists that command's
+// parameters, from its own definition: no catalogue, no server, logged in or
+// not.
+TEST(CompletionWithoutCatalogue, AnOptionAfterAClientCommandListsItsParameters) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.Started()) << sandbox.Banner();
+  struct Case {
+    std::vector<std::string> words;  // the last one is the word being completed
+    std::string offered;             // a key that must be offered
+  };
+  const std::vector<Case> cases = {
+      {{"target", "-"}, "--global-account"},
+      {{"target", "--"}, "--subaccount"},
+      {{"login", "--u"}, "--user"},
+      {{"target", "-ga", "x", "--"}, "--directory"},
+  };
+  const auto check = [&](const TempHome& home, const std::map<std::string, std::string>& env,
+                         const std::string& state) {
+    for (const std::string shell : {"bash", "zsh", "powershell"}) {
+      for (const Case& c : cases) {
+        std::vector<std::string> args = c.words;
+        args.push_back(ac(shell, c.words.back()));
+        const RunOutput r = RunZorv(home, args, env);
+        const std::string what = state + " " + shell + " " + c.words.front() + " " + c.words.back();
+        EXPECT_EQ(r.exitCode, 0) << what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_NE(r.out.find(c.offered), std::string::npos) << what << ": " << r.out;
+        if (shell == "powershell") {
+          for (const std::string& line : lines(r.out)) EXPECT_TRUE(json::Parse(line).ok()) << line;
+        }
+      }
+    }
+  };
+  // Not logged in, and the server unreachable: nothing is downloaded.
+  TempHome away;
+  check(away, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}}, "not logged in");
+  // Logged in, with the catalogue removed from the cache and the server gone.
+  TempHome home;
+  const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", sandbox.URL()}};
+  const RunOutput login = RunZorv(home,
+                                  {"login", "--url", sandbox.URL(), "--user", "alice", "--password",
+                                   "Sandbox-Alice-1", "--subdomain", "ostrel-demo"},
+                                  env);
+  ASSERT_EQ(login.exitCode, 0) << login.out << login.err;
+  ASSERT_EQ(
+      RunProgram("/usr/bin/find", {home.Path(), "-name", "commands.json", "-delete"}, {}).exitCode,
+      0);
+  check(home, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}}, "logged in");
+}
+
 TEST(CompletionWithoutCatalogue, FailsAsTheKindOfWordAsks) {
   TempHome home;
   const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}};
