@@ -151,9 +151,8 @@ file::ExclusiveLock LockInstallations() {
       file::LockFilePath(file::CliFilesStorage().GetConfigurationFilePath()));
 }
 
-usererr::MaybeError Migrate() {
+usererr::MaybeError Migrate(configuration::ReadWriter& config) {
   (void)file::CliFilesStorage().RemoveAutocompleteFolder();
-  configuration::ReadWriter& config = configuration::GetReadWriter();
   // The usual case, every installation whole, takes no lock and writes
   // nothing.
   if (!needsRepair(config.AutocompleteShells())) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/configuration/configuration.h"
 #include "storage/file/lock.h"
 #include "support/usererr/usererr.h"
 
@@ -73,11 +74,11 @@ void SetShellSpecificProfileFilePathForTesting(std::string path);
 // Forgets the override (for tests).
 void ResetShellSpecificProfileFilePathForTesting();
 
-// Repairs the installations recorded in the loaded configuration: removes
+// Repairs the installations recorded in `config`: removes
 // the scripts folder of older versions, forgets entries whose rc file is
 // gone, and installs the block again where it is missing or incomplete.
 // When there is something to repair, that happens under
 // LockInstallations over the configuration as other runs saved it.
-usererr::MaybeError Migrate();
+usererr::MaybeError Migrate(configuration::ReadWriter& config);
 
 }  // namespace zorv::enablement

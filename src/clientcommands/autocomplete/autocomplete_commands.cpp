@@ -133,9 +133,9 @@ usererr::MaybeError ensureRcFileExists(const std::string& path) {
   return std::nullopt;
 }
 
-usererr::Result<std::string> installAndUpdateConfiguration(const enablement::SetupInfo& shell,
+usererr::Result<std::string> installAndUpdateConfiguration(configuration::ReadWriter& config,
+                                                           const enablement::SetupInfo& shell,
                                                            const std::string& path) {
-  configuration::ReadWriter& config = configuration::GetReadWriter();
   // The block and its entry are written together, over what other runs
   // saved meanwhile.
   const file::ExclusiveLock lock = enablement::LockInstallations();
@@ -165,14 +165,14 @@ std::optional<int> validateRcFileSelection(const std::string& answer,
 }
 
 usererr::Result<std::string> runEnableAutoComplete(
-    const command::ParameterValueAccessor& parameterValues) {
+    const run::Context& ctx, const command::ParameterValueAccessor& parameterValues) {
   const std::string shellName = parameterValues.Value(kShellParameter);
   const auto& shells = enablement::AutocompleteShellMap();
   const auto shell = shells.find(shellName);
   if (shell == shells.end()) {
     return usererr::NewFailure(localize::AutocompleteUnknownShellType, shellName);
   }
-  const configuration::Reader& config = configuration::GetReader();
+  const configuration::Reader& config = ctx.configuration;
   if (const auto entry = config.AutocompleteShell(shell->second.ShellType);
       entry && enablement::IsInstalled(entry->RcFilePath)) {
     return usererr::NewFailure(localize::LogAutocompleteAlreadyEnabled, shell->second.ShellType);
@@ -180,13 +180,13 @@ usererr::Result<std::string> runEnableAutoComplete(
   usererr::Result<std::string> path = promptForRcFileSelection(selectableRcFiles(shell->second));
   if (!path) return path.error();
   if (usererr::MaybeError e = ensureRcFileExists(*path)) return *e;
-  return installAndUpdateConfiguration(shell->second, *path);
+  return installAndUpdateConfiguration(ctx.configuration, shell->second, *path);
 }
 
 usererr::Result<std::string> runDisableAutoComplete(
-    const command::ParameterValueAccessor& parameterValues) {
+    const run::Context& ctx, const command::ParameterValueAccessor& parameterValues) {
   const std::string shell = parameterValues.Value(kShellParameter);
-  configuration::ReadWriter& config = configuration::GetReadWriter();
+  configuration::ReadWriter& config = ctx.configuration;
   const std::optional<configuration::Autocomplete> entry = config.AutocompleteShell(shell);
   // Without an entry, an integration that is in one of the shell's usual
   // files (put there by hand, or by a run whose save did not happen) is
@@ -223,16 +223,18 @@ usererr::Result<std::string> runDisableAutoComplete(
   return localize::Sprintf(localize::ClientcommandsSuccessDisableAutocomplete, shell);
 }
 
-result::RunResult runEnable(const command::ParameterValueAccessor& parameterValues,
+result::RunResult runEnable(const run::Context& ctx,
+                            const command::ParameterValueAccessor& parameterValues,
                             std::string_view objectType) {
   if (objectType != kObjectType) return notImplemented();
-  return toRunResult(runEnableAutoComplete(parameterValues));
+  return toRunResult(runEnableAutoComplete(ctx, parameterValues));
 }
 
-result::RunResult runDisable(const command::ParameterValueAccessor& parameterValues,
+result::RunResult runDisable(const run::Context& ctx,
+                             const command::ParameterValueAccessor& parameterValues,
                              std::string_view objectType) {
   if (objectType != kObjectType) return notImplemented();
-  return toRunResult(runDisableAutoComplete(parameterValues));
+  return toRunResult(runDisableAutoComplete(ctx, parameterValues));
 }
 
 }  // namespace zorv::clientcommands
