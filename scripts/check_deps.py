@@ -46,6 +46,7 @@ FOLDER_ORDER = [
     "protocol",
     "command",
     "format",
+    "run",
     "interactive",
     "help",
     "autocomplete",

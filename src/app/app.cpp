@@ -11,6 +11,7 @@
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
 #include "protocol/protocol.h"
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/settings/settings.h"
 #include "storage/file/file.h"
@@ -122,19 +123,22 @@ result::RunResult Run(const std::vector<std::string>& args) {
     logger::Log(localize::LogLoadingConfigFailed);
     return result::Error(*err).Build();
   }
-  const configuration::Reader& config = configuration::GetReader();
+  // The run context: what the dispatch hands down instead of process-wide
+  // setters.
+  const run::Context ctx{configuration::GetReadWriter()};
+  const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
   // The client information names the login state, which would load the
   // session: a completion request needs neither.
-  if (!provider.IsActive()) logClientInformation();
+  if (!provider.IsActive()) logClientInformation(ctx);
   logger::Log(localize::LogLoadingConfigSucceeded);
 
-  if (provider.IsActive()) return doRunAutocomplete(lex, provider);
-  provider.Migrate();
+  if (provider.IsActive()) return doRunAutocomplete(ctx, lex, provider);
+  provider.Migrate(ctx);
 
   theme::SelectTheme(config.ThemeParameter());
-  return applyJqFilter(doRun(lex));
+  return applyJqFilter(doRun(ctx, lex));
 }
 
 }  // namespace zorv::app
