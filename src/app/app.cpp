@@ -7,6 +7,7 @@
 #include "app/mask.h"
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/provider.h"
+#include "command/cache/cache.h"
 #include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
@@ -125,7 +126,8 @@ result::RunResult Run(const std::vector<std::string>& args) {
   }
   // The run context: what the dispatch hands down instead of process-wide
   // setters.
-  const run::Context ctx{configuration::GetReadWriter()};
+  command::cache::MetadataCache metadata(command::cache::DefaultBackend());
+  const run::Context ctx{configuration::GetReadWriter(), metadata};
   const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);

@@ -27,8 +27,8 @@ std::string labelled(const std::string& label, const std::string& value) {
   return label + std::string(width < kLabelWidth ? kLabelWidth - width : 0, ' ') + value;
 }
 
-std::string serverVersionText() {
-  std::string version = command::cache::GetCachedMetadataServerVersion();
+std::string serverVersionText(command::cache::MetadataCache& metadata) {
+  std::string version = metadata.GetCachedMetadataServerVersion();
   return version.empty() ? std::string(kUnknownServerVersion) : version;
 }
 
@@ -41,12 +41,13 @@ std::string makeUserInfo(const configuration::Reader& cfg) {
   return localize::Sprintf(localize::HelpClientInfoIssuer, mail, issuer);
 }
 
-std::vector<std::string> buildClientInformation(const configuration::Reader& cfg) {
+std::vector<std::string> buildClientInformation(const configuration::Reader& cfg,
+                                                command::cache::MetadataCache& metadata) {
   using namespace localize;  // NOLINT: the catalogue entries
   std::vector<std::string> lines;
   lines.push_back(labelled(
       Sprintf(HelpClientInfoCliServerUrl),
-      Sprintf(HelpClientInfoCliServerUrlAndVersion, cfg.ServerURL(), serverVersionText())));
+      Sprintf(HelpClientInfoCliServerUrlAndVersion, cfg.ServerURL(), serverVersionText(metadata))));
   if (const std::string user = makeUserInfo(cfg); !user.empty()) {
     lines.push_back(labelled(Sprintf(HelpClientInfoUser), user));
   }
@@ -71,11 +72,11 @@ std::vector<std::string> buildClientInformation(const configuration::Reader& cfg
 }
 
 std::vector<std::string> BuildClientInformation(const run::Context& ctx) {
-  return buildClientInformation(ctx.configuration);
+  return buildClientInformation(ctx.configuration, ctx.metadata);
 }
 
 std::vector<std::string> BuildClientInformationRefreshingMetadata(const run::Context& ctx) {
-  if (command::cache::RefreshMetadata(ctx.configuration.ServerURL())) {
+  if (ctx.metadata.RefreshMetadata(ctx.configuration.ServerURL())) {
     logger::Log(localize::HelpClientInfoRefreshMetadataFailed);
   }
   return BuildClientInformation(ctx);
