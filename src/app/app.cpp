@@ -126,8 +126,10 @@ result::RunResult Run(const std::vector<std::string>& args) {
   }
   // The run context: what the dispatch hands down instead of process-wide
   // setters.
-  command::cache::MetadataCache metadata(command::cache::DefaultBackend());
-  const run::Context ctx{configuration::GetReadWriter(), metadata};
+  // The catalogue cache of the run is never destroyed: a large catalogue is
+  // not taken apart at exit, when the process gives its memory back at once.
+  static auto* const metadata = new command::cache::MetadataCache(command::cache::DefaultBackend());
+  const run::Context ctx{configuration::GetReadWriter(), *metadata};
   const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
