@@ -11,6 +11,7 @@
 #include "app/process_result.h"
 #include "storage/file/file.h"
 #include "support/correlationid/correlationid.h"
+#include "support/secrets/secrets.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ void reopenClosedStandardStreams() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A password, a JWT or the session may be in memory at any time of the run
+  // (the command line holds a password given as parameter from the start):
+  // no core file of this process may hold them.
+  zorv::secrets::KeepOutOfCoreDumps();
   // A reader of standard output or of the error stream that went away must
   // not end the run: such writes fail quietly and the exit code stays the
   // result's. Other failed writes on standard output end the run as an

@@ -2,6 +2,7 @@
 
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/secrets/secrets.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::login {
@@ -65,7 +66,7 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
 }
 
 loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
-                     protocol::LoginRequestBody body) {
+                     protocol::LoginRequestBody& body) {
   loginAttempt attempt{protocol::ExecuteLogin(cfg.ServerURL(), body), std::nullopt};
   constexpr int kMaxRetries = 2;
   for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
@@ -76,6 +77,7 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
       attempt.error = password.error();
       return attempt;
     }
+    secrets::Wipe(body.Password);
     body.Password = std::move(*password);
     attempt.answer = protocol::ExecuteLogin(cfg.ServerURL(), body);
   }
@@ -93,7 +95,7 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
       protocol::ExecuteLoginCheck(cfg.ServerURL(), cfg.CustomIdp());
   if (check.Error) return {check.ServerMessage.value, check.Error};
 
-  const std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
+  std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
   protocol::LoginRequestBody body;
   body.CustomIdp = cfg.CustomIdp();
   bool withRetry = false;
@@ -110,9 +112,18 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     withRetry = !parameterValues.IsSet("password");
     logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
   }
-  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};
+  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) {
+    secrets::Wipe(body.Password);
+    secrets::Wipe(body.Jwt);
+    secrets::Wipe(jwt);
+    return {"", e};
+  }
 
-  loginAttempt attempt = doLogin(cfg, withRetry, std::move(body));
+  loginAttempt attempt = doLogin(cfg, withRetry, body);
+  // The password and the JWT are not needed after the login request.
+  secrets::Wipe(body.Password);
+  secrets::Wipe(body.Jwt);
+  secrets::Wipe(jwt);
   const std::string serverMessage = attempt.answer.ServerMessage.value;
   if (attempt.error) return {serverMessage, attempt.error};
   if (attempt.answer.Error) return {serverMessage, attempt.answer.Error};

@@ -181,6 +181,11 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& o, int dep
 std::string Quote(std::string_view s, bool htmlEscape) {
   std::string out;
   out.reserve(s.size() + 2);
+  AppendQuoted(out, s, htmlEscape);
+  return out;
+}
+
+void AppendQuoted(std::string& out, std::string_view s, bool htmlEscape) {
   out.push_back('"');
   for (size_t i = 0; i < s.size();) {
     char32_t cp = 0;
@@ -226,7 +231,6 @@ std::string Quote(std::string_view s, bool htmlEscape) {
     }
   }
   out.push_back('"');
-  return out;
 }
 
 std::string Write(const Value& v, const WriteOptions& options) {
