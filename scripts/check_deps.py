@@ -39,12 +39,14 @@ OPTIONAL = {name for _, name, _, required in SYSTEM if not required}
 FIRST_TARGET = {name: targets[0] for _, name, targets, _ in SYSTEM}
 # The top-level folders below src/, lowest first; src/main.cpp stands above all.
 FOLDER_ORDER = [
+    "platform",
     "support",
     "storage",
     "terminal",
     "protocol",
     "command",
     "format",
+    "run",
     "interactive",
     "help",
     "autocomplete",

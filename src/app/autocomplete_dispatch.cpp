@@ -25,17 +25,17 @@ bool nextIsTypeBeingCompleted(const command::lexer::Lexer& lex,
 
 }  // namespace
 
-result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
+result::RunResult doRunAutocomplete(const run::Context& ctx, command::lexer::Lexer& lex,
                                     const autocomplete::Provider& provider) {
   std::optional<std::string> action = takeValue(lex);
   if (!action || provider.IsWordCompletionActive(*action)) {
-    return provider.ShowActionsAndOptions(action.value_or(""), false);
+    return provider.ShowActionsAndOptions(ctx, action.value_or(""), false);
   }
   if (*action == options::kHelpActionWord) {
-    if (lex.Empty()) return provider.ShowActionsAndOptions("", true);
+    if (lex.Empty()) return provider.ShowActionsAndOptions(ctx, "", true);
     action = takeValue(lex).value_or("");
     if (provider.IsWordCompletionActive(*action)) {
-      return provider.ShowActionsAndOptions(*action, true);
+      return provider.ShowActionsAndOptions(ctx, *action, true);
     }
   }
 
@@ -48,10 +48,11 @@ result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
 
   const std::optional<std::string> qualifiedType = takeValue(lex);
   if (!qualifiedType || provider.IsWordCompletionActive(*qualifiedType)) {
-    return provider.ShowQualifiedTypes(*action, qualifiedType.value_or(""));
+    return provider.ShowQualifiedTypes(ctx, *action, qualifiedType.value_or(""));
   }
 
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata =
+      command::cache::GetMetadataCachePreferredFor(ctx.configuration.ServerURL(), *qualifiedType);
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "run/context.h"
 #include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
@@ -9,6 +10,7 @@ namespace zorv::app {
 
 // Finds the server command of the action word and the qualified type that
 // follows it in the catalogue of the configured server and runs it.
-result::RunResult runServerCommand(const std::string& action, command::lexer::Lexer& lex);
+result::RunResult runServerCommand(const run::Context& ctx, const std::string& action,
+                                   command::lexer::Lexer& lex);
 
 }  // namespace zorv::app

@@ -305,7 +305,8 @@ std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
 }
 
 std::vector<std::string> getOptionContinuations(std::string_view key) {
-  if (key == "--config") return {};
+  // A path and a jq expression have no candidates.
+  if (key == "--config" || key == "--jq") return {};
   if (key == "--format") return configuration::settings::Format.AllowedEnumValues();
   std::set<std::string> keys;
   for (const auto& [option, help] : options::KeyToHelp()) {

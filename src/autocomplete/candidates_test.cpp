@@ -73,8 +73,8 @@ TEST(Candidates, ActionsAndQualifiedTypesComeFromTheCatalogueAndTheClientCommand
                                       "reset", "set", "version"}));
   EXPECT_EQ(getActionsAndOptions(&m, "ea", true), (std::vector<std::string>{"create"}));
   EXPECT_EQ(getActionsAndOptions(&m, "--", false),
-            (std::vector<std::string>{"--config", "--format", "--help", "--info", "--verbose",
-                                      "--version"}));
+            (std::vector<std::string>{"--config", "--format", "--help", "--info", "--jq",
+                                      "--verbose", "--version"}));
   EXPECT_EQ(getQualifiedTypes(&m, "list", ""),
             (std::vector<std::string>{"accounts/directory", "accounts/subaccount", "config"}));
   EXPECT_EQ(getQualifiedTypes(&m, "list", "sub"),

@@ -32,16 +32,17 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
   return initialized;
 }
 
-result::RunResult Provider::ShowActionsAndOptions(std::string_view action, bool hideOptions) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+result::RunResult Provider::ShowActionsAndOptions(const run::Context& ctx, std::string_view action,
+                                                  bool hideOptions) const {
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::AnswerError(metadata.error().Message()).Build();
   return result::Answer(toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)))
       .Build();
 }
 
-result::RunResult Provider::ShowQualifiedTypes(std::string_view action,
+result::RunResult Provider::ShowQualifiedTypes(const run::Context& ctx, std::string_view action,
                                                std::string_view typeWord) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
   return result::Answer(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)))
       .Build();
@@ -60,9 +61,9 @@ result::RunResult Provider::ShowIncompleteOptionContinuations(std::string_view k
   return result::Answer(toOutput(shellType_, getOptionContinuations(key))).Build();
 }
 
-void Provider::Migrate() const {
-  if (isActive_ || configuration::GetReader().AutocompleteShells().empty()) return;
-  (void)enablement::Migrate();
+void Provider::Migrate(const run::Context& ctx) const {
+  if (isActive_ || ctx.configuration.AutocompleteShells().empty()) return;
+  (void)enablement::Migrate(ctx.configuration);
 }
 
 }  // namespace zorv::autocomplete

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command/definition.h"
+#include "run/context.h"
 #include "support/result/result.h"
 
 // The completion provider. The shell integration scripts run zorv with the
@@ -36,10 +37,13 @@ class Provider {
   const std::string& WordToComplete() const { return wordToComplete_; }
 
   // The actions (and unless hideOptions the option keys) containing action.
-  result::RunResult ShowActionsAndOptions(std::string_view action, bool hideOptions) const;
+  // The catalogue is that of the run's configured server.
+  result::RunResult ShowActionsAndOptions(const run::Context& ctx, std::string_view action,
+                                          bool hideOptions) const;
   // The qualified types of the action containing typeWord; returns the
   // error result when there is no catalogue.
-  result::RunResult ShowQualifiedTypes(std::string_view action, std::string_view typeWord) const;
+  result::RunResult ShowQualifiedTypes(const run::Context& ctx, std::string_view action,
+                                       std::string_view typeWord) const;
   // The parameters not used by the remaining words.
   result::RunResult ShowParameters(const std::map<std::string, command::Parameter>& parameters,
                                    const std::vector<std::string>& words,
@@ -49,7 +53,7 @@ class Provider {
 
   // Outside a completion request, with completion configured for a shell:
   // repairs the installations (errors are ignored).
-  void Migrate() const;
+  void Migrate(const run::Context& ctx) const;
 
  private:
   bool isActive_ = false;

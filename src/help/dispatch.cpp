@@ -181,8 +181,9 @@ result::RunResult helpFailed(const usererr::Error& first, const std::string& ser
 
 }  // namespace
 
-result::RunResult ShowExplicitHelp(const std::vector<std::string>& words, bool all) {
-  const configuration::Reader& config = configuration::GetReader();
+result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<std::string>& words,
+                                   bool all) {
+  const configuration::Reader& config = ctx.configuration;
   const std::string serverURL = config.ServerURL();
   command::cache::MetadataOrCached got = command::cache::GetMetadataOrCached(serverURL);
   if (got.serverError) {

@@ -84,6 +84,7 @@ TEST_F(HelpTest, InvalidOptionPage) {
           "  --format    Change output format. Valid values: text (default), json          \n"
           "  --help      Display help                                                      \n"
           "  --info      Show version and current context                                  \n"
+          "  --jq        Print the results of a jq expression on the JSON output           \n"
           "  --verbose   Print tracing information for support                             \n"
           "  --version   Display version information                                       \n" +
           rule +

@@ -93,10 +93,10 @@ usererr::Result<configuration::GlobalAccount> showGlobalAccountsOrFavoritesAndNa
 }
 
 usererr::Result<configuration::GlobalAccount> SelectGlobalAccount(
-    std::vector<configuration::GlobalAccount>& globalAccounts, bool autoSelectSingleEntry) {
+    const configuration::Reader& config, std::vector<configuration::GlobalAccount>& globalAccounts,
+    bool autoSelectSingleEntry) {
   sortGlobalAccountNameIgnoringCase(globalAccounts);
-  filteredGlobalAccounts shown =
-      filterGlobalAccountsByFavorites(globalAccounts, configuration::GetReader());
+  filteredGlobalAccounts shown = filterGlobalAccountsByFavorites(globalAccounts, config);
   return showGlobalAccountsOrFavoritesAndNavigate(globalAccounts, shown.accounts,
                                                   shown.isFavoritesList, autoSelectSingleEntry);
 }

@@ -163,6 +163,9 @@ usererr::MaybeError WriteRcFile(const std::string& path, std::string_view conten
   if (::access(file::Dir(real).c_str(), W_OK | X_OK) != 0) {
     return file::newWriteFileError(kDescriptionRcFile, path, denied);
   }
+  // Temporary files that killed saves left beside the file go first; one that
+  // a running save still writes is locked and stays.
+  file::RemoveStaleTemporaryFiles(file::Dir(real), file::Base(real));
   if (const std::error_code ec = file::ReplaceFileKeepingMode(real, content)) {
     return file::newWriteFileError(kDescriptionRcFile, path, ec);
   }

@@ -50,7 +50,8 @@ usererr::Result<std::string> ReadRcFile(const std::string& path);
 // Replaces the content of the existing file at path. A file without any
 // write permission bit, or one the process may not write, is refused with
 // "Missing permissions", as is a folder in which no temporary file can be
-// made.
+// made. Temporary files of earlier writes to the file whose writer is gone
+// (a killed run) are removed first. Callers hold LockInstallations.
 usererr::MaybeError WriteRcFile(const std::string& path, std::string_view content);
 
 }  // namespace zorv::enablement

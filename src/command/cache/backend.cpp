@@ -32,6 +32,9 @@ Backend DefaultBackend() {
     return text;
   };
   backend.loadCache = [] { return LoadIndexedCatalogue(indexFiles()); };
+  backend.loadCacheGroup = [](std::string_view groupWord) {
+    return LoadIndexedCatalogueGroup(indexFiles(), groupWord);
+  };
   backend.writeCache = [](std::string_view bytes) {
     file::CliFilesStorage().WriteMetadataCache(bytes);
     // The index for the next runs, from the file as it now is.

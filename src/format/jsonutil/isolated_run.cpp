@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handle.h"
+#include "platform/process.h"
 #include "support/localize/localize.h"
 
 namespace zorv::format::jsonutil {
@@ -152,16 +154,6 @@ std::string errorText(jv message) {
 
 extern "C" void childOutOfMemory(void*) { ::_exit(kNoMemoryExit); }
 
-size_t addressSpaceBytes() {
-  FILE* f = std::fopen("/proc/self/statm", "re");
-  unsigned long pages = 0;
-  if (f != nullptr) {
-    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 [[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd,
                            const EngineBudget& b, size_t addressSpace) {
   // The results go out on descriptor 3; the engine's "stderr" and "input"
@@ -177,7 +169,7 @@ size_t addressSpaceBytes() {
     ::dup2(devNull, 1);
     ::dup2(devNull, 2);
   }
-  ::close_range(4, ~0U, 0);
+  platform::CloseDescriptorsFrom(4);
   for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE}) {
     ::signal(sig, SIG_DFL);
   }
@@ -186,9 +178,13 @@ size_t addressSpaceBytes() {
   const auto cpu = static_cast<rlim_t>(b.cpuSeconds);
   const rlimit cpuLimit{cpu, cpu + 1};
   ::setrlimit(RLIMIT_CPU, &cpuLimit);
-  const auto memory = static_cast<rlim_t>(addressSpace + b.memoryMiB * 1024 * 1024);
-  const rlimit memoryLimit{memory, memory};
-  ::setrlimit(RLIMIT_AS, &memoryLimit);
+  // Where the system does not tell the size of the address space, the
+  // memory budget cannot be set above it and is left to the time budget.
+  if (addressSpace > 0) {
+    const auto memory = static_cast<rlim_t>(addressSpace + b.memoryMiB * 1024 * 1024);
+    const rlimit memoryLimit{memory, memory};
+    ::setrlimit(RLIMIT_AS, &memoryLimit);
+  }
   jv_nomem_handler(childOutOfMemory, nullptr);
   jq_set_nomem_handler(jq, childOutOfMemory, nullptr);
 
@@ -420,29 +416,29 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
   }
   const auto started = Clock::now();
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    out.push_back(QueryResult::Error(
-        localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(errno))));
+  if (std::error_code ec = platform::MakePipe(fds)) {
+    out.push_back(
+        QueryResult::Error(localize::Sprintf(localize::JsonutilEngineNotStarted, ec.message())));
     return;
   }
-  const size_t addressSpace = addressSpaceBytes();
+  platform::UniqueFd readEnd(fds[0]);
+  platform::UniqueFd writeEnd(fds[1]);
+  const size_t addressSpace = platform::AddressSpaceBytes();
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int err = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
     out.push_back(QueryResult::Error(
         localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(err))));
     return;
   }
   if (pid == 0) {
-    ::close(fds[0]);
+    readEnd.Reset();
     EngineBudget childBudget = b;
     childBudget.cpuSeconds = cpuSeconds;
-    runChild(jq, input, maxResults, fds[1], childBudget, addressSpace);
+    runChild(jq, input, maxResults, writeEnd.Release(), childBudget, addressSpace);
   }
-  ::close(fds[1]);
+  writeEnd.Reset();
 
   const auto deadline = started + wall;
   const size_t maxOutput = b.outputMiB * 1024 * 1024;
@@ -457,14 +453,14 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
       timedOut = true;
       break;
     }
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{readEnd.Get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       timedOut = true;
       break;
     }
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    const ssize_t n = ::read(readEnd.Get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     data.append(buf, static_cast<size_t>(n));
@@ -473,7 +469,7 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
       break;
     }
   }
-  ::close(fds[0]);
+  readEnd.Reset();
   if (timedOut || tooMuch) ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/localize/localize.h"
+#include "support/text/utf8.h"
 
 namespace zorv::options {
 
@@ -71,11 +72,25 @@ ParseResult parseOptions(command::lexer::Lexer& lex) {
         return failure(*key, localize::Sprintf(localize::OptionsUnsupportedFormat, *value));
       }
       o.Format = std::move(*format);
+    } else if (*key == "--jq") {
+      // The expression is outside text handed to the query engine; an empty
+      // one would silently print the answer unfiltered.
+      std::optional<std::string> value = lex.PopValue();
+      if (!value || value->empty()) {
+        return failure(*key, localize::Sprintf(localize::OptionsMissingValue));
+      }
+      if (!text::IsValidUtf8(*value)) {
+        return failure(*key, localize::Sprintf(localize::OptionsInvalidUtf8Value));
+      }
+      o.Jq = std::move(*value);
     } else {
       return failure(*key, localize::Sprintf(localize::OptionsUnknownOption));
     }
   }
 
+  // The filter reads the answer as "--format json" prints it, whatever
+  // format was asked for besides.
+  if (!o.Jq.empty()) o.Format = "json";
   // Nothing but options (or nothing at all) shows the info page.
   if (lex.Empty() && !o.Help && !o.Info) o.Info = true;
   ParseResult r;
@@ -115,6 +130,7 @@ const std::map<std::string, std::string>& KeyToHelp() {
       {"--info", localize::Sprintf(localize::OptionsHelpInfo)},
       {"--verbose", localize::Sprintf(localize::OptionsHelpVerbose)},
       {"--format", localize::Sprintf(localize::OptionsHelpFormat)},
+      {"--jq", localize::Sprintf(localize::OptionsHelpJq)},
   };
   return help;
 }

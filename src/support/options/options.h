@@ -18,6 +18,9 @@ struct Options {
   bool Verbose = false;
   bool Info = false;
   std::string Format;
+  // The jq expression of "--jq" that filters the JSON output; empty when not
+  // given. Setting it makes the format "json".
+  std::string Jq;
   bool Version = false;
 };
 
