@@ -62,7 +62,7 @@ usererr::Result<std::string> readPasswordFromStdin(input::LineScanner& scanner) 
     return usererr::NewError(localize::LoginPasswordStdinEmpty);
   }
   if (scanner.Bytes().empty()) return usererr::NewError(localize::LoginPasswordStdinEmpty);
-  return scanner.Bytes();
+  return scanner.TakeBytes();
 }
 
 usererr::Result<std::string> readPassword(const command::ParameterValueAccessor& parameterValues,

@@ -6,25 +6,45 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
+
 namespace zorv::secrets {
 
-void Wipe(std::string& text) {
+void WipeBytes(void* data, size_t size) {
   // Writes through a volatile pointer are never left out as dead stores.
+  volatile char* bytes = static_cast<char*>(data);
+  for (size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
+void Wipe(std::string& text) {
   text.resize(text.capacity());
-  volatile char* bytes = text.data();
-  for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+  WipeBytes(text.data(), text.size());
   text.clear();
 }
 
+namespace {
+
+// Makes room for `more` bytes, moving the text into a larger buffer and
+// wiping the old one when it has to grow.
+void reserveWiping(std::string& text, size_t more) {
+  if (text.capacity() - text.size() >= more) return;
+  std::string larger;
+  larger.reserve(std::max(text.capacity() * 2, text.size() + more));
+  larger.append(text);
+  Wipe(text);
+  text.swap(larger);
+}
+
+}  // namespace
+
 void AppendWiping(std::string& text, char c) {
-  if (text.size() == text.capacity()) {
-    std::string larger;
-    larger.reserve(text.capacity() * 2);
-    larger.append(text);
-    Wipe(text);
-    text.swap(larger);
-  }
+  reserveWiping(text, 1);
   text.push_back(c);
+}
+
+void AppendWiping(std::string& text, std::string_view more) {
+  reserveWiping(text, more.size());
+  text.append(more);
 }
 
 bool KeepOutOfCoreDumps() {

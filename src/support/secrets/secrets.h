@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // Keeping secrets (passwords, session identifiers, JWTs) out of places they
 // would outlive their use: memory given back without being cleared, and core
@@ -16,6 +18,10 @@ void Wipe(std::string& text);
 // the secret is moved into a larger one and the old buffer is wiped before it
 // is given back, so that no copy stays behind in freed memory.
 void AppendWiping(std::string& text, char c);
+void AppendWiping(std::string& text, std::string_view more);
+
+// Overwrites the bytes in a way the compiler does not leave out.
+void WipeBytes(void* data, size_t size);
 
 // Makes the rest of the run not dumpable: no core file is written for it,
 // whatever signal ends it, and other processes of the user cannot read its

@@ -40,6 +40,9 @@ TEST(AppendWipingTest, GrowsWithoutLeavingTheOldBufferBehind) {
   }
   EXPECT_EQ(text, expected);
   EXPECT_GE(text.capacity(), 200u);
+  const std::string more(1000, 'm');
+  AppendWiping(text, more);
+  EXPECT_EQ(text, expected + more);
 }
 
 // The process running this test becomes not dumpable; nothing else of the
