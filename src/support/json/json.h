@@ -83,9 +83,8 @@ std::string Write(const Value& v, const WriteOptions& options = {});
 
 // A JSON string literal with the writer's escaping (quotes included).
 std::string Quote(std::string_view s, bool htmlEscape = true);
-// The same literal appended to `out`, with no text of its own in between.
-// Escaping makes it at most kMaxQuotedBytesPerByte times as long as `s`,
-// plus the two quotes.
+// Quote appended to `out`, without a string of its own. Escaping makes it at
+// most kMaxQuotedBytesPerByte times as long as `s`, plus the two quotes.
 void AppendQuoted(std::string& out, std::string_view s, bool htmlEscape = true);
 inline constexpr size_t kMaxQuotedBytesPerByte = 6;
 
