@@ -82,9 +82,8 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
   return attempt;
 }
 
-usererr::MaybeError clearSessionIDAndSave(configuration::ReadWriter& cfg) {
-  cfg.SetSessionID("");
-  return cfg.Save();
+usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg) {
+  return cfg.SaveKeepingLogin();
 }
 
 LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
@@ -110,7 +109,7 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     withRetry = !parameterValues.IsSet("password");
     logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
   }
-  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};
+  if (usererr::MaybeError e = saveKeepingPreviousLogin(cfg)) return {"", e};
 
   loginAttempt attempt = doLogin(cfg, withRetry, std::move(body));
   const std::string serverMessage = attempt.answer.ServerMessage.value;
