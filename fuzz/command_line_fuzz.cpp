@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/decode.h"
 #include "command/execution/execution.h"
 #include "fuzz_support.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "autocomplete/candidates.h"
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/decode.h"
 #include "fuzz_support.h"
 

@@ -80,7 +80,30 @@ Trust DefaultTrust(int64_t createdDate) {
 Node& Accounts::Add(Node node) {
   node.sequence = nextSequence_++;
   const std::string guid = node.guid;
+  if (const Node* old = Find(guid)) unlink(*old);
+  if (!node.parent.empty()) children_[node.parent].push_back(guid);
   return nodes_[guid] = std::move(node);
+}
+
+void Accounts::unlink(const Node& node) {
+  auto it = children_.find(node.parent);
+  if (it == children_.end()) return;
+  std::vector<std::string>& siblings = it->second;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), node.guid), siblings.end());
+  if (siblings.empty()) children_.erase(it);
+}
+
+void Accounts::Move(Node& node, std::string_view newParent) {
+  unlink(node);
+  node.parent = std::string(newParent);
+  // Creation order is the order of listings: the node goes among its new
+  // siblings by its sequence.
+  std::vector<std::string>& siblings = children_[node.parent];
+  auto at = std::find_if(siblings.begin(), siblings.end(), [&](const std::string& guid) {
+    const Node* sibling = Find(guid);
+    return sibling != nullptr && sibling->sequence > node.sequence;
+  });
+  siblings.insert(at, node.guid);
 }
 
 Node* Accounts::Find(std::string_view guid) {
@@ -112,11 +135,12 @@ std::vector<const Node*> Accounts::GlobalAccounts() const {
 
 std::vector<const Node*> Accounts::Children(std::string_view guid, NodeKind kind) const {
   std::vector<const Node*> out;
-  for (const auto& [id, node] : nodes_) {
-    if (node.kind == kind && node.parent == guid) out.push_back(&node);
+  auto it = children_.find(guid);
+  if (it == children_.end()) return out;
+  for (const std::string& id : it->second) {
+    const Node* node = Find(id);
+    if (node != nullptr && node->kind == kind) out.push_back(node);
   }
-  std::sort(out.begin(), out.end(),
-            [](const Node* a, const Node* b) { return a->sequence < b->sequence; });
   return out;
 }
 
@@ -141,9 +165,13 @@ std::vector<const Node*> Accounts::Subtree(const Node& node) const {
 void Accounts::Remove(std::string_view guid) {
   const Node* node = Find(guid);
   if (node == nullptr) return;
+  unlink(*node);
   std::vector<std::string> doomed;
   for (const Node* n : Subtree(*node)) doomed.push_back(n->guid);
-  for (const auto& g : doomed) nodes_.erase(g);
+  for (const auto& g : doomed) {
+    children_.erase(g);
+    nodes_.erase(g);
+  }
 }
 
 bool Accounts::SubdomainTaken(std::string_view subdomain) const {

@@ -112,12 +112,19 @@ class Accounts {
   std::vector<const Node*> Subtree(const Node& node) const;
   // Removes the node and everything below it.
   void Remove(std::string_view guid);
+  // Gives the node a new parent; it becomes the parent's newest child of its kind.
+  void Move(Node& node, std::string_view newParent);
   bool SubdomainTaken(std::string_view subdomain) const;
   // Finishes the creation of subaccounts whose time has come.
   void Advance(std::chrono::steady_clock::time_point now);
 
  private:
+  void unlink(const Node& node);
+
   std::map<std::string, Node, std::less<>> nodes_;
+  // The GUIDs of each node's children, in creation order, so that a listing
+  // of children does not walk the whole hierarchy.
+  std::map<std::string, std::vector<std::string>, std::less<>> children_;
   uint64_t nextSequence_ = 1;
 };
 

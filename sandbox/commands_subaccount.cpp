@@ -189,7 +189,7 @@ BackendAnswer moveSubaccount(State& state, const CommandCall& call) {
     to = NodeIn(state, *ga, call.Param("toDirectory"), NodeKind::Directory, call, error);
     if (to == nullptr) return error;
   }
-  sa->parent = to->guid;
+  state.accounts.Move(*sa, to->guid);
   sa->modifiedDate = NowMillis();
   return JsonAnswer(200, NodeJson(state.accounts, *sa, {}));
 }

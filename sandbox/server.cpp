@@ -139,7 +139,9 @@ Expected<bool> Server::Impl::Start() {
   http_->set_keep_alive_max_count(1000);
   http_->set_read_timeout(10);
   http_->set_write_timeout(10);
-  http_->set_payload_max_length(size_t{64} << 20);
+  // Large enough for what the scaling benchmarks serve: catalogues of about
+  // 100 MB, answers of about 250 MB.
+  http_->set_payload_max_length(size_t{512} << 20);
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     serve(req, res);
     CompressAnswer(req, res);

@@ -8,6 +8,12 @@ tests (with the test helpers they include, followed through their own
 includes) may include, besides, what TEST_DEPS declares, and TEST_DEPS holds
 nothing they do not include. Prints each mismatch and exits 1 if there is one;
 with --fix, rewrites the zorv_package() lists to match instead.
+
+It also holds the top-level folders below src/ to one order (FOLDER_ORDER,
+lowest first): a file, test or not, includes from its own folder and from the
+folders before it, never from one after it, so that no two folders depend on
+each other. Such an include cannot be fixed by --fix: the code has to move.
+A new top-level folder has to be given its place in the order.
 """
 import os
 import re
@@ -31,6 +37,22 @@ SYSTEM = [
 CANONICAL = {target: name for _, name, targets, _ in SYSTEM for target in targets}
 OPTIONAL = {name for _, name, _, required in SYSTEM if not required}
 FIRST_TARGET = {name: targets[0] for _, name, targets, _ in SYSTEM}
+# The top-level folders below src/, lowest first; src/main.cpp stands above all.
+FOLDER_ORDER = [
+    "platform",
+    "support",
+    "storage",
+    "terminal",
+    "protocol",
+    "command",
+    "format",
+    "run",
+    "interactive",
+    "help",
+    "autocomplete",
+    "clientcommands",
+    "app",
+]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 CALL = re.compile(r"zorv_package\((.*?)\)", re.S)
 
@@ -123,9 +145,35 @@ def rewrite(text, deps, test_deps, used, used_by_tests):
     return CALL.sub(lambda m: "zorv_package(" + " ".join(words) + ")", text, count=1)
 
 
+def order_problems():
+    """Includes against FOLDER_ORDER and top-level folders it does not place."""
+    rank = {name: i for i, name in enumerate(FOLDER_ORDER)}
+    found = []
+    for name in sorted(os.listdir(SRC)):
+        if os.path.isdir(os.path.join(SRC, name)) and name not in rank:
+            found.append(f"src/{name}: a top-level folder that FOLDER_ORDER does not place")
+    for dirpath, _, files in os.walk(SRC):
+        rel_dir = os.path.relpath(dirpath, SRC)
+        own = rel_dir.split(os.sep)[0]
+        if own not in rank:
+            continue
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            rel = os.path.join(rel_dir, name)
+            text = open(os.path.join(dirpath, name), errors="replace").read()
+            for kind, path in INCLUDE.findall(text):
+                other = path.split("/")[0]
+                if kind == '"' and "/" in path and rank.get(other, -1) > rank[own]:
+                    found.append(f"{rel}: includes {path}, but {other} comes after {own} "
+                                 "in the folder order")
+    return found
+
+
 def main():
     fix = "--fix" in sys.argv[1:]
     pkgs = packages()
+    ordering = order_problems()
     problems = []
     for rel, text in sorted(pkgs.items()):
         deps, test_deps = declared(text)
@@ -144,11 +192,12 @@ def main():
             path = os.path.join(SRC, rel, "CMakeLists.txt")
             open(path, "w").write(rewrite(text, deps, test_deps, used, used_by_tests))
         problems += found
-    for p in problems:
+    for p in problems + ordering:
         print(p)
     verb = "fixed" if fix else "found"
-    print(f"dependency check: {len(problems)} mismatch(es) {verb} in {len(pkgs)} packages")
-    return 1 if problems and not fix else 0
+    print(f"dependency check: {len(problems)} mismatch(es) {verb} in {len(pkgs)} packages, "
+          f"{len(ordering)} include(s) against the folder order")
+    return 1 if ordering or (problems and not fix) else 0
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ packages=(
   gnome-keyring dbus dbus-x11 tinyproxy zsh tmux strace
   file dpkg-dev fakeroot man-db bash-completion
   clang libfuzzer-14-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 autoconf automake libtool
 )
 
 missing=()

@@ -2,6 +2,7 @@
 """Writes a synthetic command catalogue of realistic shape.
 
 Usage: generate_catalogue.py OUTPUT [SIZE_BYTES]
+       generate_catalogue.py OUTPUT --commands COUNT [--merge CATALOGUE]
 
 The document has the shape the CLI server delivers: groups with aliases and
 summaries, object types with aliases, and per action a definition with
@@ -9,7 +10,11 @@ parameters (keys, help, context values, prompts), optionality and value
 constraints with nested conditions, response mappings with table, object and
 text renderings, a wait configuration and help texts. Keys are written in
 lower camel case. Groups are added until the document reaches SIZE_BYTES
-(default 5 MB); the output is the same for the same size.
+(default 5 MB); the output is the same for the same size. With --commands,
+groups are added until the catalogue holds COUNT commands (the last group cut
+to fit); --merge adds the groups of CATALOGUE (a served catalogue, whose
+commands count towards COUNT), so that its commands can be run against the
+server that serves them.
 """
 
 import json
@@ -147,9 +152,43 @@ def group(rnd, name):
     return {"aliases": [name[:4]], "summary": sentence(rnd, 4, 9), "objectTypes": object_types}
 
 
+def command_count(groups):
+    return sum(len(o["actions"]) for g in groups.values() for o in g["objectTypes"].values())
+
+
+def by_commands(output, count, merge):
+    rnd = random.Random(20240501)
+    groups = {}
+    if merge:
+        with open(merge, encoding="utf-8") as f:
+            groups.update(json.load(f)["groups"])
+    total = command_count(groups)
+    number = 0
+    while total < count:
+        name = "%s%d" % (rnd.choice(WORDS), number)
+        number += 1
+        g = group(rnd, name)
+        for object_name in list(g["objectTypes"]):
+            actions = g["objectTypes"][object_name]["actions"]
+            for action in list(actions):
+                if total >= count:
+                    del actions[action]
+                else:
+                    total += 1
+            if not actions:
+                del g["objectTypes"][object_name]
+        groups[name] = g
+    with open(output, "w", encoding="utf-8") as out:
+        json.dump({"groups": groups}, out, separators=(",", ":"))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    if len(sys.argv) > 3 and sys.argv[2] == "--commands":
+        merge = sys.argv[5] if len(sys.argv) > 5 and sys.argv[4] == "--merge" else None
+        by_commands(sys.argv[1], int(sys.argv[3]), merge)
+        return
     size = int(sys.argv[2]) if len(sys.argv) > 2 else 5 * 1024 * 1024
     rnd = random.Random(20240501)
     groups = {}

@@ -1,7 +1,7 @@
 // Rendering a 10,000-row table side by side with `jq -r` doing the same
 // extraction.
 //
-// Usage: zorv_bench_table_render [ROWS] [REPETITIONS]
+// Usage: zorv_bench_table_render [ROWS] [REPETITIONS] [SHAPES]
 //
 // Generates a body {"items":[...]} with ROWS rows (default 10,000) of six
 // fields and writes it to a temporary file. Each repetition, in turn:
@@ -17,9 +17,13 @@
 //     (".id | ascii_downcase"), so both sides compile a program;
 //   - in-process: the rendering alone, inside this process (programs
 //     already compiled after the first repetition).
-// Medians and the ratios zorv / jq are printed.
+// SHAPES names the column shapes to compare (paths,native,engine; default
+// all). Medians, the ratios zorv / jq and the peak resident memory of both
+// processes are printed; the goals are a ratio of at most 1.0 and no more
+// memory than jq.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,8 +124,9 @@ int drive(const std::string& path, Shape shape) {
 }
 
 // Runs a process with its output on /dev/null; the milliseconds from start
-// to exit, or a negative number when it failed.
-double timeProcess(std::vector<std::string> args, bool searchPath) {
+// to exit, or a negative number when it failed, and its peak resident
+// memory in KiB.
+double timeProcess(std::vector<std::string> args, bool searchPath, long* maxRssKiB) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -136,8 +141,10 @@ double timeProcess(std::vector<std::string> args, bool searchPath) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   const double ms = millisSince(start);
+  *maxRssKiB = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
@@ -166,6 +173,7 @@ int main(int argc, char** argv) {
   }
   const size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 21;
+  const std::string shapes = argc > 3 ? argv[3] : "paths,native,engine";
 
   const std::string body = generateBody(rows);
   char path[] = "/tmp/zorv-table-render-XXXXXX";
@@ -181,12 +189,16 @@ int main(int argc, char** argv) {
 
   bool failed = false;
   for (const Shape shape : {Shape::Paths, Shape::Native, Shape::Engine}) {
-    std::vector<double> zorv, jq, inProcess;
+    if (shapes.find(kShapeNames[static_cast<int>(shape)]) == std::string::npos) continue;
+    std::vector<double> zorv, jq, inProcess, zorvRss, jqRss;
     const auto queries = columnQueries(shape);
     for (int i = 0; i < repetitions; ++i) {
+      long rss = 0;
       zorv.push_back(
-          timeProcess({self, "--drive", path, kShapeNames[static_cast<int>(shape)]}, false));
-      jq.push_back(timeProcess({"jq", "-r", jqFilter(shape), path}, true));
+          timeProcess({self, "--drive", path, kShapeNames[static_cast<int>(shape)]}, false, &rss));
+      zorvRss.push_back(static_cast<double>(rss) / 1024);
+      jq.push_back(timeProcess({"jq", "-r", jqFilter(shape), path}, true, &rss));
+      jqRss.push_back(static_cast<double>(rss) / 1024);
       const auto start = Clock::now();
       failed |= renderTable(body, queries).empty();
       inProcess.push_back(millisSince(start));
@@ -201,6 +213,9 @@ int main(int argc, char** argv) {
     std::printf(
         "  zorv process   %8.1f\n  jq -r process  %8.1f\n  ratio          %8.2f   goal <= 1.0 %s\n",
         z, j, z / j, z / j <= 1.0 ? "met" : "MISSED");
+    const double zr = median(zorvRss), jr = median(jqRss);
+    std::printf("  peak RSS, MiB  %8.1f zorv, %.1f jq   goal <= jq's %s\n", zr, jr,
+                zr <= jr ? "met" : "MISSED");
     std::printf("  in-process     %8.1f (rendering alone, programs compiled)\n", median(inProcess));
   }
   ::unlink(path);

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Writes a sandbox seed with one user and one global account holding 500
-directories of 10 subaccounts each (5,000 subaccounts)."""
+"""Writes a sandbox seed with one user and one global account holding
+directories of 10 subaccounts each: 5,000 subaccounts in 500 directories, or
+SUBACCOUNTS (a multiple of 10) when given.
+
+Usage: generate_seed.py OUTPUT [SUBACCOUNTS]"""
 import json
 import sys
 
-DIRECTORIES = 500
 SUBACCOUNTS_PER_DIRECTORY = 10
 
 
-def main(path):
+def main(path, subaccount_count=5000):
     directories = []
-    for d in range(DIRECTORIES):
+    for d in range(subaccount_count // SUBACCOUNTS_PER_DIRECTORY):
         subaccounts = []
         for s in range(SUBACCOUNTS_PER_DIRECTORY):
             n = d * SUBACCOUNTS_PER_DIRECTORY + s
@@ -40,4 +42,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 5000)

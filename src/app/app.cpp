@@ -7,15 +7,17 @@
 #include "app/mask.h"
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/provider.h"
-#include "command/lexer/lexer.h"
+#include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
 #include "protocol/protocol.h"
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/settings/settings.h"
 #include "storage/file/file.h"
 #include "support/client/client.h"
 #include "support/correlationid/correlationid.h"
+#include "support/lexer/lexer.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
@@ -51,6 +53,27 @@ void wireDependenciesForTesting() {
   }
 }
 
+// With "--jq", the answer of a successful run (JSON, since the option asks
+// for that format) is replaced by the results of the expression. A failing
+// run is left as it is: its error is what the user needs to see.
+result::RunResult applyJqFilter(result::RunResult r) {
+  const std::string& expression = options::RunOptions.Jq;
+  if (expression.empty() || r.ExitCode() != usererr::ExitCode::Ok) return r;
+  if (r.OutputText().empty() && r.ExitCodeRenderingHidden()) {
+    return result::Error(usererr::NewError(localize::FormatJqAnswerNotJson)).Build();
+  }
+  if (r.OutputText().empty()) return r;
+  usererr::Result<std::string> filtered =
+      format::jsonutil::FilterOutput(r.OutputText(), expression);
+  if (!filtered.ok()) return result::Error(filtered.error()).Build();
+  // Texts from the answer are printed as they are, so they are made safe
+  // for the terminal like every other outside text.
+  return result::Ok(terminal::SanitizeText(*filtered))
+      .WithErrorText(r.ErrorText())
+      .WithServerMessage(r.ServerMessage())
+      .Build();
+}
+
 }  // namespace
 
 std::string getUserDefinedConfigLocation() {
@@ -66,13 +89,14 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // Fix the colour capability of standard output before anything is printed.
   printer::StartupStdoutProfile();
 
-  // A completion request leaves through the provider's Show operations.
+  // A completion request is answered by the provider's Show operations.
   const autocomplete::InitializedProvider completion = autocomplete::InitProvider(args);
+  if (completion.answer) return *completion.answer;
   const autocomplete::Provider& provider = completion.provider;
   command::lexer::Lexer lex(completion.words);
   const options::ParseResult parsed = options::InitOptions(lex);
   if (!parsed.ok()) {
-    if (provider.IsActive()) provider.ShowIncompleteOptionContinuations(parsed.failedKey);
+    if (provider.IsActive()) return provider.ShowIncompleteOptionContinuations(parsed.failedKey);
     // The option as typed is outside text: shown, never executed.
     return help::BuildInvalidClientOptionHelp(terminal::SanitizeText(parsed.failedKey),
                                               terminal::SanitizeText(parsed.errorText));
@@ -99,19 +123,22 @@ result::RunResult Run(const std::vector<std::string>& args) {
     logger::Log(localize::LogLoadingConfigFailed);
     return result::Error(*err).Build();
   }
-  const configuration::Reader& config = configuration::GetReader();
+  // The run context: what the dispatch hands down instead of process-wide
+  // setters.
+  const run::Context ctx{configuration::GetReadWriter()};
+  const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
   // The client information names the login state, which would load the
   // session: a completion request needs neither.
-  if (!provider.IsActive()) logClientInformation();
+  if (!provider.IsActive()) logClientInformation(ctx);
   logger::Log(localize::LogLoadingConfigSucceeded);
 
-  if (provider.IsActive()) return doRunAutocomplete(lex, provider);
-  provider.Migrate();
+  if (provider.IsActive()) return doRunAutocomplete(ctx, lex, provider);
+  provider.Migrate(ctx);
 
   theme::SelectTheme(config.ThemeParameter());
-  return doRun(lex);
+  return applyJqFilter(doRun(ctx, lex));
 }
 
 }  // namespace zorv::app

@@ -14,42 +14,50 @@ std::optional<std::string> takeValue(command::lexer::Lexer& lex) {
 }
 
 // Whether the next word is the last one and the one being completed: then it
-// is completed as a qualified type, not taken as a client object type.
-bool nextIsWordBeingCompleted(const command::lexer::Lexer& lex,
+// is completed as a qualified type, not taken as a client object type. A word
+// that begins with "-" is a partly typed option, never a type: it goes to the
+// parameters of the client command.
+bool nextIsTypeBeingCompleted(const command::lexer::Lexer& lex,
                               const autocomplete::Provider& provider) {
-  return lex.Words().size() == 1 && provider.IsWordCompletionActive(lex.Words().front());
+  return lex.Words().size() == 1 && !lex.Words().front().starts_with('-') &&
+         provider.IsWordCompletionActive(lex.Words().front());
 }
 
 }  // namespace
 
-result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
+result::RunResult doRunAutocomplete(const run::Context& ctx, command::lexer::Lexer& lex,
                                     const autocomplete::Provider& provider) {
   std::optional<std::string> action = takeValue(lex);
   if (!action || provider.IsWordCompletionActive(*action)) {
-    provider.ShowActionsAndOptions(action.value_or(""), false);
+    return provider.ShowActionsAndOptions(ctx, action.value_or(""), false);
   }
   if (*action == options::kHelpActionWord) {
-    if (lex.Empty()) provider.ShowActionsAndOptions("", true);
+    if (lex.Empty()) return provider.ShowActionsAndOptions(ctx, "", true);
     action = takeValue(lex).value_or("");
-    if (provider.IsWordCompletionActive(*action)) provider.ShowActionsAndOptions(*action, true);
+    if (provider.IsWordCompletionActive(*action)) {
+      return provider.ShowActionsAndOptions(ctx, *action, true);
+    }
   }
 
-  if (!nextIsWordBeingCompleted(lex, provider)) {
+  if (!nextIsTypeBeingCompleted(lex, provider)) {
     if (auto exec = getClientCommand(*action, lex)) {
-      provider.ShowParameters(exec->Definition().Parameters, lex.RetrieveCommandLine(), true);
+      return provider.ShowParameters(exec->Definition().Parameters, lex.RetrieveCommandLine(),
+                                     true);
     }
   }
 
   const std::optional<std::string> qualifiedType = takeValue(lex);
   if (!qualifiedType || provider.IsWordCompletionActive(*qualifiedType)) {
-    return provider.ShowQualifiedTypes(*action, qualifiedType.value_or(""));
+    return provider.ShowQualifiedTypes(ctx, *action, qualifiedType.value_or(""));
   }
 
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata =
+      command::cache::GetMetadataCachePreferredFor(ctx.configuration.ServerURL(), *qualifiedType);
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {
-      provider.ShowParameters(found.definition->Parameters, lex.RetrieveCommandLine(), false);
+      return provider.ShowParameters(found.definition->Parameters, lex.RetrieveCommandLine(),
+                                     false);
     }
   }
   return result::Ok("").Build();

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "autocomplete/provider.h"
-#include "command/lexer/lexer.h"
+#include "run/context.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {
@@ -10,7 +11,7 @@ namespace zorv::app {
 // completed (action, qualified type, parameter) and lets the provider answer,
 // which ends the process. Returns only when there is nothing to offer (an
 // empty result) or the catalogue for qualified types cannot be had.
-result::RunResult doRunAutocomplete(command::lexer::Lexer& lex,
+result::RunResult doRunAutocomplete(const run::Context& ctx, command::lexer::Lexer& lex,
                                     const autocomplete::Provider& provider);
 
 }  // namespace zorv::app

@@ -16,25 +16,26 @@
 namespace zorv::app {
 namespace {
 
-bool loggedIn() { return !configuration::GetReader().SessionID().empty(); }
+bool loggedIn(const run::Context& ctx) { return !ctx.configuration.SessionID().empty(); }
 
 // Help asked for explicitly, else the info page.
-result::RunResult showHelp(const std::vector<std::string>& words) {
+result::RunResult showHelp(const run::Context& ctx, const std::vector<std::string>& words) {
   logger::Log(localize::LogShowingHelp);
   if (options::RunOptions.Help || options::RunOptions.HelpAll) {
-    return help::ShowExplicitHelp(words, options::RunOptions.HelpAll);
+    return help::ShowExplicitHelp(ctx, words, options::RunOptions.HelpAll);
   }
   if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
-  return loggedIn() ? help::BuildInfo() : help::BuildInfoWithLoginHint();
+  return loggedIn(ctx) ? help::BuildInfo(ctx) : help::BuildInfoWithLoginHint(ctx);
 }
 
-result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Execution& exec) {
+result::RunResult runClientCommand(const run::Context& ctx, command::lexer::Lexer& lex,
+                                   command::Execution& exec) {
   logger::Log(localize::LogCommandPreparingExecution);
   const clientcommands::Policy& policy = clientcommands::PolicyOf(exec.Action());
   if (policy.usesSession) {
     if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
   }
-  const configuration::Reader& config = configuration::GetReader();
+  const configuration::Reader& config = ctx.configuration;
   if (policy.needsLogin && config.SessionID().empty()) return help::BuildNotLoggedInError();
   if (!options::RunOptions.Config.empty() && policy.configOptionRefusal) {
     return result::Error(usererr::NewFailure(*policy.configOptionRefusal)).Build();
@@ -43,7 +44,7 @@ result::RunResult runClientCommand(command::lexer::Lexer& lex, command::Executio
   services.configuration = &config;
   auto values = exec.ReadParameterValues(lex, services);
   if (!values.ok()) return help::BuildInvalidParameterHelp(values.error().Message(), exec);
-  return clientcommands::RunClientCommand(exec.Action(), exec.QualifiedType(), *values);
+  return clientcommands::RunClientCommand(ctx, exec.Action(), exec.QualifiedType(), *values);
 }
 
 }  // namespace
@@ -58,23 +59,23 @@ std::optional<command::Execution> getClientCommand(const std::string& action,
   return exec;
 }
 
-void logClientInformation() {
+void logClientInformation(const run::Context& ctx) {
   if (!logger::IsEnabled()) return;
-  for (const std::string& line : interactive::BuildClientInformation()) logger::LogS(line);
+  for (const std::string& line : interactive::BuildClientInformation(ctx)) logger::LogS(line);
 }
 
-result::RunResult doRun(command::lexer::Lexer& lex) {
+result::RunResult doRun(const run::Context& ctx, command::lexer::Lexer& lex) {
   if (options::RunOptions.Version) return help::BuildVersionInfo();
   options::ApplyHelpActionWord(lex);
-  if (options::RunOptions.Help) return showHelp(lex.RetrieveCommandLine());
+  if (options::RunOptions.Help) return showHelp(ctx, lex.RetrieveCommandLine());
 
   std::optional<std::string> action;
   if (lex.FirstMayBeValue()) action = lex.PopValue();
   if (!options::RunOptions.HelpAll && action) {
-    if (auto exec = getClientCommand(*action, lex)) return runClientCommand(lex, *exec);
-    return runServerCommand(*action, lex);
+    if (auto exec = getClientCommand(*action, lex)) return runClientCommand(ctx, lex, *exec);
+    return runServerCommand(ctx, *action, lex);
   }
-  return showHelp({});
+  return showHelp(ctx, {});
 }
 
 }  // namespace zorv::app

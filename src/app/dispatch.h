@@ -4,7 +4,8 @@
 #include <string>
 
 #include "command/execution/execution.h"
-#include "command/lexer/lexer.h"
+#include "run/context.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {
@@ -19,10 +20,10 @@ std::optional<command::Execution> getClientCommand(const std::string& action,
                                                    command::lexer::Lexer& lex);
 
 // Writes the client information lines to the trace.
-void logClientInformation();
+void logClientInformation(const run::Context& ctx);
 
 // Dispatches the command line after the global options: the version line,
 // help, a client command or a server command.
-result::RunResult doRun(command::lexer::Lexer& lex);
+result::RunResult doRun(const run::Context& ctx, command::lexer::Lexer& lex);
 
 }  // namespace zorv::app

@@ -63,6 +63,13 @@ int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarnin
 
 int processResult(const result::RunResult& r, const CacheWarningDir& cacheWarningDir,
                   printer::Stream& out, printer::Stream& errStream) {
+  if (r.IsAnswer()) {
+    // An answer that did not reach the shell whole is no answer.
+    errStream.Write(r.ErrorText());
+    out.Write(r.OutputText());
+    return out.WriteError() ? usererr::ToInt(usererr::ExitCode::Error)
+                            : usererr::ToInt(r.ExitCode());
+  }
   usererr::ExitCode exitCode = r.ExitCode();
   bool printed = false;
   if (!r.ErrorText().empty()) {

@@ -18,7 +18,9 @@ using CacheWarningDir = std::function<std::optional<std::string>()>;
 // to standard output, then on the error stream the server message lines, the
 // cache warning, the status word (unless hidden) and a closing blank line. A
 // successful run with the JSON format writes nothing to the error stream.
-// An empty cacheWarningDir counts as healthy.
+// An empty cacheWarningDir counts as healthy. An answer to a completion
+// request (result::Answer, AnswerError) is written as it is, with nothing
+// around it and no health check; failed output makes it exit code 1.
 //
 // Returns the exit code to end with: the result's, except when writing to
 // standard output failed during the run (other than for a reader that went

@@ -125,5 +125,26 @@ TEST(ProcessResultTest, StylingFollowsTheDestination) {
   theme::ResetForTest();
 }
 
+// A completion answer is written exactly as it is: no line end, no status
+// word, no health check (which would write into the cache folder).
+TEST(ProcessResultTest, AnAnswerIsWrittenAsItIs) {
+  printer::BufferStream out, err;
+  bool checked = false;
+  const CacheWarningDir check = [&]() -> std::optional<std::string> {
+    checked = true;
+    return "/nowhere";
+  };
+  EXPECT_EQ(processResult(result::Answer("a\nb").Build(), check, out, err), 0);
+  EXPECT_EQ(out.str(), "a\nb");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(processResult(result::AnswerError("bad").Build(), check, out, err), 1);
+  EXPECT_EQ(out.str(), "a\nb");
+  EXPECT_EQ(err.str(), "bad");
+  EXPECT_FALSE(checked);
+  printer::BufferStream failing;
+  failing.FailWrites("No space left on device");
+  EXPECT_EQ(processResult(result::Answer("x").Build(), check, failing, err), 1);
+}
+
 }  // namespace
 }  // namespace zorv::app

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "command/execution/execution.h"
-#include "command/lexer/lexer.h"
 #include "storage/configuration/configuration.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {

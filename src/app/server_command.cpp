@@ -1,8 +1,8 @@
 #include "app/server_command.h"
 
 #include "app/run_command.h"
-#include "clientcommands/registry.h"
 #include "command/cache/cache.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
 #include "help/command_run_pages.h"
 #include "help/invalid_command_help.h"
@@ -13,14 +13,15 @@
 
 namespace zorv::app {
 
-result::RunResult runServerCommand(const std::string& action, command::lexer::Lexer& lex) {
+result::RunResult runServerCommand(const run::Context& ctx, const std::string& action,
+                                   command::lexer::Lexer& lex) {
   if (!lex.FirstMayBeValue())
-    return help::BuildInvalidCommandHelp(terminal::SanitizeText(action), "",
+    return help::BuildInvalidCommandHelp(ctx, terminal::SanitizeText(action), "",
                                          clientcommands::GetClientCommands().Groups);
   const std::string qualifiedType = *lex.PopValue();
 
-  const configuration::Reader& config = configuration::GetReader();
-  auto metadata = command::cache::GetMetadata(config.ServerURL());
+  const configuration::Reader& config = ctx.configuration;
+  auto metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
 
   auto found = command::GetCommandForExecution(*metadata, action, qualifiedType);
@@ -31,13 +32,13 @@ result::RunResult runServerCommand(const std::string& action, command::lexer::Le
     if (command::cache::RefreshMetadata(config.ServerURL())) {
       return result::Error(found.error()).Build();
     }
-    metadata = command::cache::GetMetadata(config.ServerURL());
+    metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
     if (!metadata.ok()) return result::Error(metadata.error()).Build();
     found = command::GetCommandForExecution(*metadata, action, qualifiedType);
     if (!found.ok()) return result::Error(found.error()).Build();
   }
   if (!found->has_value())
-    return help::BuildInvalidCommandHelp(terminal::SanitizeText(action),
+    return help::BuildInvalidCommandHelp(ctx, terminal::SanitizeText(action),
                                          terminal::SanitizeText(qualifiedType),
                                          clientcommands::GetClientCommands().Groups);
   command::Execution& execution = **found;

@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "command/lexer/lexer.h"
+#include "run/context.h"
+#include "support/lexer/lexer.h"
 #include "support/result/result.h"
 
 namespace zorv::app {
 
 // Finds the server command of the action word and the qualified type that
 // follows it in the catalogue of the configured server and runs it.
-result::RunResult runServerCommand(const std::string& action, command::lexer::Lexer& lex);
+result::RunResult runServerCommand(const run::Context& ctx, const std::string& action,
+                                   command::lexer::Lexer& lex);
 
 }  // namespace zorv::app

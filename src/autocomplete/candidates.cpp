@@ -6,11 +6,12 @@
 #include <set>
 
 #include "autocomplete/enablement/enablement.h"
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "storage/configuration/settings/settings.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
 #include "support/options/options.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::autocomplete {
 namespace {
@@ -71,15 +72,33 @@ std::vector<std::string> sorted(const std::set<std::string>& items) {
   return {items.begin(), items.end()};
 }
 
-// Control characters would end a line of the answer or reach the terminal
-// as commands; they are shown as spaces.
+// Outside text as one field of an answer line: made safe for the terminal
+// like every text from the server (controls, bidirectional controls and C1
+// bytes written visibly as \uXXXX or \xNN), and line breaks and tabs shown
+// as spaces so that it stays one field of one line.
 std::string printable(std::string_view text) {
-  std::string out(text);
+  std::string out = terminal::SanitizeText(text);
   for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = ' ';
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
   }
   return out;
+}
+
+// A tooltip whose line breaks separate lines: each line printable.
+std::string printableLines(std::string_view text) {
+  const std::vector<std::string_view> lines = splitAll(text, '\n');
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.push_back('\n');
+    out += printable(lines[i]);
+  }
+  return out;
+}
+
+// The scripts of bash and zsh take a line's completion text up to its first
+// "|", so a candidate holding one cannot be offered whole; it is left out.
+bool fitsPosixLine(std::string_view completionText) {
+  return completionText.find('|') == std::string_view::npos;
 }
 
 bool isPowershell(std::string_view shellType) {
@@ -146,10 +165,14 @@ std::string QuoteForShell(std::string_view shellType, std::string_view text) {
 
 namespace {
 
-std::string powershellLine(std::string_view completion, std::string_view list,
-                           std::string_view tooltip) {
-  return "{\"CompletionText\":\"" + jsonContent(completion) + "\",\"ListItemText\":\"" +
-         jsonContent(list) + "\",\"Tooltip\":\"" + jsonContent(tooltip) + "\"}";
+// The fields are made printable before they are JSON-escaped, so that no
+// escape in the line stands for a control character (a JSON reader would
+// turn \u001b back into ESC); only the tooltip's line breaks stay.
+std::string powershellLine(std::string_view shellType, std::string_view completion,
+                           std::string_view list, std::string_view tooltip) {
+  return "{\"CompletionText\":\"" + jsonContent(QuoteForShell(shellType, printable(completion))) +
+         "\",\"ListItemText\":\"" + jsonContent(printable(list)) + "\",\"Tooltip\":\"" +
+         jsonContent(printableLines(tooltip)) + "\"}";
 }
 
 size_t codePoints(std::string_view text) {
@@ -282,7 +305,8 @@ std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
 }
 
 std::vector<std::string> getOptionContinuations(std::string_view key) {
-  if (key == "--config") return {};
+  // A path and a jq expression have no candidates.
+  if (key == "--config" || key == "--jq") return {};
   if (key == "--format") return configuration::settings::Format.AllowedEnumValues();
   std::set<std::string> keys;
   for (const auto& [option, help] : options::KeyToHelp()) {
@@ -327,9 +351,11 @@ std::vector<completionItem> getParameterItems(
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items) {
   std::vector<std::string> lines;
   for (const std::string& item : items) {
-    lines.push_back(isPowershell(shellType)
-                        ? powershellLine(QuoteForShell(shellType, item), item, item)
-                        : QuoteForShell(shellType, printable(item)));
+    if (isPowershell(shellType)) {
+      lines.push_back(powershellLine(shellType, item, item, item));
+    } else if (fitsPosixLine(item)) {
+      lines.push_back(QuoteForShell(shellType, printable(item)));
+    }
   }
   return joinLines(lines);
 }
@@ -338,23 +364,32 @@ std::string toComplexOutput(std::string_view shellType, const std::vector<comple
   std::vector<std::string> lines;
   if (isPowershell(shellType)) {
     for (const completionItem& item : items) {
-      lines.push_back(powershellLine(QuoteForShell(shellType, item.completionText),
-                                     item.listItemText, item.tooltip));
+      lines.push_back(
+          powershellLine(shellType, item.completionText, item.listItemText, item.tooltip));
     }
-  } else if (shellType == "zsh") {
-    for (const completionItem& item : items) {
-      lines.push_back(QuoteForShell(shellType, printable(item.completionText)) + "|" +
-                      printable(item.tooltip));
+    return joinLines(lines);
+  }
+  std::vector<const completionItem*> shown;
+  for (const completionItem& item : items) {
+    if (fitsPosixLine(item.completionText)) shown.push_back(&item);
+  }
+  if (shellType == "zsh") {
+    for (const completionItem* item : shown) {
+      lines.push_back(QuoteForShell(shellType, printable(item->completionText)) + "|" +
+                      printable(item->tooltip));
     }
-  } else {
-    size_t width = 0;
-    for (const completionItem& item : items) width = std::max(width, codePoints(item.listItemText));
-    for (const completionItem& item : items) {
-      const std::string list = printable(item.listItemText);
-      lines.push_back(QuoteForShell(shellType, printable(item.completionText)) + "|" + list +
-                      std::string(width + kTooltipGap - codePoints(list), ' ') +
-                      printable(item.tooltip));
-    }
+    return joinLines(lines);
+  }
+  std::vector<std::string> lists;
+  size_t width = 0;
+  for (const completionItem* item : shown) {
+    lists.push_back(printable(item->listItemText));
+    width = std::max(width, codePoints(lists.back()));
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    lines.push_back(QuoteForShell(shellType, printable(shown[i]->completionText)) + "|" + lists[i] +
+                    std::string(width + kTooltipGap - codePoints(lists[i]), ' ') +
+                    printable(shown[i]->tooltip));
   }
   return joinLines(lines);
 }

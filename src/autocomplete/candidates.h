@@ -79,13 +79,15 @@ std::vector<completionItem> getParameterItems(
 std::string QuoteForShell(std::string_view shellType, std::string_view text);
 
 // A simple list in the format of the shell: one candidate a line, quoted
-// for the shell; for PowerShell one JSON object a line with the candidate in
+// for the shell (for bash and zsh a candidate holding "|", which separates
+// the fields of a line, is left out); for PowerShell one JSON object a line with the candidate in
 // every field, the completion text quoted for PowerShell.
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items);
 
 // A list of items in the format of the shell: bash "TEXT|LIST  TOOLTIP" with
 // the tooltips aligned; zsh "TEXT|TOOLTIP"; PowerShell one JSON object a
-// line.
+// line. TEXT is quoted for the shell (a text holding "|" is left out for
+// bash and zsh); every field is made safe for the terminal.
 std::string toComplexOutput(std::string_view shellType, const std::vector<completionItem>& items);
 
 }  // namespace zorv::autocomplete

@@ -73,8 +73,8 @@ TEST(Candidates, ActionsAndQualifiedTypesComeFromTheCatalogueAndTheClientCommand
                                       "reset", "set", "version"}));
   EXPECT_EQ(getActionsAndOptions(&m, "ea", true), (std::vector<std::string>{"create"}));
   EXPECT_EQ(getActionsAndOptions(&m, "--", false),
-            (std::vector<std::string>{"--config", "--format", "--help", "--info", "--verbose",
-                                      "--version"}));
+            (std::vector<std::string>{"--config", "--format", "--help", "--info", "--jq",
+                                      "--verbose", "--version"}));
   EXPECT_EQ(getQualifiedTypes(&m, "list", ""),
             (std::vector<std::string>{"accounts/directory", "accounts/subaccount", "config"}));
   EXPECT_EQ(getQualifiedTypes(&m, "list", "sub"),
@@ -177,6 +177,13 @@ TEST(Candidates, CompletionTextsAreQuotedForTheShell) {
     EXPECT_EQ(QuoteForShell("powershell", c.text), c.powershell) << c.text;
     EXPECT_EQ(QuoteForShell("pwsh", c.text), c.powershell) << c.text;
   }
+  // A candidate holding the field separator cannot be offered whole to bash
+  // or zsh; PowerShell's JSON lines can.
+  EXPECT_EQ(toOutput("bash", {"a|b", "c"}), "c");
+  EXPECT_EQ(toComplexOutput("zsh", {{"--a|b", "--a|b V", "T"}, {"--c", "--c V", "T|U"}}),
+            "--c|T|U");
+  EXPECT_EQ(toOutput("pwsh", {"a|b"}),
+            R"({"CompletionText":"'a|b'","ListItemText":"a|b","Tooltip":"a|b"})");
   // Every list carries the quoted completion texts; lists and tooltips are
   // shown, not inserted, and keep the text.
   EXPECT_EQ(toOutput("bash", {"g$(x)/o"}), "g\\$\\(x\\)/o");
@@ -211,14 +218,55 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
     EXPECT_EQ(objects, 4);
     auto name = json::Parse(toComplexOutput(shell, {getParameterItems(ps, {}, false, true)[1]}));
     ASSERT_TRUE(name.ok());
+    // What a JSON reader gives back holds no control character: they are
+    // shown as text, and line breaks stay line breaks.
     EXPECT_EQ(name->FindIgnoreCase("Tooltip")->AsString(),
-              "a\\b \"q\"\tt\nn\x1b[31mred\x07 \xef\xbf\xbd|x\nsecond");
+              "a\\b \"q\" t\nn\\u001b[31mred\\u0007 \xef\xbf\xbd|x\nsecond");
+    EXPECT_EQ(out.find("\\u00"), out.find("\\\\u00") + 1) << out;
   }
   for (const std::string shell : {"bash", "zsh"}) {
     const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false));
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "one line a candidate: " << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\t'), std::string::npos);
+    EXPECT_NE(out.find("n\\u001b[31mred\\u0007"), std::string::npos) << out;
+  }
+}
+
+TEST(Candidates, NoShellGetsTerminalControlsFromTheCatalogue) {
+  // Bidirectional controls, C1 controls (as characters and as single bytes),
+  // ESC and BEL in every field of every list.
+  const std::string nasty =
+      "x\xe2\x80\xaey\xc2\x9b"
+      "2J\x9b\x1b]0;t\x07\xe2\x81\xa6";
+  auto ps = parameters();
+  ps["name"].Keys = {"--n" + nasty};
+  ps["name"].Help.ValueSymbol = nasty;
+  ps["name"].Help.Description = {nasty, nasty};
+  for (const std::string shell : {"bash", "zsh", "powershell", "pwsh"}) {
+    const bool powershell = shell == "powershell" || shell == "pwsh";
+    std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false, powershell)) + "\n" +
+                      toOutput(shell, {nasty});
+    if (powershell) {
+      // What ConvertFrom-Json would give back.
+      std::string decoded;
+      size_t begin = 0;
+      while (begin < out.size()) {
+        const size_t end = std::min(out.find('\n', begin), out.size());
+        auto parsed = json::Parse(out.substr(begin, end - begin));
+        ASSERT_TRUE(parsed.ok()) << out;
+        for (const char* field : {"CompletionText", "ListItemText", "Tooltip"}) {
+          decoded += parsed->FindIgnoreCase(field)->AsString() + " ";
+        }
+        begin = end + 1;
+      }
+      out = decoded;
+    }
+    for (const std::string bad :
+         {"\xe2\x80\xae", "\xe2\x81\xa6", "\xc2\x9b", "\x9b", "\x1b", "\x07"}) {
+      EXPECT_EQ(out.find(bad), std::string::npos) << shell << ": " << out;
+    }
+    EXPECT_NE(out.find("x\\u202ey"), std::string::npos) << shell << ": " << out;
   }
 }
 

@@ -1,45 +1,11 @@
 #include "autocomplete/provider.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-
 #include "autocomplete/candidates.h"
 #include "autocomplete/enablement/enablement.h"
 #include "command/cache/cache.h"
 #include "storage/configuration/configuration.h"
 
 namespace zorv::autocomplete {
-namespace {
-
-// Whether all of text was written.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-bool isPowershell(std::string_view shellType) {
-  return shellType == "powershell" || shellType == "pwsh";
-}
-
-}  // namespace
-
-void writeAutocompleteAndExit(std::string_view text) {
-  // An answer that did not reach the shell whole is no answer.
-  std::exit(writeAll(STDOUT_FILENO, text) ? 0 : 1);
-}
-
-void writeErrorAndExit(std::string_view message) {
-  (void)writeAll(STDERR_FILENO, message);
-  std::exit(1);
-}
-
 InitializedProvider InitProvider(const std::vector<std::string>& words) {
   InitializedProvider initialized;
   const std::string* last = nullptr;
@@ -54,43 +20,50 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
   const completionArgument argument = parseCompletionArgument(*last);
   switch (argument.kind) {
     case completionArgument::Kind::Init:
-      writeAutocompleteAndExit(argument.script);
+      initialized.answer = result::Answer(std::string(argument.script)).Build();
+      break;
     case completionArgument::Kind::Invalid:
-      writeErrorAndExit(argument.errorText);
+      initialized.answer = result::AnswerError(argument.errorText).Build();
+      break;
     case completionArgument::Kind::Complete:
+      initialized.provider = Provider(argument.shellType, argument.wordToComplete);
       break;
   }
-  initialized.provider = Provider(argument.shellType, argument.wordToComplete);
   return initialized;
 }
 
-void Provider::ShowActionsAndOptions(std::string_view action, bool hideOptions) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
-  if (!metadata.ok()) writeErrorAndExit(metadata.error().Message());
-  writeAutocompleteAndExit(
-      toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)));
+result::RunResult Provider::ShowActionsAndOptions(const run::Context& ctx, std::string_view action,
+                                                  bool hideOptions) const {
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
+  if (!metadata.ok()) return result::AnswerError(metadata.error().Message()).Build();
+  return result::Answer(toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)))
+      .Build();
 }
 
-result::RunResult Provider::ShowQualifiedTypes(std::string_view action,
+result::RunResult Provider::ShowQualifiedTypes(const run::Context& ctx, std::string_view action,
                                                std::string_view typeWord) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(configuration::GetReader().ServerURL());
+  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
-  writeAutocompleteAndExit(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)));
+  return result::Answer(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)))
+      .Build();
 }
 
-void Provider::ShowParameters(const std::map<std::string, command::Parameter>& parameters,
-                              const std::vector<std::string>& words, bool isClientCommand) const {
-  writeAutocompleteAndExit(toComplexOutput(
-      shellType_, getParameterItems(parameters, words, isClientCommand, isPowershell(shellType_))));
+result::RunResult Provider::ShowParameters(
+    const std::map<std::string, command::Parameter>& parameters,
+    const std::vector<std::string>& words, bool isClientCommand) const {
+  const bool powershell = shellType_ == "powershell" || shellType_ == "pwsh";
+  return result::Answer(toComplexOutput(shellType_, getParameterItems(parameters, words,
+                                                                      isClientCommand, powershell)))
+      .Build();
 }
 
-void Provider::ShowIncompleteOptionContinuations(std::string_view key) const {
-  writeAutocompleteAndExit(toOutput(shellType_, getOptionContinuations(key)));
+result::RunResult Provider::ShowIncompleteOptionContinuations(std::string_view key) const {
+  return result::Answer(toOutput(shellType_, getOptionContinuations(key))).Build();
 }
 
-void Provider::Migrate() const {
-  if (isActive_ || configuration::GetReader().AutocompleteShells().empty()) return;
-  (void)enablement::Migrate();
+void Provider::Migrate(const run::Context& ctx) const {
+  if (isActive_ || ctx.configuration.AutocompleteShells().empty()) return;
+  (void)enablement::Migrate(ctx.configuration);
 }
 
 }  // namespace zorv::autocomplete

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command/definition.h"
+#include "run/context.h"
 #include "support/result/result.h"
 
 // The completion provider. The shell integration scripts run zorv with the
@@ -14,9 +16,9 @@
 // candidates for WORD, the partial word under the cursor). The provider
 // takes that argument off the command line at start-up; start-up then
 // decides which kind of word is being completed and calls one Show
-// operation, which writes the answer and ends the process: the list on
-// standard output without a final line feed and exit code 0, or an error
-// message on standard error and exit code 1.
+// operation, whose run result main prints: an answer (result::Answer), the
+// list on standard output without a final line feed and exit code 0, or an
+// error message on standard error and exit code 1 (result::AnswerError).
 namespace zorv::autocomplete {
 
 class Provider {
@@ -35,20 +37,23 @@ class Provider {
   const std::string& WordToComplete() const { return wordToComplete_; }
 
   // The actions (and unless hideOptions the option keys) containing action.
-  [[noreturn]] void ShowActionsAndOptions(std::string_view action, bool hideOptions) const;
+  // The catalogue is that of the run's configured server.
+  result::RunResult ShowActionsAndOptions(const run::Context& ctx, std::string_view action,
+                                          bool hideOptions) const;
   // The qualified types of the action containing typeWord; returns the
   // error result when there is no catalogue.
-  result::RunResult ShowQualifiedTypes(std::string_view action, std::string_view typeWord) const;
+  result::RunResult ShowQualifiedTypes(const run::Context& ctx, std::string_view action,
+                                       std::string_view typeWord) const;
   // The parameters not used by the remaining words.
-  [[noreturn]] void ShowParameters(const std::map<std::string, command::Parameter>& parameters,
+  result::RunResult ShowParameters(const std::map<std::string, command::Parameter>& parameters,
                                    const std::vector<std::string>& words,
                                    bool isClientCommand) const;
   // Option keys or values for the option key the option parser rejected.
-  [[noreturn]] void ShowIncompleteOptionContinuations(std::string_view key) const;
+  result::RunResult ShowIncompleteOptionContinuations(std::string_view key) const;
 
   // Outside a completion request, with completion configured for a shell:
   // repairs the installations (errors are ignored).
-  void Migrate() const;
+  void Migrate(const run::Context& ctx) const;
 
  private:
   bool isActive_ = false;
@@ -59,17 +64,12 @@ class Provider {
 struct InitializedProvider {
   Provider provider;
   std::vector<std::string> words;  // the command line without completion arguments
+  // Set when the argument is answered at once: the script of an init request
+  // (exit code 0) or the error of an invalid argument (exit code 1).
+  std::optional<result::RunResult> answer;
 };
 
-// Takes every completion argument off the words; the last one counts. An
-// init request prints the script and exits 0; an invalid argument prints its
-// error and exits 1.
+// Takes every completion argument off the words; the last one counts.
 InitializedProvider InitProvider(const std::vector<std::string>& words);
-
-// Writes text to standard output and exits with 0 (1 when it could not be
-// written).
-[[noreturn]] void writeAutocompleteAndExit(std::string_view text);
-// Writes message to standard error and exits with 1.
-[[noreturn]] void writeErrorAndExit(std::string_view message);
 
 }  // namespace zorv::autocomplete

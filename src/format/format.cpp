@@ -1,6 +1,7 @@
 #include "format/format.h"
 
 #include "format/json/pretty_json.h"
+#include "format/jsonutil/isolated_run.h"
 #include "format/object/object.h"
 #include "format/table/table.h"
 #include "support/localize/localize.h"
@@ -58,6 +59,9 @@ class formatter : public Formatter {
  private:
   std::string render(std::string_view body) const {
     if (asJSON_) return prettyJSON(body);
+    // The queries of all renderings of the answer share one budget of time,
+    // however many there are; once it is spent the rest show "<null>".
+    const jsonutil::RenderingBudget budget;
     std::string out;
     for (size_t i = 0; i < renderings_.size(); ++i) {
       auto text = renderItem(renderings_[i], body);

@@ -21,7 +21,9 @@ class Formatter {
   // otherwise the entry's renderings in order, separated by an empty line.
   // A table or object that cannot be built gives the indented JSON of the
   // body alone instead, and a body that is not JSON either the body as it
-  // came. Never fails; problems are traced.
+  // came. The queries of one call share one budget of time for the query
+  // engine; queries left when it is spent show "<null>". Never fails;
+  // problems are traced.
   virtual std::string Format(std::string_view body) const = 0;
 
   // Whether one of the renderings has the format "raw".

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "format/jsonutil/isolated_run.h"
 #include "support/testing/trace_capture.h"
 
 namespace zorv::format {
@@ -102,6 +103,70 @@ TEST_F(FormatterTest, HasRawRenderingOnlyForExactlyRaw) {
   EXPECT_TRUE(has({textRendering("x"), plainRendering("raw")}));
   EXPECT_FALSE(has({plainRendering("RAW"), plainRendering("json"), textRendering("raw")}));
   EXPECT_FALSE(has({}));
+}
+
+// Queries that never end, each within its own limits: together they are held
+// to one budget per answer, so twelve of them cost the budget, not twelve
+// times the limit of one. The rest of the rendering, also of a later
+// rendering of the same answer, shows "<null>" and the trace says why;
+// queries answered without the engine still show their values, and the next
+// answer starts with a budget of its own.
+TEST_F(FormatterTest, EndlessQueriesOfAnAnswerShareOneBudget) {
+  jsonutil::EngineBudget small;
+  small.cpuSeconds = 1;
+  small.wallSeconds = 1;
+  small.renderingSeconds = 2;
+  const jsonutil::EngineBudget saved = jsonutil::SetEngineBudget(small);
+  constexpr int kEndless = 12;
+  Rendering table;
+  table.Format = "table";
+  table.Rows = ".";
+  table.Columns = {{"Name", ".name"}};
+  Rendering object;
+  object.Format = "object";
+  std::vector<std::string> endless;
+  for (int i = 0; i < kEndless; ++i) {
+    endless.push_back("until(false; .) | " + std::to_string(i));
+    (i < kEndless / 2 ? table.Columns : object.Properties)
+        .push_back({"C" + std::to_string(i), endless.back()});
+  }
+  object.Properties.push_back({"Name", ".name"});
+
+  testsupport::TraceCapture trace;
+  const std::string shown = format({table, object}, R"({"name":"alpha","n":4})");
+  std::string expectedRow = "alpha     ";
+  for (int i = 0; i < kEndless / 2; ++i) expectedRow += "<null>    ";
+  EXPECT_NE(shown.find("\n" + expectedRow + "\n"), std::string::npos) << shown;
+  for (int i = kEndless / 2; i < kEndless; ++i) {
+    EXPECT_NE(shown.find("C" + std::to_string(i) + ": <null>\n"), std::string::npos) << shown;
+  }
+  EXPECT_NE(shown.find("Name: alpha"), std::string::npos) << shown;
+  int spent = 0;
+  for (const std::string& query : endless) {
+    // A column's query runs after the rows query: ". | QUERY".
+    const std::string failed = query + "' failed with ";
+    int lines = 0;
+    for (const std::string& line : trace.Lines()) {
+      const size_t at = line.find(failed);
+      if (at == std::string::npos) continue;
+      ++lines;
+      if (line.substr(at + failed.size()) ==
+          "the queries of the rendering used up their budget of 2 seconds") {
+        ++spent;
+      }
+    }
+    EXPECT_EQ(lines, 1) << query;
+  }
+  // At most the first few ran before the budget was spent (one second each);
+  // generously bounded for a busy machine.
+  EXPECT_GE(spent, kEndless - 4);
+
+  // The next answer has a budget of its own.
+  Rendering next;
+  next.Format = "object";
+  next.Properties = {{"Twice", "def twice: . * 2; .n | twice"}};
+  EXPECT_EQ(format({next}, R"({"n":4})"), "Twice: 8");
+  jsonutil::SetEngineBudget(saved);
 }
 
 TEST(CutoffAndAddHintTest, LongBodiesAreCutAtByte1000) {

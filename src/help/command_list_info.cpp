@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "support/options/options.h"
 #include "support/terminal/sanitize.h"
 

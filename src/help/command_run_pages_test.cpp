@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 

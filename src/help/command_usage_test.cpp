@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "help/links.h"
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 

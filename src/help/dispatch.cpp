@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "clientcommands/registry.h"
 #include "command/cache/cache.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
 #include "help/command_help.h"
 #include "help/general_help.h"
@@ -181,8 +181,9 @@ result::RunResult helpFailed(const usererr::Error& first, const std::string& ser
 
 }  // namespace
 
-result::RunResult ShowExplicitHelp(const std::vector<std::string>& words, bool all) {
-  const configuration::Reader& config = configuration::GetReader();
+result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<std::string>& words,
+                                   bool all) {
+  const configuration::Reader& config = ctx.configuration;
   const std::string serverURL = config.ServerURL();
   command::cache::MetadataOrCached got = command::cache::GetMetadataOrCached(serverURL);
   if (got.serverError) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command/metadata.h"
+#include "run/context.h"
 #include "support/result/result.h"
 
 namespace zorv::help {
@@ -25,6 +26,7 @@ std::optional<result::RunResult> ShowParameterizedHelp(const command::Metadata& 
 // the words, or the command list when all commands are wanted, or the
 // general help (with a login tip when nobody is logged in). The catalogue
 // downloaded here is stored in the cache that commands use.
-result::RunResult ShowExplicitHelp(const std::vector<std::string>& words, bool all);
+result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<std::string>& words,
+                                   bool all);
 
 }  // namespace zorv::help

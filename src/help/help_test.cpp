@@ -5,7 +5,7 @@
 #include "help/links.h"
 #include "help/reusable_texts.h"
 #include "support/client/client.h"
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
@@ -84,6 +84,7 @@ TEST_F(HelpTest, InvalidOptionPage) {
           "  --format    Change output format. Valid values: text (default), json          \n"
           "  --help      Display help                                                      \n"
           "  --info      Show version and current context                                  \n"
+          "  --jq        Print the results of a jq expression on the JSON output           \n"
           "  --verbose   Print tracing information for support                             \n"
           "  --version   Display version information                                       \n" +
           rule +

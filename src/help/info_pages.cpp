@@ -16,13 +16,13 @@
 namespace zorv::help {
 namespace {
 
-result::RunResult buildInfoPage(bool loginHint) {
+result::RunResult buildInfoPage(const run::Context& ctx, bool loginHint) {
   logger::Logf(localize::LogCurrentClientVersion, client::Version());
   const reusableTexts texts = makeReusableTexts();
   Lines lines;
   printerTitleAndUsage(lines, texts.Usage);
   if (options::RunOptions.Info) {
-    for (std::string& line : interactive::BuildClientInformationRefreshingMetadata()) {
+    for (std::string& line : interactive::BuildClientInformationRefreshingMetadata(ctx)) {
       lines.push_back(printer::Simple(std::move(line)).Info());
     }
   }
@@ -34,9 +34,11 @@ result::RunResult buildInfoPage(bool loginHint) {
 
 }  // namespace
 
-result::RunResult BuildInfo() { return buildInfoPage(false); }
+result::RunResult BuildInfo(const run::Context& ctx) { return buildInfoPage(ctx, false); }
 
-result::RunResult BuildInfoWithLoginHint() { return buildInfoPage(true); }
+result::RunResult BuildInfoWithLoginHint(const run::Context& ctx) {
+  return buildInfoPage(ctx, true);
+}
 
 result::RunResult BuildVersionInfo() { return successResult(client::ProductAndVersion()); }
 

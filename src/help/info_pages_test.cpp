@@ -62,20 +62,21 @@ const std::string kLoginTip =
     "For help on login, use '<Code>zorv help</Code> <Code>login</Code>'.";
 
 TEST_F(InfoPages, OverviewTipsDependOnTheLogin) {
-  const result::RunResult loggedIn = BuildInfo();
+  const result::RunResult loggedIn = BuildInfo({configuration::GetReadWriter()});
   EXPECT_EQ(loggedIn.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(loggedIn.ExitCodeRenderingHidden());
   EXPECT_EQ(loggedIn.ErrorText(), "");
   EXPECT_EQ(loggedIn.OutputText(), head() + documentationAndTips(kTargetTip));
 
-  EXPECT_EQ(BuildInfoWithLoginHint().OutputText(), head() + documentationAndTips(kLoginTip));
+  EXPECT_EQ(BuildInfoWithLoginHint({configuration::GetReadWriter()}).OutputText(),
+            head() + documentationAndTips(kLoginTip));
   EXPECT_TRUE(server_.Sent().empty()) << "without --info the server is not asked";
 }
 
 TEST_F(InfoPages, InfoOptionPutsTheClientInformationBetweenUsageAndDocumentation) {
   options::RunOptions.Info = true;
   server_.Fail("connection refused");  // the catalogue refresh fails: the cache is shown
-  const result::RunResult page = BuildInfoWithLoginHint();
+  const result::RunResult page = BuildInfoWithLoginHint({configuration::GetReadWriter()});
   const std::string configLine = "Configuration:" + std::string(35 - 14, ' ') + configPath();
   EXPECT_EQ(page.OutputText(),
             head() +

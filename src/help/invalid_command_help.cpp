@@ -165,10 +165,10 @@ std::string buildOutput(const std::string& typed, const commandIndex& index,
 
 }  // namespace
 
-result::RunResult BuildInvalidCommandHelp(const std::string& action,
+result::RunResult BuildInvalidCommandHelp(const run::Context& ctx, const std::string& action,
                                           const std::string& qualifiedType,
                                           const CommandGroups& clientCommands) {
-  const std::string serverURL = configuration::GetReader().ServerURL();
+  const std::string serverURL = ctx.configuration.ServerURL();
   return BuildInvalidCommandHelp(
       action, qualifiedType, command::cache::GetMetadataCachePreferred(serverURL), clientCommands);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command/metadata.h"
+#include "run/context.h"
 #include "support/result/result.h"
 #include "support/usererr/usererr.h"
 
@@ -20,7 +21,7 @@ using CommandGroups = std::map<std::string, command::Group>;
 // The catalogue is the cached one, else the one of the configured server;
 // clientCommands are the groups of the client command registry. Exit code 2;
 // without any catalogue a short page with exit code 1.
-result::RunResult BuildInvalidCommandHelp(const std::string& action,
+result::RunResult BuildInvalidCommandHelp(const run::Context& ctx, const std::string& action,
                                           const std::string& qualifiedType,
                                           const CommandGroups& clientCommands);
 

@@ -13,7 +13,7 @@
 #include "help/links.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/mutable_configuration.h"
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
@@ -250,9 +250,7 @@ class InvalidCommandHelpCatalogueSource : public InvalidCommandHelp {
 
   void SetUp() override {
     InvalidCommandHelp::SetUp();
-    auto config = std::make_unique<configuration::mutableConfiguration>();
-    config->file.SERVERURL = kServer;
-    configuration::SetConfigurationForTest(std::move(config));
+    config_->file.SERVERURL = kServer;
     command::cache::Backend b;
     b.fetch = [this](const std::string& url, const std::string&) {
       fetchedFrom.push_back(url);
@@ -273,10 +271,12 @@ class InvalidCommandHelpCatalogueSource : public InvalidCommandHelp {
   }
   void TearDown() override {
     command::cache::SetBackendForTest(std::nullopt);
-    configuration::SetConfigurationForTest(nullptr);
     InvalidCommandHelp::TearDown();
   }
 
+  std::unique_ptr<configuration::mutableConfiguration> config_ =
+      std::make_unique<configuration::mutableConfiguration>();
+  const run::Context ctx_{*config_};
   std::optional<std::string> cached;
   std::vector<std::string> fetchedFrom;
 };
@@ -284,7 +284,7 @@ class InvalidCommandHelpCatalogueSource : public InvalidCommandHelp {
 TEST_F(InvalidCommandHelpCatalogueSource, TheCachedCatalogueIsUsedWithoutAskingTheServer) {
   theme::SetTheme("none");
   cached = *command::EncodeMetadata(catalogue());
-  const result::RunResult r = BuildInvalidCommandHelp("delte", "accounts/subaccount", {});
+  const result::RunResult r = BuildInvalidCommandHelp(ctx_, "delte", "accounts/subaccount", {});
   EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(r.ErrorText(),
             "Your input 'zorv delte accounts/subaccount' was not recognized as a command.\n\n"
@@ -297,7 +297,7 @@ TEST_F(InvalidCommandHelpCatalogueSource, TheCachedCatalogueIsUsedWithoutAskingT
 
 TEST_F(InvalidCommandHelpCatalogueSource, WithoutCacheTheConfiguredServerIsAsked) {
   theme::SetTheme("none");
-  const result::RunResult r = BuildInvalidCommandHelp("lst", "", clientGroups());
+  const result::RunResult r = BuildInvalidCommandHelp(ctx_, "lst", "", clientGroups());
   EXPECT_EQ(fetchedFrom, std::vector<std::string>{kServer});
   EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(r.ErrorText(), "Invalid command: lst \n\n" + hint());

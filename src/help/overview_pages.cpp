@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "help/blocks.h"
 #include "help/command_list_info.h"
 #include "help/results.h"

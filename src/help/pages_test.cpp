@@ -11,7 +11,7 @@
 #include "help/general_help.h"
 #include "help/overview_pages.h"
 #include "support/client/client.h"
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 

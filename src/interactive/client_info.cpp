@@ -70,15 +70,15 @@ std::vector<std::string> buildClientInformation(const configuration::Reader& cfg
   return lines;
 }
 
-std::vector<std::string> BuildClientInformation() {
-  return buildClientInformation(configuration::GetReader());
+std::vector<std::string> BuildClientInformation(const run::Context& ctx) {
+  return buildClientInformation(ctx.configuration);
 }
 
-std::vector<std::string> BuildClientInformationRefreshingMetadata() {
-  if (command::cache::RefreshMetadata(configuration::GetReader().ServerURL())) {
+std::vector<std::string> BuildClientInformationRefreshingMetadata(const run::Context& ctx) {
+  if (command::cache::RefreshMetadata(ctx.configuration.ServerURL())) {
     logger::Log(localize::HelpClientInfoRefreshMetadataFailed);
   }
-  return BuildClientInformation();
+  return BuildClientInformation(ctx);
 }
 
 }  // namespace zorv::interactive

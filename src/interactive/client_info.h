@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 
 // The client information block: server, user, configuration file,
@@ -13,11 +14,11 @@ namespace zorv::interactive {
 
 // Brings the cached command catalogue of the configured server up to date
 // (a failure is only traced), then builds the client information.
-std::vector<std::string> BuildClientInformationRefreshingMetadata();
+std::vector<std::string> BuildClientInformationRefreshingMetadata(const run::Context& ctx);
 
-// The client information of the loaded configuration, without asking the
+// The client information of the run's configuration, without asking the
 // server.
-std::vector<std::string> BuildClientInformation();
+std::vector<std::string> BuildClientInformation(const run::Context& ctx);
 
 // The client information of the given configuration.
 std::vector<std::string> buildClientInformation(const configuration::Reader& cfg);

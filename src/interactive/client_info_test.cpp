@@ -34,7 +34,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
 };
 
 TEST_F(ClientInfo, NobodyLoggedInWithoutCachedCatalogue) {
-  EXPECT_EQ(BuildClientInformation(),
+  EXPECT_EQ(BuildClientInformation({configuration::GetReadWriter()}),
             (std::vector<std::string>{
                 row("CLI server URL:", "https://cli.test.example (server vUNKNOWN)"),
                 row("Configuration:", configPath()),
@@ -51,7 +51,7 @@ TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
   cfg.SetAuthentication("user@example.org", "accounts.example.org");
   cfg.SetSessionID("session");
   cfg.SetTargetHierarchy({{"globalaccount", "ga-sub", "ga-guid", "Global", std::nullopt}});
-  EXPECT_EQ(BuildClientInformation(),
+  EXPECT_EQ(BuildClientInformation({configuration::GetReadWriter()}),
             (std::vector<std::string>{
                 row("CLI server URL:", "https://cli.test.example (server v2.71.0)"),
                 row("User:", "user@example.org at accounts.example.org"),
@@ -66,7 +66,7 @@ TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
 
 TEST_F(ClientInfo, UserWithoutIssuerIsTheMailAlone) {
   configuration::GetReadWriter().SetAuthentication("user@example.org", "");
-  const std::vector<std::string> lines = BuildClientInformation();
+  const std::vector<std::string> lines = BuildClientInformation({configuration::GetReadWriter()});
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], row("User:", "user@example.org"));
 }

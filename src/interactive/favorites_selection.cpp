@@ -4,10 +4,10 @@
 
 #include "interactive/display_text.h"
 #include "interactive/global_account_choice.h"
-#include "interactive/input/input.h"
 #include "interactive/letter_case.h"
 #include "interactive/multi_select.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 
 namespace zorv::interactive {
 namespace {

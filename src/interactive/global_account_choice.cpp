@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "interactive/display_text.h"
-#include "interactive/input/input.h"
 #include "interactive/letter_case.h"
 #include "interactive/numbered_selection.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::interactive {
@@ -93,10 +93,10 @@ usererr::Result<configuration::GlobalAccount> showGlobalAccountsOrFavoritesAndNa
 }
 
 usererr::Result<configuration::GlobalAccount> SelectGlobalAccount(
-    std::vector<configuration::GlobalAccount>& globalAccounts, bool autoSelectSingleEntry) {
+    const configuration::Reader& config, std::vector<configuration::GlobalAccount>& globalAccounts,
+    bool autoSelectSingleEntry) {
   sortGlobalAccountNameIgnoringCase(globalAccounts);
-  filteredGlobalAccounts shown =
-      filterGlobalAccountsByFavorites(globalAccounts, configuration::GetReader());
+  filteredGlobalAccounts shown = filterGlobalAccountsByFavorites(globalAccounts, config);
   return showGlobalAccountsOrFavoritesAndNavigate(globalAccounts, shown.accounts,
                                                   shown.isFavoritesList, autoSelectSingleEntry);
 }

@@ -14,8 +14,10 @@ namespace zorv::interactive {
 // Sorts the accounts in place and asks the user for one of them (the
 // favorites first when there are any). With autoSelectSingleEntry a list of
 // exactly one account (of favorites, if any) is answered without asking.
+// The favorites are those stored in `config`.
 usererr::Result<configuration::GlobalAccount> SelectGlobalAccount(
-    std::vector<configuration::GlobalAccount>& globalAccounts, bool autoSelectSingleEntry);
+    const configuration::Reader& config, std::vector<configuration::GlobalAccount>& globalAccounts,
+    bool autoSelectSingleEntry);
 
 // By display name ignoring letter case, then by display name, then by
 // subdomain.

@@ -15,13 +15,10 @@ const std::string kServer = "https://cli.example.com";
 
 class GlobalAccountChoiceTest : public ::testing::Test {
  protected:
-  GlobalAccountChoiceTest() {
-    auto cfg = std::make_unique<configuration::mutableConfiguration>();
-    cfg_ = cfg.get();
+  GlobalAccountChoiceTest() : config_(std::make_unique<configuration::mutableConfiguration>()) {
+    cfg_ = config_.get();
     cfg_->file.SERVERURL = kServer;
-    configuration::SetConfigurationForTest(std::move(cfg));
   }
-  ~GlobalAccountChoiceTest() override { configuration::SetConfigurationForTest(nullptr); }
 
   void favorites(std::vector<configuration::Favorites> entries) {
     cfg_->file.FAVORITES = std::move(entries);
@@ -34,6 +31,7 @@ class GlobalAccountChoiceTest : public ::testing::Test {
             {"g-alpha-upper", "alpha-1", "Alpha"}};
   }
 
+  std::unique_ptr<configuration::mutableConfiguration> config_;
   configuration::mutableConfiguration* cfg_ = nullptr;
 };
 
@@ -53,7 +51,7 @@ TEST_F(GlobalAccountChoiceTest, SortsByNameIgnoringCaseThenNameThenSubdomain) {
 TEST_F(GlobalAccountChoiceTest, FullListIsNumberedInSortedOrder) {
   ScriptedConsole console({"x", "4", "2"});
   std::vector<GlobalAccount> list = accounts();
-  usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(list, true);
+  usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(*cfg_, list, true);
   ASSERT_TRUE(chosen.ok()) << chosen.error().Message();
   EXPECT_EQ(chosen->GUID, "g-alpha-lower");
   const std::string hint = "Enter a number between 1 and 3, or use Ctrl+C to abort.\n";
@@ -71,7 +69,7 @@ TEST_F(GlobalAccountChoiceTest, FavoritesComeFirstAndDotDotShowsAllAccounts) {
              {kServer, std::vector<std::string>{"g-beta", "g-alpha-lower"}}});
   ScriptedConsole console({".", "..", "1"});
   std::vector<GlobalAccount> list = accounts();
-  usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(list, true);
+  usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(*cfg_, list, true);
   ASSERT_TRUE(chosen.ok()) << chosen.error().Message();
   EXPECT_EQ(chosen->GUID, "g-alpha-upper");
   EXPECT_EQ(console.Shown(),
@@ -113,7 +111,7 @@ TEST_F(GlobalAccountChoiceTest, WhichListIsShownAndWhenASingleEntryIsTakenWithou
     favorites(c.favorites);
     ScriptedConsole console({"3", "1"});
     std::vector<GlobalAccount> list = accounts();
-    usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(list, c.autoSelect);
+    usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(*cfg_, list, c.autoSelect);
     ASSERT_TRUE(chosen.ok()) << c.label;
     if (c.shownTitle.empty()) {
       EXPECT_EQ(console.Shown(), "") << c.label;
@@ -127,7 +125,7 @@ TEST_F(GlobalAccountChoiceTest, WhichListIsShownAndWhenASingleEntryIsTakenWithou
 TEST_F(GlobalAccountChoiceTest, EndOfInputEndsTheChoice) {
   ScriptedConsole console({"9"});
   std::vector<GlobalAccount> list = accounts();
-  usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(list, true);
+  usererr::Result<GlobalAccount> chosen = SelectGlobalAccount(*cfg_, list, true);
   ASSERT_FALSE(chosen.ok());
   EXPECT_EQ(chosen.error().Message(), "Reading input failed: EOF");
   EXPECT_EQ(chosen.error().ExitCode(), usererr::ExitCode::Error);

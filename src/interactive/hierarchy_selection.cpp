@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "interactive/display_text.h"
-#include "interactive/input/input.h"
 #include "interactive/letter_case.h"
 #include "interactive/numbered_selection.h"
 #include "interactive/target_info.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::interactive {
@@ -314,10 +314,11 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
 }
 
 usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
-    const std::vector<NodeHierarchy>& globalAccounts, const TargetPath& currentTarget) {
+    const configuration::Reader& config, const std::vector<NodeHierarchy>& globalAccounts,
+    const TargetPath& currentTarget) {
   const treeData tree = collectTreeData(globalAccounts);
   const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.lines.size())));
-  std::vector<std::string> lines{"", BuildTargetInformation(configuration::GetReader()), "",
+  std::vector<std::string> lines{"", BuildTargetInformation(config), "",
                                  localize::Sprintf(localize::TargetSelectionPromptFull)};
   int currentEntry = 0;
   for (size_t i = 0; i < tree.lines.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/configuration/configuration.h"
 #include "storage/configuration/records.h"
 #include "support/usererr/usererr.h"
 
@@ -20,9 +21,10 @@ using TargetPath = std::vector<configuration::TargetHierarchyItem>;
 usererr::Result<TargetPath> SelectTarget(const configuration::NodeHierarchy& globalAccount,
                                          const TargetPath& currentTarget);
 
-// Shows the tree of all global accounts and returns the path of the chosen
-// line.
+// Shows the tree of all global accounts, under the target information of
+// `config`, and returns the path of the chosen line.
 usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
+    const configuration::Reader& config,
     const std::vector<configuration::NodeHierarchy>& globalAccounts,
     const TargetPath& currentTarget);
 

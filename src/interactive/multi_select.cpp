@@ -10,9 +10,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "interactive/input/console.h"
-#include "interactive/input/line_editor.h"
 #include "interactive/letter_case.h"
+#include "terminal/input/console.h"
+#include "terminal/input/line_editor.h"
 
 namespace zorv::interactive {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "interactive/input/input.h"
 #include "support/usererr/usererr.h"
+#include "terminal/input/input.h"
 
 // Numbered answers on the console: the "[1]", "[..]" and "[.]" markers in
 // front of the entries of a choice, and the question that accepts a number

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "interactive/input/console.h"
-#include "interactive/input/input.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::interactive::testing {

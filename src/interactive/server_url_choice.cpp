@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "interactive/input/input.h"
 #include "interactive/numbered_selection.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::interactive {

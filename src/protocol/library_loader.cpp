@@ -1,7 +1,5 @@
 #include "protocol/library_loader.h"
 
-#include <dlfcn.h>
-
 #include "protocol/transport.h"
 #include "support/localize/localize.h"
 
@@ -13,20 +11,16 @@ usererr::Error LibraryFailure(const std::string& fileName, const std::string& lo
 }
 
 usererr::Result<LibraryLoader> LibraryLoader::Open(const char* fileName) {
-  void* handle = ::dlopen(fileName, RTLD_LAZY | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* text = ::dlerror();
-    return LibraryFailure(fileName, text != nullptr ? text : "");
-  }
-  return LibraryLoader(handle, fileName);
+  platform::Library library;
+  std::string error;
+  if (!platform::Library::Open(fileName, library, error)) return LibraryFailure(fileName, error);
+  return LibraryLoader(library, fileName);
 }
 
 void* LibraryLoader::Symbol(const char* name) {
-  void* address = ::dlsym(handle_, name);
-  if (address == nullptr && !failure_) {
-    const char* text = ::dlerror();
-    failure_ = LibraryFailure(fileName_, text != nullptr ? text : name);
-  }
+  std::string error;
+  void* address = library_.Symbol(name, error);
+  if (address == nullptr && !failure_) failure_ = LibraryFailure(fileName_, error);
   return address;
 }
 

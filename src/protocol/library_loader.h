@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/library.h"
 #include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
@@ -19,9 +20,9 @@ class LibraryLoader {
   const usererr::MaybeError& Failure() const { return failure_; }
 
  private:
-  explicit LibraryLoader(void* handle, std::string fileName)
-      : handle_(handle), fileName_(std::move(fileName)) {}
-  void* handle_;
+  explicit LibraryLoader(platform::Library library, std::string fileName)
+      : library_(library), fileName_(std::move(fileName)) {}
+  platform::Library library_;
   std::string fileName_;
   usererr::MaybeError failure_;
 };

@@ -1,6 +1,7 @@
 #include "protocol/login.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "protocol/exchange.h"
@@ -13,7 +14,23 @@
 namespace zorv::protocol {
 namespace {
 
-constexpr size_t kBrowserLoginIDLength = 36;
+// A login ID is a UUID in its canonical text form: 36 characters, groups of
+// 8, 4, 4, 4 and 12 hexadecimal digits joined by "-". It becomes part of the
+// login request's path and of the address given to the browser, so nothing
+// else (no "/", "?", "..", white space or line breaks) is accepted.
+bool isLoginID(std::string_view id) {
+  constexpr size_t kLength = 36;
+  if (id.size() != kLength) return false;
+  for (size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string loginURL(const std::string& serverURL) {
   return serverURL + "/login/" + client::VersionWithPrefix();
@@ -215,8 +232,9 @@ LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
                                             const std::string& customIdp) {
   LoginCheckResponse result =
       executeLoginCheck(loginURL(serverURL) + "/browser" + OptionalCustomIdpPath(customIdp));
-  if (!result.Error && result.Body.LoginID.size() != kBrowserLoginIDLength) {
+  if (!result.Error && !isLoginID(result.Body.LoginID)) {
     result.Error = usererr::NewError(localize::ProtocolErrorLoginCheckInvalidData);
+    result.Body.LoginID.clear();
   }
   return result;
 }

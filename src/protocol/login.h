@@ -53,8 +53,9 @@ std::string OptionalCustomIdpPath(const std::string& customIdp);
 
 // GET "/login/" V [IDP]: whether the server accepts a login.
 LoginCheckResponse ExecuteLoginCheck(const std::string& serverURL, const std::string& customIdp);
-// GET "/login/" V "/browser" [IDP]: hands out the 36-character login ID of a
-// browser login.
+// GET "/login/" V "/browser" [IDP]: hands out the login ID of a browser
+// login, a UUID (36 characters); an answer with an ID of any other form is
+// invalid data, and its ID is not kept.
 LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
                                             const std::string& customIdp);
 

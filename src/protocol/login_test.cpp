@@ -4,6 +4,7 @@
 
 #include "protocol/scripted_transport.h"
 #include "support/client/client.h"
+#include "support/json/json.h"
 #include "support/logger/logger.h"
 
 namespace zorv::protocol {
@@ -105,6 +106,45 @@ TEST_F(LoginTest, LoginCheckStatusTable) {
     EXPECT_EQ(r.ServerMessage.value, c.status == 200 ? "" : "hello") << label;
   }
   EXPECT_EQ(transport.Sent().size(), std::size(cases));
+}
+
+// The login ID goes into the path of the login request and into the address
+// opened in the browser: only a UUID is accepted, whatever its length.
+TEST_F(LoginTest, BrowserLoginCheckAcceptsOnlyAUUIDAsLoginID) {
+  const struct {
+    std::string id;
+    bool accepted;
+  } cases[] = {
+      {kLoginID, true},
+      {"0F8FAD5B-D9CB-469F-A165-70867728950E", true},
+      {"00000000-0000-0000-0000-000000000000", true},
+      // 36 characters each (the length alone passes them), none of them a UUID.
+      {"../../../commandMetadata/v1.0.0?xxxx", false},
+      {"0f8fad5b-d9cb-469f-a165-7086772895/x", false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950\n", false},
+      {"0f8fad5b-d9cb-469f-a165\r\n70867728950", false},
+      {"0f8fad5b-d9cb-469f-a165 70867728950e", false},
+      {"0f8fad5bd9cb-469f-a165-70867728950e-", false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950g", false},
+      {"{f8fad5b-d9cb-469f-a165-70867728950}", false},
+      {"0f8fad5b-d9cb-469f-a165-70867728950%", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    json::Writer body;
+    body.BeginObject().Key("LoginID").String(c.id).EndObject();
+    transport.Answer(200, {}, body.str());
+    const auto r = ExecuteBrowserLoginCheck(kServer, "");
+    if (c.accepted) {
+      EXPECT_FALSE(r.Error) << c.id;
+      EXPECT_EQ(r.Body.LoginID, c.id);
+    } else {
+      expectError(r.Error, {"Invalid data received from login check.", usererr::ExitCode::Error},
+                  c.id);
+      // Nothing of the refused ID is handed on.
+      EXPECT_EQ(r.Body.LoginID, "") << c.id;
+    }
+  }
 }
 
 TEST_F(LoginTest, LoginCheckTransportFailure) {

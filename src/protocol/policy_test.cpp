@@ -17,7 +17,7 @@ namespace {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kServer = "https://cli.example.com";
-const std::string kLoginID = "0123456789abcdef0123456789abcdef0123";  // 36 characters
+const std::string kLoginID = "01234567-89ab-cdef-0123-456789abcdef";
 
 // One endpoint's result reduced to what the policies decide.
 struct Outcome {

@@ -9,6 +9,7 @@
 #include "autocomplete/enablement/rc_file.h"
 #include "autocomplete/enablement/scripts.h"
 #include "storage/configuration/configuration.h"
+#include "storage/file/lock.h"
 #include "storage/file/path.h"
 #include "storage/file/storage.h"
 #include "support/localize/localize.h"
@@ -52,6 +53,16 @@ std::string withoutIntegration(std::string_view content) {
   if (end <= begin) return out;
   return rctext::RemoveLines(
       out, [&](int index, std::string_view) { return index >= begin && index <= end; });
+}
+
+// Whether Migrate has anything to do for the entries.
+bool needsRepair(const std::vector<configuration::Autocomplete>& entries) {
+  const auto& shells = AutocompleteShellMap();
+  for (const configuration::Autocomplete& entry : entries) {
+    if (!IsRegularFile(entry.RcFilePath)) return true;
+    if (shells.contains(entry.ShellType) && !IsInstalled(entry.RcFilePath)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -129,9 +140,26 @@ std::string GetRcFilePath(std::string_view name) {
   return file::Join(home, name);
 }
 
-usererr::MaybeError Migrate() {
+bool HoldsIntegration(const std::string& path) {
+  if (!isFile(path)) return false;
+  usererr::Result<std::string> content = ReadRcFile(path);
+  return content.ok() && withoutIntegration(*content) != *content;
+}
+
+file::ExclusiveLock LockInstallations() {
+  return file::ExclusiveLock(
+      file::LockFilePath(file::CliFilesStorage().GetConfigurationFilePath()));
+}
+
+usererr::MaybeError Migrate(configuration::ReadWriter& config) {
   (void)file::CliFilesStorage().RemoveAutocompleteFolder();
-  configuration::ReadWriter& config = configuration::GetReadWriter();
+  // The usual case, every installation whole, takes no lock and writes
+  // nothing.
+  if (!needsRepair(config.AutocompleteShells())) return std::nullopt;
+  const file::ExclusiveLock lock = LockInstallations();
+  // Another run may have enabled or disabled a shell since this one loaded
+  // the configuration: the repair works on what is saved now.
+  if (usererr::MaybeError e = config.Save()) return e;
   // A copy: forgetting an entry changes the configuration's list.
   const std::vector<configuration::Autocomplete> entries = config.AutocompleteShells();
   usererr::MaybeError saveError;

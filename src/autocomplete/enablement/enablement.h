@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/configuration/configuration.h"
+#include "storage/file/lock.h"
 #include "support/usererr/usererr.h"
 
 // What each supported shell needs for command completion: the integration
@@ -46,6 +48,17 @@ usererr::MaybeError Install(const std::vector<std::string>& rcLines, const std::
 // block; nothing to do for a path that is not a regular file.
 usererr::MaybeError Uninstall(const std::string& path);
 
+// Whether the regular file at path holds something that Uninstall removes:
+// a complete marked block or a line of the earlier form.
+bool HoldsIntegration(const std::string& path);
+
+// The lock under which the configuration is saved. An rc-file edit and the
+// configuration change that records it are made together under it, after
+// taking over what other runs saved (ReadWriter::Save), so that parallel
+// enable, disable and repair runs leave rc files and configuration agreeing.
+// The lock nests: the saves made while it is held take it at once.
+file::ExclusiveLock LockInstallations();
+
 // ZORV_USERHOME when set and not empty, else the user's home folder; empty
 // when that is unknown.
 std::string getUserHomeDir();
@@ -61,9 +74,11 @@ void SetShellSpecificProfileFilePathForTesting(std::string path);
 // Forgets the override (for tests).
 void ResetShellSpecificProfileFilePathForTesting();
 
-// Repairs the installations recorded in the loaded configuration: removes
+// Repairs the installations recorded in `config`: removes
 // the scripts folder of older versions, forgets entries whose rc file is
 // gone, and installs the block again where it is missing or incomplete.
-usererr::MaybeError Migrate();
+// When there is something to repair, that happens under
+// LockInstallations over the configuration as other runs saved it.
+usererr::MaybeError Migrate(configuration::ReadWriter& config);
 
 }  // namespace zorv::enablement

@@ -116,7 +116,7 @@ TEST_F(Enablement, MigrateRepairsBlocksAndForgetsFilesThatAreGone) {
             std::nullopt);
   WriteFile(storage().configDirectory + "/autocomplete/bash/script", "old");
 
-  ASSERT_EQ(Migrate(), std::nullopt);
+  ASSERT_EQ(Migrate(configuration::GetReadWriter()), std::nullopt);
   EXPECT_EQ(ReadFile(bashrc), "export A=1\n" + kBlock + "\n");
   EXPECT_EQ(ReadFile(zshrc),
             kBegin + "\n" + kBegin + "\neval \"$(zorv --autocomplete=init:zsh)\"\n" + kEnd + "\n");

@@ -69,13 +69,10 @@ int FindLine(std::string_view content, int start, std::string_view text) {
 
 std::string AppendLines(std::string_view content, std::string_view block) {
   std::string out(content);
-  if (content.empty() || content.back() == '\n') {
-    out.append(block);
-    out.push_back('\n');
-  } else {
-    out.push_back('\n');
-    out.append(block);
-  }
+  // A last line without a line feed ends where the block begins.
+  if (!content.empty() && content.back() != '\n') out.push_back('\n');
+  out.append(block);
+  out.push_back('\n');
   return out;
 }
 
@@ -163,6 +160,9 @@ usererr::MaybeError WriteRcFile(const std::string& path, std::string_view conten
   if (::access(file::Dir(real).c_str(), W_OK | X_OK) != 0) {
     return file::newWriteFileError(kDescriptionRcFile, path, denied);
   }
+  // Temporary files that killed saves left beside the file go first; one that
+  // a running save still writes is locked and stays.
+  file::RemoveStaleTemporaryFiles(file::Dir(real), file::Base(real));
   if (const std::error_code ec = file::ReplaceFileKeepingMode(real, content)) {
     return file::newWriteFileError(kDescriptionRcFile, path, ec);
   }

@@ -51,7 +51,9 @@ const std::string_view kBashScript = R"ZORV(_zorv() {
 complete -o nosort -F _zorv zorv)ZORV";
 
 // Each candidate becomes one entry of _describe, "value:description" with
-// the colons of the value escaped. The answer's values come quoted for the
+// the colons of the value and every backslash escaped (_describe takes a
+// backslash as an escape: the tooltip's line separator, the two characters
+// backslash and "n", would show as "n"). The answer's values come quoted for the
 // shell; one level of quoting is taken off (without expanding anything) and
 // _describe quotes the value again when it inserts it.
 const std::string_view kZshScript =
@@ -69,9 +71,12 @@ _zorv() {
         if [[ "$line" == *"|"* ]]; then
             value="${(Q)${line%%|*}}"
             description="${line#*|}"
-            entries+=("${value//:/\\:}:${description//\\\"/\"}")
+            description="${description//\\\"/\"}"
+            value="${value//\\/\\\\}"
+            entries+=("${value//:/\\:}:${description//\\/\\\\}")
         else
             value="${(Q)line}"
+            value="${value//\\/\\\\}"
             entries+=("${value//:/\\:}")
         fi
     done

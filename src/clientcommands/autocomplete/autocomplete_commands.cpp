@@ -9,13 +9,14 @@
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/enablement/rc_file.h"
 #include "command/execution/accessor.h"
-#include "interactive/input/input.h"
 #include "interactive/numbered_selection.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/io.h"
+#include "storage/file/lock.h"
 #include "storage/file/path.h"
 #include "storage/file/storage.h"
 #include "support/localize/localize.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::clientcommands {
@@ -132,11 +133,15 @@ usererr::MaybeError ensureRcFileExists(const std::string& path) {
   return std::nullopt;
 }
 
-usererr::Result<std::string> installAndUpdateConfiguration(const enablement::SetupInfo& shell,
+usererr::Result<std::string> installAndUpdateConfiguration(configuration::ReadWriter& config,
+                                                           const enablement::SetupInfo& shell,
                                                            const std::string& path) {
+  // The block and its entry are written together, over what other runs
+  // saved meanwhile.
+  const file::ExclusiveLock lock = enablement::LockInstallations();
+  if (usererr::MaybeError e = config.Save()) return *e;
   if (usererr::MaybeError e = enablement::Install(shell.RcFileLines, path)) return *e;
-  if (usererr::MaybeError e =
-          configuration::GetReadWriter().SetAutocompleteConfiguration({shell.ShellType, path})) {
+  if (usererr::MaybeError e = config.SetAutocompleteConfiguration({shell.ShellType, path})) {
     return *e;
   }
   return localize::Sprintf(localize::ClientcommandsSuccessEnableAutocomplete, shell.ShellType,
@@ -160,14 +165,14 @@ std::optional<int> validateRcFileSelection(const std::string& answer,
 }
 
 usererr::Result<std::string> runEnableAutoComplete(
-    const command::ParameterValueAccessor& parameterValues) {
+    const run::Context& ctx, const command::ParameterValueAccessor& parameterValues) {
   const std::string shellName = parameterValues.Value(kShellParameter);
   const auto& shells = enablement::AutocompleteShellMap();
   const auto shell = shells.find(shellName);
   if (shell == shells.end()) {
     return usererr::NewFailure(localize::AutocompleteUnknownShellType, shellName);
   }
-  const configuration::Reader& config = configuration::GetReader();
+  const configuration::Reader& config = ctx.configuration;
   if (const auto entry = config.AutocompleteShell(shell->second.ShellType);
       entry && enablement::IsInstalled(entry->RcFilePath)) {
     return usererr::NewFailure(localize::LogAutocompleteAlreadyEnabled, shell->second.ShellType);
@@ -175,38 +180,61 @@ usererr::Result<std::string> runEnableAutoComplete(
   usererr::Result<std::string> path = promptForRcFileSelection(selectableRcFiles(shell->second));
   if (!path) return path.error();
   if (usererr::MaybeError e = ensureRcFileExists(*path)) return *e;
-  return installAndUpdateConfiguration(shell->second, *path);
+  return installAndUpdateConfiguration(ctx.configuration, shell->second, *path);
 }
 
 usererr::Result<std::string> runDisableAutoComplete(
-    const command::ParameterValueAccessor& parameterValues) {
+    const run::Context& ctx, const command::ParameterValueAccessor& parameterValues) {
   const std::string shell = parameterValues.Value(kShellParameter);
-  configuration::ReadWriter& config = configuration::GetReadWriter();
+  configuration::ReadWriter& config = ctx.configuration;
   const std::optional<configuration::Autocomplete> entry = config.AutocompleteShell(shell);
-  if (!entry) {
+  // Without an entry, an integration that is in one of the shell's usual
+  // files (put there by hand, or by a run whose save did not happen) is
+  // still removed.
+  std::vector<std::string> paths;
+  if (entry) {
+    paths.push_back(entry->RcFilePath);
+  } else if (const auto setup = enablement::AutocompleteShellMap().find(shell);
+             setup != enablement::AutocompleteShellMap().end()) {
+    for (const rcFileOption& option : selectableRcFiles(setup->second)) {
+      if (option.exists && enablement::HoldsIntegration(option.path)) paths.push_back(option.path);
+    }
+  }
+  if (paths.empty()) {
     return localize::Sprintf(localize::ClientcommandsSuccessDisableAutocompleteNotFound, shell);
   }
-  println(localize::Sprintf(localize::DisableAutocompleteWillUninstallMessage, shell,
-                            entry->RcFilePath));
+  std::string shown;
+  for (const std::string& path : paths) shown += (shown.empty() ? "" : ", ") + path;
+  println(localize::Sprintf(localize::DisableAutocompleteWillUninstallMessage, shell, shown));
   if (usererr::MaybeError e =
           input::BooleanPrompt(localize::Sprintf(localize::DisableAutocompletePromptContinue))) {
     return *e;
   }
-  if (usererr::MaybeError e = enablement::Uninstall(entry->RcFilePath)) return *e;
-  if (usererr::MaybeError e = config.DeleteAutocompleteConfiguration(shell)) return *e;
+  // The block goes and its entry with it, over what other runs saved
+  // meanwhile.
+  const file::ExclusiveLock lock = enablement::LockInstallations();
+  if (usererr::MaybeError e = config.Save()) return *e;
+  for (const std::string& path : paths) {
+    if (usererr::MaybeError e = enablement::Uninstall(path)) return *e;
+  }
+  if (config.AutocompleteShell(shell)) {
+    if (usererr::MaybeError e = config.DeleteAutocompleteConfiguration(shell)) return *e;
+  }
   return localize::Sprintf(localize::ClientcommandsSuccessDisableAutocomplete, shell);
 }
 
-result::RunResult runEnable(const command::ParameterValueAccessor& parameterValues,
+result::RunResult runEnable(const run::Context& ctx,
+                            const command::ParameterValueAccessor& parameterValues,
                             std::string_view objectType) {
   if (objectType != kObjectType) return notImplemented();
-  return toRunResult(runEnableAutoComplete(parameterValues));
+  return toRunResult(runEnableAutoComplete(ctx, parameterValues));
 }
 
-result::RunResult runDisable(const command::ParameterValueAccessor& parameterValues,
+result::RunResult runDisable(const run::Context& ctx,
+                             const command::ParameterValueAccessor& parameterValues,
                              std::string_view objectType) {
   if (objectType != kObjectType) return notImplemented();
-  return toRunResult(runDisableAutoComplete(parameterValues));
+  return toRunResult(runDisableAutoComplete(ctx, parameterValues));
 }
 
 }  // namespace zorv::clientcommands

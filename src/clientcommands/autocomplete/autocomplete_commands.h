@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/context.h"
 #include "support/result/result.h"
 #include "support/usererr/usererr.h"
 
@@ -20,15 +21,17 @@ namespace zorv::clientcommands {
 // Both accept only the object type "autocomplete" ("Not implemented"
 // otherwise). An error of the work becomes an error result with its plain
 // message.
-result::RunResult runEnable(const command::ParameterValueAccessor& parameterValues,
+result::RunResult runEnable(const run::Context& ctx,
+                            const command::ParameterValueAccessor& parameterValues,
                             std::string_view objectType);
-result::RunResult runDisable(const command::ParameterValueAccessor& parameterValues,
+result::RunResult runDisable(const run::Context& ctx,
+                             const command::ParameterValueAccessor& parameterValues,
                              std::string_view objectType);
 
 usererr::Result<std::string> runEnableAutoComplete(
-    const command::ParameterValueAccessor& parameterValues);
+    const run::Context& ctx, const command::ParameterValueAccessor& parameterValues);
 usererr::Result<std::string> runDisableAutoComplete(
-    const command::ParameterValueAccessor& parameterValues);
+    const run::Context& ctx, const command::ParameterValueAccessor& parameterValues);
 
 // One offered start-up file.
 struct rcFileOption {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/accessor.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/settings/settings.h"
@@ -26,8 +26,8 @@ result::RunResult errorResult(const usererr::Error& error) { return result::Erro
 // Applies change to the setting of every parameter name; saves when anything
 // changed. The first error ends the command before anything is saved.
 template <typename Change>
-result::RunResult changeSettings(const std::vector<std::string>& parameterNames, Change change) {
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+result::RunResult changeSettings(configuration::ReadWriter& cfg,
+                                 const std::vector<std::string>& parameterNames, Change change) {
   bool changed = false;
   for (const std::string& name : parameterNames) {
     auto setting = settings::ByParameterName(name);
@@ -56,9 +56,9 @@ std::map<std::string, std::string> getParameterKeyToHelpDescription() {
   return descriptions;
 }
 
-result::RunResult runList() {
+result::RunResult runList(const run::Context& ctx) {
   using namespace localize;  // NOLINT: the catalogue entries
-  const configuration::Reader& cfg = configuration::GetReader();
+  const configuration::Reader& cfg = ctx.configuration;
   const auto descriptions = getParameterKeyToHelpDescription();
   std::vector<std::vector<std::string>> rows;
   for (const settings::Setting* setting : settings::Settings()) {
@@ -79,16 +79,19 @@ result::RunResult runList() {
   return result::Ok(table.String()).Build();
 }
 
-result::RunResult runSet(const command::ParameterValueAccessor& parameterValues) {
+result::RunResult runSet(const run::Context& ctx,
+                         const command::ParameterValueAccessor& parameterValues) {
   const std::map<std::string, std::string> values = parameterValues.ToMap();
   std::vector<std::string> names;
   for (const auto& [name, value] : values) names.push_back(name);
   return changeSettings(
-      names, [&](configuration::ReadWriter& cfg, const settings::Setting& setting,
-                 const std::string& name) { return cfg.ChangeSetting(setting, values.at(name)); });
+      ctx.configuration, names,
+      [&](configuration::ReadWriter& cfg, const settings::Setting& setting,
+          const std::string& name) { return cfg.ChangeSetting(setting, values.at(name)); });
 }
 
-result::RunResult runReset(const command::ParameterValueAccessor& parameterValues) {
+result::RunResult runReset(const run::Context& ctx,
+                           const command::ParameterValueAccessor& parameterValues) {
   static const std::string kAll = "all";
   const ClientMetadata registry = GetClientCommands();
   const command::Definition* reset = registry.findClientCommand("reset", "config");
@@ -100,8 +103,9 @@ result::RunResult runReset(const command::ParameterValueAccessor& parameterValue
     if (name == kAll) continue;
     if (all || parameterValues.AsBool(name)) names.push_back(name);
   }
-  return changeSettings(names, [](configuration::ReadWriter& cfg, const settings::Setting& setting,
-                                  const std::string&) { return cfg.ResetSetting(setting); });
+  return changeSettings(ctx.configuration, names,
+                        [](configuration::ReadWriter& cfg, const settings::Setting& setting,
+                           const std::string&) { return cfg.ResetSetting(setting); });
 }
 
 }  // namespace zorv::clientcommands

@@ -22,6 +22,7 @@ using command::ParameterValueAccessor;
 
 class ConfigCommands : public configuration::testing::ConfigurationTest {
  protected:
+  static run::Context runContext() { return {configuration::GetReadWriter()}; }
   void SetUp() override {
     theme::style::Platform platform = theme::style::SystemPlatform();
     platform.columns = [](int) { return 400; };  // wide enough for unwrapped rows
@@ -60,7 +61,7 @@ std::string rowOf(const std::string& table, const std::string& key) {
 
 TEST_F(ConfigCommands, ListShowsEverySettingWithValueMarkerAndDescription) {
   ASSERT_EQ(std::nullopt, ChangeAndSave("format", "json"));
-  const result::RunResult result = runList();
+  const result::RunResult result = runList(runContext());
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.ErrorText(), "");
   const std::string& table = result.OutputText();
@@ -86,14 +87,15 @@ TEST_F(ConfigCommands, ListShowsEverySettingWithValueMarkerAndDescription) {
 
 TEST_F(ConfigCommands, ListShowsTheDefaultInPlaceOfAnInvalidStoredValue) {
   loaded().file.SETTINGS->at("theme") = "sparkly";
-  const std::string row = rowOf(runList().OutputText(), "--theme");
+  const std::string row = rowOf(runList(runContext()).OutputText(), "--theme");
   EXPECT_NE(row.find(" default "), std::string::npos) << row;
   EXPECT_EQ(row.find("sparkly"), std::string::npos) << row;
 }
 
 TEST_F(ConfigCommands, SetStoresNormalisedValuesAndAnswersWithTheTipOnTheErrorStream) {
-  const result::RunResult result = runSet(ParameterValueAccessor::FromValues(
-      {{"format", "JSON"}, {"verbose", "true"}, {"loginsso", "Manual"}}));
+  const result::RunResult result =
+      runSet(runContext(), ParameterValueAccessor::FromValues(
+                               {{"format", "JSON"}, {"verbose", "true"}, {"loginsso", "Manual"}}));
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "");
   EXPECT_EQ(result.ErrorText(), "To see current values, use 'zorv list config'.");
@@ -118,7 +120,8 @@ TEST_F(ConfigCommands, SetFailuresLeaveTheFileAsItWas) {
   };
   for (const auto& [values, message] : cases) {
     markFile();
-    const result::RunResult result = runSet(ParameterValueAccessor::FromValues(values));
+    const result::RunResult result =
+        runSet(runContext(), ParameterValueAccessor::FromValues(values));
     EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Error) << message;
     EXPECT_NE(result.ErrorText().find(message), std::string::npos) << result.ErrorText();
     EXPECT_EQ(configText(), "untouched") << message;
@@ -128,7 +131,8 @@ TEST_F(ConfigCommands, SetFailuresLeaveTheFileAsItWas) {
 TEST_F(ConfigCommands, SetToTheStoredValueDoesNotWriteTheFile) {
   ASSERT_EQ(std::nullopt, ChangeAndSave("format", "json"));
   markFile();
-  const result::RunResult result = runSet(ParameterValueAccessor::FromValues({{"format", "json"}}));
+  const result::RunResult result =
+      runSet(runContext(), ParameterValueAccessor::FromValues({{"format", "json"}}));
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.ErrorText(), "To see current values, use 'zorv list config'.");
   EXPECT_EQ(configText(), "untouched");
@@ -146,7 +150,8 @@ TEST_F(ConfigCommands, ResetAllStoresDefaultForEverySetting) {
                                           {"experimentalCommands", "true"}}) {
     ASSERT_EQ(std::nullopt, ChangeAndSave(name, value)) << name;
   }
-  const result::RunResult result = runReset(ParameterValueAccessor::FromValues({{"all", "true"}}));
+  const result::RunResult result =
+      runReset(runContext(), ParameterValueAccessor::FromValues({{"all", "true"}}));
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "");
   EXPECT_EQ(result.ErrorText(), "To see current values, use 'zorv list config'.");
@@ -169,7 +174,7 @@ TEST_F(ConfigCommands, ResetChangesOnlyTheSettingsAskedFor) {
     ASSERT_EQ(std::nullopt, ChangeAndSave("format", "json"));
     ASSERT_EQ(std::nullopt, ChangeAndSave("verbose", "true"));
     ASSERT_EQ(std::nullopt, ChangeAndSave("theme", "none"));
-    EXPECT_EQ(runReset(ParameterValueAccessor::FromValues(values)).ExitCode(),
+    EXPECT_EQ(runReset(runContext(), ParameterValueAccessor::FromValues(values)).ExitCode(),
               usererr::ExitCode::Ok);
     const std::map<std::string, const settings::Setting*> byName = {{"format", &settings::Format},
                                                                     {"verbose", &settings::Verbose},

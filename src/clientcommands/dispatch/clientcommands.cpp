@@ -17,7 +17,7 @@
 namespace zorv::clientcommands {
 namespace {
 
-using Runner = std::function<result::RunResult(std::string_view objectType,
+using Runner = std::function<result::RunResult(const run::Context& ctx, std::string_view objectType,
                                                const command::ParameterValueAccessor& values)>;
 
 // A client command: the code behind its action and what start-up checks
@@ -43,21 +43,33 @@ result::RunResult notImplemented() {
 // and disable refuse --config.
 const std::map<std::string, ClientCommand, std::less<>>& dispatchTable() {
   static const std::map<std::string, ClientCommand, std::less<>> table{
-      {"set", {[](auto, const auto& values) { return runSet(values); }, {}}},
-      {"list", {[](auto, const auto&) { return runList(); }, {}}},
+      {"set", {[](const auto& ctx, auto, const auto& values) { return runSet(ctx, values); }, {}}},
+      {"list", {[](const auto& ctx, auto, const auto&) { return runList(ctx); }, {}}},
       {"login",
-       {[](auto, const auto& values) { return login::RunLoginCommand(values); }, kUsesSession}},
-      {"reset", {[](auto, const auto& values) { return runReset(values); }, {}}},
-      {"logout", {[](auto, const auto&) { return runLogout(); }, kUsesSession}},
-      {"target", {[](auto, const auto& values) { return runTarget(values); }, kNeedsLogin}},
-      {"version", {[](auto, const auto&) { return runVersion(); }, {}}},
-      {"feedback", {[](auto, const auto&) { return runFeedback(); }, {}}},
-      {"help", {[](auto, const auto&) { return help::ShowExplicitHelp({}, false); }, {}}},
+       {[](const auto& ctx, auto, const auto& values) {
+          return login::RunLoginCommand(ctx, values);
+        },
+        kUsesSession}},
+      {"reset",
+       {[](const auto& ctx, auto, const auto& values) { return runReset(ctx, values); }, {}}},
+      {"logout", {[](const auto& ctx, auto, const auto&) { return runLogout(ctx); }, kUsesSession}},
+      {"target",
+       {[](const auto& ctx, auto, const auto& values) { return runTarget(ctx, values); },
+        kNeedsLogin}},
+      {"version", {[](const auto&, auto, const auto&) { return runVersion(); }, {}}},
+      {"feedback", {[](const auto& ctx, auto, const auto&) { return runFeedback(ctx); }, {}}},
+      {"help",
+       {[](const auto& ctx, auto, const auto&) { return help::ShowExplicitHelp(ctx, {}, false); },
+        {}}},
       {"enable",
-       {[](auto objectType, const auto& values) { return runEnable(values, objectType); },
+       {[](const auto& ctx, auto objectType, const auto& values) {
+          return runEnable(ctx, values, objectType);
+        },
         refusesConfigOption(localize::CommandErrorEnableAutocompleteDoesNotSupportConfigOption)}},
       {"disable",
-       {[](auto objectType, const auto& values) { return runDisable(values, objectType); },
+       {[](const auto& ctx, auto objectType, const auto& values) {
+          return runDisable(ctx, values, objectType);
+        },
         refusesConfigOption(localize::CommandErrorDisableAutocompleteDoesNotSupportConfigOption)}},
   };
   return table;
@@ -85,12 +97,13 @@ const Policy& PolicyOf(std::string_view action) {
   return command == table.end() ? none : command->second.policy;
 }
 
-result::RunResult RunClientCommand(std::string_view action, std::string_view objectType,
+result::RunResult RunClientCommand(const run::Context& ctx, std::string_view action,
+                                   std::string_view objectType,
                                    const command::ParameterValueAccessor& parameterValues) {
   const auto& table = dispatchTable();
   auto command = table.find(action);
   if (command == table.end()) return notImplemented();
-  return command->second.run(objectType, parameterValues);
+  return command->second.run(ctx, objectType, parameterValues);
 }
 
 }  // namespace zorv::clientcommands

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "clientcommands/registry.h"
+#include "command/clientregistry/registry.h"
 #include "command/execution/execution.h"
+#include "run/context.h"
 #include "support/localize/localize.h"
 #include "support/result/result.h"
 
@@ -47,7 +48,8 @@ const Policy& PolicyOf(std::string_view action);
 // Runs the client command of the action with its prepared parameter values.
 // An action without a client command here gives the error "Not implemented"
 // (exit code 1).
-result::RunResult RunClientCommand(std::string_view action, std::string_view objectType,
+result::RunResult RunClientCommand(const run::Context& ctx, std::string_view action,
+                                   std::string_view objectType,
                                    const command::ParameterValueAccessor& parameterValues);
 
 }  // namespace zorv::clientcommands

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command/lexer/lexer.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/client/client.h"
+#include "support/lexer/lexer.h"
 
 namespace zorv::clientcommands {
 namespace {
@@ -34,14 +34,16 @@ TEST(ClientCommandExecution, IsMadeForTheActionUnderItsObjectTypeOnly) {
 
 TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
   const command::ParameterValueAccessor none;
-  const result::RunResult version = RunClientCommand("version", "", none);
+  configuration::mutableConfiguration config;
+  const run::Context ctx{config};
+  const result::RunResult version = RunClientCommand(ctx, "version", "", none);
   EXPECT_EQ(version.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(version.OutputText(), client::ProductAndVersion());
   EXPECT_EQ(version.OutputText().find('\n'), std::string::npos);
 
   for (const auto& [action, objectType] : std::vector<std::pair<std::string, std::string>>{
            {"enable", "config"}, {"remove", "config"}}) {
-    const result::RunResult result = RunClientCommand(action, objectType, none);
+    const result::RunResult result = RunClientCommand(ctx, action, objectType, none);
     EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Error) << action;
     EXPECT_EQ(result.OutputText(), "") << action;
     EXPECT_EQ(result.ErrorText(), "Not implemented") << action;

@@ -20,8 +20,8 @@ std::string feedbackURL(const std::string& serverURL) {
   return feedbackPage(serverURL) + "/" + client::VersionWithPrefix();
 }
 
-result::RunResult runFeedback() {
-  const std::string serverURL = configuration::GetReader().ServerURL();
+result::RunResult runFeedback(const run::Context& ctx) {
+  const std::string serverURL = ctx.configuration.ServerURL();
   const usererr::MaybeError failure = osspecifics::OpenInUserAgent(feedbackURL(serverURL));
   localize::WriteStdout(localize::Sprintf(localize::FeedbackOpenBrowser, feedbackPage(serverURL)) +
                         "\n");

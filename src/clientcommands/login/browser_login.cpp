@@ -1,9 +1,9 @@
 #include "clientcommands/login/authentication.h"
-#include "interactive/input/terminal_state.h"
 #include "protocol/osspecifics/browser.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "terminal/input/terminal_state.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
 

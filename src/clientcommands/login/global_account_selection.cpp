@@ -73,8 +73,7 @@ accountSelection findBySubdomain(const std::vector<configuration::GlobalAccount>
 
 }  // namespace
 
-globalAccountList getGlobalAccounts() {
-  const configuration::Reader& cfg = configuration::GetReader();
+globalAccountList getGlobalAccounts(const configuration::Reader& cfg) {
   const protocol::CommandExecutionResponse response = protocol::PostGlobalAccountsOfUserRequest(
       {cfg.ServerURL(), cfg.SessionID(), "", options::RunOptions.Format});
   globalAccountList list;
@@ -120,7 +119,7 @@ accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
   }
   printer::Fprintln(printer::Console(), "");
   usererr::Result<configuration::GlobalAccount> account =
-      interactive::SelectGlobalAccount(globalAccounts, !alwaysAsk);
+      interactive::SelectGlobalAccount(cfg, globalAccounts, !alwaysAsk);
   if (!account) return ended(result::Error(account.error()).Build());
   return chosen(std::move(*account));
 }
@@ -129,7 +128,7 @@ accountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
                                      const command::ParameterValueAccessor& parameterValues,
                                      const std::string& previousSubdomain,
                                      const loginInformation& previousLogin) {
-  const globalAccountList list = getGlobalAccounts();
+  const globalAccountList list = getGlobalAccounts(cfg);
   if (list.error) {
     return fallbackWithoutValidation(cfg, parameterValues, previousSubdomain, previousLogin, list);
   }

@@ -59,9 +59,10 @@ bool isReLogin(const configuration::Reader& cfg, const loginInformation& previou
          cfg.AuthenticationIssuer() == previousLogin.authIssuer;
 }
 
-result::RunResult runLogin(const command::ParameterValueAccessor& parameterValues) {
+result::RunResult runLogin(const run::Context& ctx,
+                           const command::ParameterValueAccessor& parameterValues) {
   if (errorResult invalid = checkLoginParameters(parameterValues)) return *invalid;
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  configuration::ReadWriter& cfg = ctx.configuration;
   const std::string previousSubdomain = cfg.Subdomain();
   const loginInformation previousLogin = captureLoginInformation(cfg);
 
@@ -83,8 +84,9 @@ result::RunResult runLogin(const command::ParameterValueAccessor& parameterValue
   return renderLoginSuccess(cfg, login.ServerMessage);
 }
 
-result::RunResult RunLoginCommand(const command::ParameterValueAccessor& values) {
-  return runLogin(values);
+result::RunResult RunLoginCommand(const run::Context& ctx,
+                                  const command::ParameterValueAccessor& values) {
+  return runLogin(ctx, values);
 }
 
 }  // namespace zorv::login

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/context.h"
 #include "support/result/result.h"
 
 namespace zorv::command {
@@ -9,6 +10,7 @@ class ParameterValueAccessor;
 namespace zorv::login {
 
 // Runs the login client command with its prepared parameter values.
-result::RunResult RunLoginCommand(const command::ParameterValueAccessor& values);
+result::RunResult RunLoginCommand(const run::Context& ctx,
+                                  const command::ParameterValueAccessor& values);
 
 }  // namespace zorv::login

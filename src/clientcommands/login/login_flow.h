@@ -7,6 +7,7 @@
 
 #include "command/execution/accessor.h"
 #include "protocol/certificate.h"
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/records.h"
 #include "support/result/result.h"
@@ -73,7 +74,7 @@ struct globalAccountList {
   std::string serverMessage;
   usererr::MaybeError error;
 };
-globalAccountList getGlobalAccounts();
+globalAccountList getGlobalAccounts(const configuration::Reader& cfg);
 
 // The account to work in, or the result that ends the command.
 struct accountSelection {
@@ -98,6 +99,7 @@ result::RunResult renderLoginSuccess(const configuration::Reader& cfg,
 
 // The command: parameters checked, configuration prepared, authenticated,
 // global account chosen, everything saved.
-result::RunResult runLogin(const command::ParameterValueAccessor& parameterValues);
+result::RunResult runLogin(const run::Context& ctx,
+                           const command::ParameterValueAccessor& parameterValues);
 
 }  // namespace zorv::login

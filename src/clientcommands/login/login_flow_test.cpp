@@ -32,7 +32,8 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
   LoginFlowTest() { EXPECT_EQ(configuration::LoadConfiguration(), std::nullopt); }
 
   result::RunResult login(const Params& params) {
-    return RunLoginCommand(command::ParameterValueAccessor::FromValues(params));
+    return RunLoginCommand({configuration::GetReadWriter()},
+                           command::ParameterValueAccessor::FromValues(params));
   }
   // A login with everything given on the command line.
   result::RunResult loginWithParameters(const Params& extra = {}) {

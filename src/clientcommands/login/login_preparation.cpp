@@ -1,10 +1,10 @@
 #include "clientcommands/login/login_flow.h"
 #include "clientcommands/login/server_url.h"
 #include "command/cache/cache.h"
-#include "interactive/input/input.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
 

@@ -38,8 +38,8 @@ result::RunResultBuilder successfulImplicitLogout(configuration::ReadWriter& cfg
   return result::Ok(localize::Sprintf(localize::ClientcommandsSuccessLogoutImplicit));
 }
 
-result::RunResult runLogout() {
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+result::RunResult runLogout(const run::Context& ctx) {
+  configuration::ReadWriter& cfg = ctx.configuration;
   if (cfg.SessionID().empty()) return successfulImplicitLogout(cfg).Build();
   if (auto error = checkCurrentLoginConfiguration(cfg)) return result::Error(*error).Build();
   protocol::LogoutResponse response = protocol::ExecuteLogout(cfg.SessionID(), cfg.ServerURL());

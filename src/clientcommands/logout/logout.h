@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 #include "support/result/result.h"
 
@@ -8,7 +9,7 @@ namespace zorv::clientcommands {
 
 // logout: ends the session at the server and removes the user-related data
 // from the configuration.
-result::RunResult runLogout();
+result::RunResult runLogout(const run::Context& ctx);
 // The session must belong to a global account subdomain; a failure otherwise.
 usererr::MaybeError checkCurrentLoginConfiguration(const configuration::Reader& cfg);
 // Empties target, user, identity provider, session and authentication, and

@@ -74,7 +74,7 @@ class Logout : public configuration::testing::ConfigurationTest {
 TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {
   logIn();
   server_.Answer(200, {{"X-TAZU-Server-Message", "Goodbye<br>See you"}});
-  const result::RunResult result = runLogout();
+  const result::RunResult result = runLogout({configuration::GetReadWriter()});
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(),
             "Successfully logged out user 'user@example.org' from CLI server " +
@@ -92,7 +92,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
   logIn();
   configuration::GetReadWriter().SetSessionID("");
   for (int run = 0; run < 2; ++run) {
-    const result::RunResult result = runLogout();
+    const result::RunResult result = runLogout({configuration::GetReadWriter()});
     EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
     EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
     EXPECT_EQ(result.ServerMessage(), "");
@@ -104,7 +104,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
 TEST_F(Logout, ASessionThatExpiredAtTheServerIsAnImplicitLogout) {
   logIn();
   server_.Answer(401, {{"X-TAZU-Server-Message", "Session unknown"}});
-  const result::RunResult result = runLogout();
+  const result::RunResult result = runLogout({configuration::GetReadWriter()});
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
   EXPECT_EQ(result.ServerMessage(), "Session unknown");
@@ -135,7 +135,7 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     const size_t sentBefore = server_.Sent().size();
     if (c.status > 0) server_.Answer(c.status, {{"X-TAZU-Server-Message", "busy"}});
     if (c.status == 0) server_.Fail("connection refused");
-    const result::RunResult result = runLogout();
+    const result::RunResult result = runLogout({configuration::GetReadWriter()});
     EXPECT_EQ(result.ExitCode(), c.exitCode);
     EXPECT_EQ(result.OutputText(), "");
     EXPECT_NE(result.ErrorText().find(c.text), std::string::npos) << result.ErrorText();

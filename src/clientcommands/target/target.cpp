@@ -69,23 +69,23 @@ answer<T> interactiveAnswer(const protocol::CommandExecutionResponse& response, 
   return {std::move(*decoded), std::nullopt};
 }
 
-answer<std::vector<GlobalAccount>> getGlobalAccountList(const std::string& subdomain) {
-  const configuration::Reader& cfg = configuration::GetReader();
+answer<std::vector<GlobalAccount>> getGlobalAccountList(const configuration::Reader& cfg,
+                                                        const std::string& subdomain) {
   return interactiveAnswer<std::vector<GlobalAccount>>(
       protocol::PostInteractiveTargetRequest(serverContext(cfg), subdomain,
                                              {{"globalAccount", "dummy"}}),
       decodeGlobalAccountList);
 }
 
-answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const std::string& subdomain) {
-  const configuration::Reader& cfg = configuration::GetReader();
+answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const configuration::Reader& cfg,
+                                                           const std::string& subdomain) {
   return interactiveAnswer<NodeHierarchy>(
       protocol::PostInteractiveTargetRequest(serverContext(cfg), subdomain, {}),
       decodeNodeHierarchy);
 }
 
-answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const std::string& subdomain) {
-  const configuration::Reader& cfg = configuration::GetReader();
+answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const configuration::Reader& cfg,
+                                                            const std::string& subdomain) {
   return interactiveAnswer<std::vector<NodeHierarchy>>(
       protocol::PostCompleteNodeHierarchyRequest(serverContext(cfg), subdomain, {}),
       decodeNodeHierarchyList);
@@ -236,11 +236,12 @@ result::RunResult renderTargetResponse(const configuration::Reader& cfg,
 
 // Asks for a place in the hierarchy of one global account; choosing to
 // switch the global account asks for the account and starts again there.
-answer<TargetPath> selectIntermediateTarget(TargetPath target, std::string subdomain,
+answer<TargetPath> selectIntermediateTarget(configuration::ReadWriter& cfg, TargetPath target,
+                                            std::string subdomain,
                                             std::vector<GlobalAccount> globalAccounts) {
   for (;;) {
-    answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(subdomain);
-    if (usererr::MaybeError saved = configuration::GetReadWriter().Save()) {
+    answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(cfg, subdomain);
+    if (usererr::MaybeError saved = cfg.Save()) {
       return failed<TargetPath>(*saved);
     }
     if (hierarchy.failure) return {std::nullopt, hierarchy.failure};
@@ -249,7 +250,7 @@ answer<TargetPath> selectIntermediateTarget(TargetPath target, std::string subdo
     if (!chosen->empty()) return {std::move(*chosen), std::nullopt};
     printer::Fprintln(printer::Console(), "");
     usererr::Result<GlobalAccount> account =
-        interactive::SelectGlobalAccount(globalAccounts, false);
+        interactive::SelectGlobalAccount(cfg, globalAccounts, false);
     if (!account) return failed<TargetPath>(account.error());
     target = {{std::string(configuration::NodeTypeGlobalAccount), account->Subdomain, account->GUID,
                account->DisplayName, std::nullopt}};
@@ -287,8 +288,9 @@ std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::
   return stored;
 }
 
-result::RunResult runTargetByParameters(const command::ParameterValueAccessor& parameterValues) {
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+result::RunResult runTargetByParameters(const run::Context& ctx,
+                                        const command::ParameterValueAccessor& parameterValues) {
+  configuration::ReadWriter& cfg = ctx.configuration;
   const configuration::NodeIdentifier node = getTargetObjectTypeAndID(parameterValues);
   targetOutcome outcome = postRequestAndUpdateConfiguration(cfg, node, parameterValues.ToMap());
   if (outcome.found) cfg.SetTargetHierarchy(*outcome.found);
@@ -296,15 +298,15 @@ result::RunResult runTargetByParameters(const command::ParameterValueAccessor& p
   return renderTargetResponse(cfg, node, outcome);
 }
 
-result::RunResult runNavigationalInteractiveTarget() {
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx) {
+  configuration::ReadWriter& cfg = ctx.configuration;
   const std::string subdomain = cfg.Subdomain();
-  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(subdomain);
+  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(cfg, subdomain);
   if (accounts.failure) return errorResult(*accounts.failure);
   printer::Fprintln(printer::Console(), "");
   printer::Fprintln(printer::Console(), interactive::BuildTargetInformation(cfg));
   answer<TargetPath> chosen =
-      selectIntermediateTarget(cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
+      selectIntermediateTarget(cfg, cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
   if (chosen.failure) return errorResult(*chosen.failure);
   cfg.SetTargetHierarchy(std::move(*chosen.value));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
@@ -312,13 +314,13 @@ result::RunResult runNavigationalInteractiveTarget() {
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 
-result::RunResult runWholeHierarchyInteractiveTarget() {
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
-  answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(cfg.Subdomain());
+result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
+  configuration::ReadWriter& cfg = ctx.configuration;
+  answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(cfg, cfg.Subdomain());
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   if (hierarchy.failure) return errorResult(*hierarchy.failure);
   usererr::Result<TargetPath> chosen =
-      interactive::SelectFromCompleteNodeHierarchy(*hierarchy.value, cfg.TargetHierarchy());
+      interactive::SelectFromCompleteNodeHierarchy(cfg, *hierarchy.value, cfg.TargetHierarchy());
   if (!chosen) return result::Error(chosen.error()).Build();
   cfg.SetTargetHierarchy(std::move(*chosen));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
@@ -326,9 +328,9 @@ result::RunResult runWholeHierarchyInteractiveTarget() {
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 
-result::RunResult runSetFavoritesInteractiveTarget() {
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
-  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(cfg.Subdomain());
+result::RunResult runSetFavoritesInteractiveTarget(const run::Context& ctx) {
+  configuration::ReadWriter& cfg = ctx.configuration;
+  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(cfg, cfg.Subdomain());
   if (accounts.failure) return errorResult(*accounts.failure);
   interactive::favoritesSelection selection =
       interactive::SelectGlobalAccountFavorites(*accounts.value, cfg, cfg.Favorites());
@@ -342,13 +344,14 @@ result::RunResult runSetFavoritesInteractiveTarget() {
       .Build();
 }
 
-result::RunResult runTarget(const command::ParameterValueAccessor& parameterValues) {
+result::RunResult runTarget(const run::Context& ctx,
+                            const command::ParameterValueAccessor& parameterValues) {
   if (atMostHierarchyParameterSpecifiedExplicitlyByCommandCall(parameterValues)) {
-    if (parameterValues.AsBool("hierarchy")) return runWholeHierarchyInteractiveTarget();
-    return runNavigationalInteractiveTarget();
+    if (parameterValues.AsBool("hierarchy")) return runWholeHierarchyInteractiveTarget(ctx);
+    return runNavigationalInteractiveTarget(ctx);
   }
-  if (parameterValues.AsBool("favorites")) return runSetFavoritesInteractiveTarget();
-  return runTargetByParameters(parameterValues);
+  if (parameterValues.AsBool("favorites")) return runSetFavoritesInteractiveTarget(ctx);
+  return runTargetByParameters(ctx, parameterValues);
 }
 
 }  // namespace zorv::clientcommands

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command/execution/accessor.h"
+#include "run/context.h"
 #include "storage/configuration/records.h"
 #include "support/result/result.h"
 #include "support/usererr/usererr.h"
@@ -13,12 +14,14 @@
 // choosing from the whole hierarchy, and chooses favorite global accounts.
 namespace zorv::clientcommands {
 
-result::RunResult runTarget(const command::ParameterValueAccessor& parameterValues);
+result::RunResult runTarget(const run::Context& ctx,
+                            const command::ParameterValueAccessor& parameterValues);
 
-result::RunResult runTargetByParameters(const command::ParameterValueAccessor& parameterValues);
-result::RunResult runNavigationalInteractiveTarget();
-result::RunResult runWholeHierarchyInteractiveTarget();
-result::RunResult runSetFavoritesInteractiveTarget();
+result::RunResult runTargetByParameters(const run::Context& ctx,
+                                        const command::ParameterValueAccessor& parameterValues);
+result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx);
+result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx);
+result::RunResult runSetFavoritesInteractiveTarget(const run::Context& ctx);
 
 // Package internals, exposed for their tests.
 

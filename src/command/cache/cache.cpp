@@ -25,19 +25,50 @@ const usererr::Result<Metadata>& MetadataCache::cached() {
 usererr::Result<Metadata> MetadataCache::GetMetadata(const std::string& serverURL) {
   // A cache that cannot be read or decoded is replaced by a download; a
   // partly readable one is not trusted in part.
-  Metadata known = cached().ok() ? *cached() : Metadata{};
-  return checkAndUpdateCacheIfNeeded(serverURL, known);
+  static const Metadata none;
+  return checkAndUpdateCacheIfNeeded(serverURL, cached().ok() ? *cached() : none);
+}
+
+usererr::Result<Metadata> MetadataCache::GetMetadataFor(const std::string& serverURL,
+                                                        std::string_view qualifiedType) {
+  // Once the whole catalogue is read, or without a narrowed reading, the
+  // whole one serves.
+  if (cached_ || !backend_.loadCacheGroup) return GetMetadata(serverURL);
+  usererr::Result<Metadata> narrowed =
+      backend_.loadCacheGroup(SplitQualifiedType(qualifiedType).first);
+  if (!narrowed.ok()) return GetMetadata(serverURL);
+  protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, narrowed->ETag);
+  if (answer.Error) return *answer.Error;
+  if (!narrowed->ETag.empty() && narrowed->ETag == answer.Etag &&
+      narrowed->ServerVersion == answer.ServerVersion) {
+    return narrowed;
+  }
+  // A new catalogue, or a new server version to be stored with the whole
+  // cached one.
+  static const Metadata none;
+  return applyAnswer(std::move(answer), cached().ok() ? *cached() : none);
+}
+
+usererr::Result<Metadata> MetadataCache::GetMetadataCachePreferredFor(
+    const std::string& serverURL, std::string_view qualifiedType) {
+  if (cached_ || !backend_.loadCacheGroup) return GetMetadataCachePreferred(serverURL);
+  usererr::Result<Metadata> narrowed =
+      backend_.loadCacheGroup(SplitQualifiedType(qualifiedType).first);
+  if (!narrowed.ok()) return GetMetadataCachePreferred(serverURL);
+  logger::Log(localize::LogCacheUsedDirectly);
+  return narrowed;
 }
 
 MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL) {
-  Metadata known = cached().ok() ? *cached() : Metadata{};
-  usererr::Result<Metadata> current = checkAndUpdateCacheIfNeeded(serverURL, known);
+  static const Metadata none;
+  usererr::Result<Metadata> current =
+      checkAndUpdateCacheIfNeeded(serverURL, cached().ok() ? *cached() : none);
   if (current.ok()) return {std::move(current), std::nullopt};
   return {cached(), current.error()};
 }
 
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {
-  Metadata none;
+  const Metadata none;
   auto result = checkAndUpdateCacheIfNeeded(serverURL, none);
   if (auto root = backend_.cacheRoot(); root.ok()) {
     TidyCache(*root, MaxCacheFileAgeSeconds(backend_.maxCacheFileAgeHours()));
@@ -63,17 +94,25 @@ std::string MetadataCache::GetCachedMetadataServerVersion() {
 }
 
 usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                                     Metadata cached) {
+                                                                     const Metadata& cached) {
   protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
   if (answer.Error) return *answer.Error;
+  return applyAnswer(std::move(answer), cached);
+}
+
+usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataResponse answer,
+                                                     const Metadata& cached) {
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
-    if (cached.ServerVersion != answer.ServerVersion) {
-      cached.ServerVersion = answer.ServerVersion;
-      if (storeMetadata(cached)) logger::Log(localize::LogServerVersionUpdateFailed);
-    }
-    return cached;
+    if (cached.ServerVersion == answer.ServerVersion) return cached;
+    Metadata updated = cached;
+    updated.ServerVersion = answer.ServerVersion;
+    if (storeMetadata(updated)) logger::Log(localize::LogServerVersionUpdateFailed);
+    return updated;
   }
   auto fresh = DecodeMetadata(answer.Metadata);
+  // The decoded catalogue owns its texts: the body goes before the written
+  // form is made.
+  std::string().swap(answer.Metadata);
   if (!fresh.ok()) return fresh.error();
   fresh->ETag = answer.Etag;
   fresh->ServerVersion = answer.ServerVersion;
@@ -86,6 +125,12 @@ usererr::MaybeError MetadataCache::storeMetadata(const Metadata& metadata) {
   if (!text.ok()) return text.error();
   backend_.writeCache(*text);
   cached_ = metadata;
+  if (backend_.indexCache) {
+    // The text becomes the padded text the index is read from, without a
+    // copy when it has the room (it usually has, from growing).
+    text->reserve(text->size() + PaddedText::kPadding);
+    backend_.indexCache(PaddedText(std::move(*text)));
+  }
   return std::nullopt;
 }
 
@@ -96,9 +141,11 @@ std::optional<Backend>& testBackend() {
   return backend;
 }
 
+// Never destroyed: a large catalogue is not taken apart at exit, when the
+// process gives its memory back at once.
 std::optional<MetadataCache>& runCache() {
-  static std::optional<MetadataCache> cache;
-  return cache;
+  static auto* cache = new std::optional<MetadataCache>();
+  return *cache;
 }
 
 MetadataCache& cacheOfThisRun() {
@@ -125,6 +172,16 @@ usererr::Result<Metadata> GetCachedMetadata() { return cacheOfThisRun().GetCache
 
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL) {
   return cacheOfThisRun().GetMetadataCachePreferred(serverURL);
+}
+
+usererr::Result<Metadata> GetMetadataFor(const std::string& serverURL,
+                                         std::string_view qualifiedType) {
+  return cacheOfThisRun().GetMetadataFor(serverURL, qualifiedType);
+}
+
+usererr::Result<Metadata> GetMetadataCachePreferredFor(const std::string& serverURL,
+                                                       std::string_view qualifiedType) {
+  return cacheOfThisRun().GetMetadataCachePreferredFor(serverURL, qualifiedType);
 }
 
 MetadataOrCached GetMetadataOrCached(const std::string& serverURL) {

@@ -37,8 +37,15 @@ struct Backend {
   // used instead of decoding readCache with LoadMetadata (the real backend
   // reads through the index beside the file, see index.h).
   std::function<usererr::Result<Metadata>()> loadCache;
+  // The cached catalogue narrowed to the group a group word names (see
+  // DecodeIndexGroup in index.h), or the file or decoding error; when unset
+  // the whole cached catalogue is used.
+  std::function<usererr::Result<Metadata>(std::string_view groupWord)> loadCacheGroup;
   // Replaces the commands cache file; failures are only traced.
   std::function<void(std::string_view bytes)> writeCache;
+  // Called after writeCache with what it wrote: writes the index beside the
+  // file (see index.h); when unset no index is written.
+  std::function<void(const PaddedText& written)> indexCache;
   // The folder below which every configuration's cache folder lies.
   std::function<usererr::Result<std::string>()> cacheRoot;
   // The value of ZORV_MAX_CACHE_FILE_AGE_HOURS, if set.
@@ -76,6 +83,15 @@ class MetadataCache {
   MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
   // The cached catalogue if it can be read, else GetMetadata.
   usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
+  // GetMetadata and GetMetadataCachePreferred for finding the command of
+  // one qualified type (Metadata::FindCommand): while the cached catalogue
+  // is current, it holds only the group that the type names, read through
+  // the index without the rest, so the cost does not grow with the
+  // catalogue. A new catalogue from the server is handed out whole.
+  usererr::Result<Metadata> GetMetadataFor(const std::string& serverURL,
+                                           std::string_view qualifiedType);
+  usererr::Result<Metadata> GetMetadataCachePreferredFor(const std::string& serverURL,
+                                                         std::string_view qualifiedType);
   // The server version stored with the cached catalogue; empty when there
   // is none.
   std::string GetCachedMetadataServerVersion();
@@ -84,7 +100,12 @@ class MetadataCache {
   // `cached` is handed out when the server confirms it and left as it is
   // when the server cannot be asked.
   usererr::Result<Metadata> checkAndUpdateCacheIfNeeded(const std::string& serverURL,
-                                                        Metadata cached);
+                                                        const Metadata& cached);
+  // The server's answer to the question with `cached`'s entity tag applied:
+  // `cached` when it confirms it (with a changed server version stored), else
+  // its new catalogue, stored.
+  usererr::Result<Metadata> applyAnswer(protocol::CommandMetadataResponse answer,
+                                        const Metadata& cached);
   usererr::MaybeError storeMetadata(const Metadata& metadata);
   // The cache file's catalogue, read on first use.
   const usererr::Result<Metadata>& cached();
@@ -99,6 +120,10 @@ usererr::Result<Metadata> GetMetadata(const std::string& serverURL);
 usererr::MaybeError RefreshMetadata(const std::string& serverURL);
 usererr::Result<Metadata> GetCachedMetadata();
 usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
+usererr::Result<Metadata> GetMetadataFor(const std::string& serverURL,
+                                         std::string_view qualifiedType);
+usererr::Result<Metadata> GetMetadataCachePreferredFor(const std::string& serverURL,
+                                                       std::string_view qualifiedType);
 MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
 std::string GetCachedMetadataServerVersion();
 

@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "command/decode.h"
 #include "command/encode.h"
 #include "support/testing/temp_home.h"
 #include "support/testing/trace_capture.h"
@@ -105,6 +106,75 @@ TEST(MetadataCacheTest, ConfirmedCopyWithNewServerVersionIsRewrittenWithIt) {
   EXPECT_EQ(m->ServerVersion, "1.1");
   EXPECT_EQ(w.writes, 1);
   EXPECT_EQ(w.file, storedForm("t1", "1.1"));
+}
+
+// A world whose cache reads one group on its own, as the index allows.
+struct NarrowingWorld : World {
+  std::vector<std::string> groupWords;
+
+  MetadataCache cache() {
+    Backend b;
+    b.fetch = [this](const std::string&, const std::string& etag) {
+      sentTags.push_back(etag);
+      return answer;
+    };
+    b.readCache = [this]() -> usererr::Result<PaddedText> {
+      ++reads;
+      if (!file) return usererr::Error::Technical("no such file");
+      return PaddedText(*file);
+    };
+    b.loadCacheGroup = [this](std::string_view word) -> usererr::Result<Metadata> {
+      groupWords.emplace_back(word);
+      if (!file) return usererr::Error::Technical("no such file");
+      auto m = DecodeMetadata(R"({"groups": {"accounts": {"objectTypes": {"subaccount":
+          {"actions": {"list": {"help": {"summary": "narrowed"}}}}}}}})");
+      m->ETag = "t1";
+      m->ServerVersion = "1.0";
+      return m;
+    };
+    b.writeCache = [this](std::string_view bytes) {
+      file = std::string(bytes);
+      ++writes;
+    };
+    b.cacheRoot = [] { return usererr::Result<std::string>(std::string("/nonexistent")); };
+    b.maxCacheFileAgeHours = [] { return std::optional<std::string>(); };
+    return MetadataCache(std::move(b));
+  }
+};
+
+// The one group serves while the server confirms the cached catalogue; a
+// new server version is stored with the whole catalogue, never with the
+// group alone.
+TEST(MetadataCacheTest, OneGroupServesWhileTheCopyIsCurrentAndIsNeverStored) {
+  NarrowingWorld w;
+  w.file = storedForm("t1", "1.0");
+  w.answer = confirmed("t1", "1.0");
+  MetadataCache cache = w.cache();
+  auto m = cache.GetMetadataFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(w.groupWords, std::vector<std::string>{"accounts"});
+  EXPECT_EQ(w.sentTags, std::vector<std::string>{"t1"});
+  EXPECT_EQ(m->FindCommand("list", "accounts/subaccount").definition->Help.Summary, "narrowed");
+  EXPECT_EQ(w.reads, 0);
+  EXPECT_EQ(w.writes, 0);
+  auto preferred = w.cache().GetMetadataCachePreferredFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(preferred.ok());
+  EXPECT_EQ(w.sentTags.size(), 1u);
+
+  w.answer = confirmed("t1", "1.1");
+  auto updated = w.cache().GetMetadataFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(updated.ok());
+  EXPECT_EQ(updated->ServerVersion, "1.1");
+  EXPECT_EQ(w.writes, 1);
+  EXPECT_EQ(w.file, storedForm("t1", "1.1"));
+
+  // A new catalogue from the server is handed out and stored whole.
+  w.answer = delivered(kBody, "t2", "1.1");
+  auto fresh = w.cache().GetMetadataFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ(fresh->ETag, "t2");
+  EXPECT_EQ(fresh->FindCommand("list", "accounts/subaccount").definition->Help.Summary, "List");
+  EXPECT_EQ(w.file, storedForm("t2", "1.1"));
 }
 
 TEST(MetadataCacheTest, NewTagBringsTheNewDocument) {

@@ -1,21 +1,17 @@
 #include "command/cache/index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 
 #include "command/load.h"
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "support/json/json.h"
 
 namespace zorv::command::cache {
 namespace {
 
-constexpr std::string_view kHeader = "zorv commands index 2\n";
+constexpr std::string_view kHeader = "zorv commands index 3\n";
 constexpr std::string_view kFooter = "end\n";
 // An index is a small fraction of its catalogue; anything larger is not one.
 constexpr size_t kMaxIndexSize = 64u << 20;
@@ -75,9 +71,16 @@ class Reader {
     return true;
   }
   bool text(std::string& s) {
+    std::string_view v;
+    if (!view(v)) return false;
+    s.assign(v);
+    return true;
+  }
+  // A text without copying it: `v` points into the input.
+  bool view(std::string_view& v) {
     size_t size = 0;
     if (!count(size)) return false;
-    s.assign(in_.substr(0, size));
+    v = in_.substr(0, size);
     in_.remove_prefix(size);
     return true;
   }
@@ -140,41 +143,56 @@ bool readObjectType(Reader& r, const PaddedText& file, std::map<std::string, Obj
   return true;
 }
 
-bool readGroup(Reader& r, const PaddedText& file, std::map<std::string, Group>& groups) {
-  std::string name;
-  Group group;
+// A group's record: its summary, aliases and object types. In the index it
+// follows the group's name as one text, so that a look-up can step over the
+// groups it does not need without reading them.
+bool readGroupRecord(std::string_view record, const PaddedText& file, Group& group) {
+  Reader r(record);
   size_t types = 0;
-  if (!r.text(name) || !r.text(group.Summary) || !r.texts(group.Aliases) || !r.count(types)) {
-    return false;
-  }
+  if (!r.text(group.Summary) || !r.texts(group.Aliases) || !r.count(types)) return false;
   for (size_t i = 0; i < types; ++i) {
     if (!readObjectType(r, file, group.ObjectTypes)) return false;
   }
-  groups[std::move(name)] = std::move(group);
-  return true;
+  return r.atEnd();
+}
+
+// Whether a group record lists `word` among the group's aliases.
+bool recordHasAlias(std::string_view record, std::string_view word) {
+  Reader r(record);
+  std::string_view summary, alias;
+  size_t aliases = 0;
+  if (!r.view(summary) || !r.count(aliases)) return false;
+  for (size_t i = 0; i < aliases; ++i) {
+    if (!r.view(alias)) return false;
+    if (alias == word) return true;
+  }
+  return false;
+}
+
+// The index's start up to the groups: the stamp, which must be `stamp`, and
+// the entity tag and server version, which must be those at the start of
+// `file`. `r` is left at the first group.
+bool readIndexStart(Reader& r, const PaddedText& file, const FileStamp& stamp, Metadata& metadata,
+                    size_t& groups) {
+  std::int64_t size = 0, modified = 0, inode = 0;
+  if (!r.literal(kHeader) || !r.number(size) || !r.number(modified) || !r.number(inode)) {
+    return false;
+  }
+  const FileStamp found{static_cast<std::uint64_t>(size), modified,
+                        static_cast<std::uint64_t>(inode)};
+  if (!(found == stamp)) return false;
+  if (!r.text(metadata.ETag) || !r.text(metadata.ServerVersion) || !r.count(groups)) {
+    return false;
+  }
+  return file.Text().starts_with(writtenFormStart(metadata.ETag, metadata.ServerVersion));
 }
 
 // The index file's content; nothing when it is missing, no regular file or
 // too large to be an index.
 std::optional<std::string> readIndexFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> content;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<size_t>(st.st_size) <= kMaxIndexSize) {
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done == text.size()) content = std::move(text);
-  }
-  ::close(fd);
-  return content;
+  std::string text;
+  if (!platform::ReadSmallRegularFile(path, kMaxIndexSize, text)) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -191,15 +209,17 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
   w.text(metadata.ETag);
   w.text(metadata.ServerVersion);
   w.number(static_cast<std::int64_t>(metadata.Groups.size()));
+  std::string record;
   for (const auto& [groupName, group] : metadata.Groups) {
-    w.text(groupName);
-    w.text(group.Summary);
-    w.texts(group.Aliases);
-    w.number(static_cast<std::int64_t>(group.ObjectTypes.size()));
+    record.clear();
+    Writer g(record);
+    g.text(group.Summary);
+    g.texts(group.Aliases);
+    g.number(static_cast<std::int64_t>(group.ObjectTypes.size()));
     for (const auto& [typeName, type] : group.ObjectTypes) {
-      w.text(typeName);
-      w.texts(type.Aliases);
-      w.number(static_cast<std::int64_t>(type.Commands.size()));
+      g.text(typeName);
+      g.texts(type.Aliases);
+      g.number(static_cast<std::int64_t>(type.Commands.size()));
       for (const auto& [action, command] : type.Commands) {
         std::int64_t offset = 0, length = 0;
         if (const auto definition = command.DocumentText()) {
@@ -210,16 +230,18 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
           offset = definition->data() - text.data();
           length = static_cast<std::int64_t>(definition->size());
         }
-        w.text(action);
-        w.number(offset);
-        w.number(length);
-        w.number(command.Index());
-        w.number(static_cast<std::int64_t>((command.Hidden() ? kHidden : 0) |
+        g.text(action);
+        g.number(offset);
+        g.number(length);
+        g.number(command.Index());
+        g.number(static_cast<std::int64_t>((command.Hidden() ? kHidden : 0) |
                                            (command.Experimental() ? kExperimental : 0)));
-        w.text(command.Summary());
-        w.text(command.CompatibilityMode());
+        g.text(command.Summary());
+        g.text(command.CompatibilityMode());
       }
     }
+    w.text(groupName);
+    w.text(record);
   }
   out.append(kFooter);
   return out;
@@ -228,36 +250,64 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
 std::optional<Metadata> DecodeIndex(std::string_view index, const PaddedText& file,
                                     const FileStamp& stamp) {
   Reader r(index);
-  std::int64_t size = 0, modified = 0, inode = 0;
-  if (!r.literal(kHeader) || !r.number(size) || !r.number(modified) || !r.number(inode)) {
-    return std::nullopt;
-  }
-  const FileStamp found{static_cast<std::uint64_t>(size), modified,
-                        static_cast<std::uint64_t>(inode)};
-  if (!(found == stamp)) return std::nullopt;
   Metadata metadata;
   size_t groups = 0;
-  if (!r.text(metadata.ETag) || !r.text(metadata.ServerVersion) || !r.count(groups)) {
-    return std::nullopt;
-  }
-  if (!file.Text().starts_with(writtenFormStart(metadata.ETag, metadata.ServerVersion))) {
-    return std::nullopt;
-  }
+  if (!readIndexStart(r, file, stamp, metadata, groups)) return std::nullopt;
   for (size_t i = 0; i < groups; ++i) {
-    if (!readGroup(r, file, metadata.Groups)) return std::nullopt;
+    std::string name;
+    std::string_view record;
+    if (!r.text(name) || !r.view(record)) return std::nullopt;
+    if (!readGroupRecord(record, file, metadata.Groups[std::move(name)])) return std::nullopt;
   }
   if (!r.literal(kFooter) || !r.atEnd()) return std::nullopt;
   return metadata;
 }
 
-usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files) {
+std::optional<Metadata> DecodeIndexGroup(std::string_view index, const PaddedText& file,
+                                         const FileStamp& stamp, std::string_view groupWord) {
+  Reader r(index);
+  Metadata metadata;
+  size_t groups = 0;
+  if (!readIndexStart(r, file, stamp, metadata, groups)) return std::nullopt;
+  // The group of that name, else the first (the groups are in name order)
+  // that has the word as an alias: the one Metadata::FindCommand takes.
+  std::string_view named, byAlias, namedRecord, aliasRecord;
+  bool foundName = false, foundAlias = false;
+  for (size_t i = 0; i < groups; ++i) {
+    std::string_view name, record;
+    if (!r.view(name) || !r.view(record)) return std::nullopt;
+    if (foundName) continue;
+    if (name == groupWord) {
+      named = name, namedRecord = record, foundName = true;
+    } else if (!foundAlias && recordHasAlias(record, groupWord)) {
+      byAlias = name, aliasRecord = record, foundAlias = true;
+    }
+  }
+  if (!r.literal(kFooter) || !r.atEnd()) return std::nullopt;
+  if (foundName || foundAlias) {
+    const std::string_view name = foundName ? named : byAlias;
+    if (!readGroupRecord(foundName ? namedRecord : aliasRecord, file,
+                         metadata.Groups[std::string(name)])) {
+      return std::nullopt;
+    }
+  }
+  return metadata;
+}
+
+namespace {
+
+// The cached catalogue through its index, decoded by `decode`; without a
+// matching index the whole file, loaded, with the index written for the
+// next run.
+template <typename Decode>
+usererr::Result<Metadata> loadIndexed(const IndexFiles& files, const Decode& decode) {
   PaddedText lazy;
   FileStamp stamp;
   if (const std::error_code ec = MapFile(files.cachePath, lazy, stamp, false)) {
     return file::newReadFileError(file::kDescriptionCommandsCache, files.cachePath, ec);
   }
   if (const std::optional<std::string> index = readIndexFile(files.indexPath)) {
-    if (std::optional<Metadata> metadata = DecodeIndex(*index, lazy, stamp)) {
+    if (std::optional<Metadata> metadata = decode(*index, lazy, stamp)) {
       return std::move(*metadata);
     }
   }
@@ -273,6 +323,35 @@ usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files) {
     files.writeIndex(*index);
   }
   return loaded;
+}
+
+}  // namespace
+
+usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files) {
+  return loadIndexed(files, [](std::string_view index, const PaddedText& file,
+                               const FileStamp& stamp) { return DecodeIndex(index, file, stamp); });
+}
+
+void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text) {
+  platform::FileInfo info;
+  if (platform::GetFileInfo(files.cachePath, info) || info.kind != platform::FileKind::Regular ||
+      info.size != text.Text().size()) {
+    return;
+  }
+  const FileStamp stamp{info.size, info.modifiedNs, info.id};
+  usererr::Result<Metadata> loaded = LoadMetadata(text);
+  if (!loaded.ok()) return;
+  if (const std::optional<std::string> index = EncodeIndex(*loaded, text, stamp)) {
+    files.writeIndex(*index);
+  }
+}
+
+usererr::Result<Metadata> LoadIndexedCatalogueGroup(const IndexFiles& files,
+                                                    std::string_view groupWord) {
+  return loadIndexed(
+      files, [groupWord](std::string_view index, const PaddedText& file, const FileStamp& stamp) {
+        return DecodeIndexGroup(index, file, stamp, groupWord);
+      });
 }
 
 }  // namespace zorv::command::cache

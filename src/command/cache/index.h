@@ -34,6 +34,15 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
 std::optional<Metadata> DecodeIndex(std::string_view index, const PaddedText& file,
                                     const FileStamp& stamp);
 
+// DecodeIndex narrowed to one group: the catalogue with only the group that
+// `groupWord` names, by its name or else as the first group (in name order)
+// with that alias, so that Metadata::FindCommand of a qualified type whose
+// group part is `groupWord` finds in it what it finds in the whole catalogue;
+// no group when none matches. The other groups are stepped over without
+// being read, so a look-up costs the same whatever the catalogue's size.
+std::optional<Metadata> DecodeIndexGroup(std::string_view index, const PaddedText& file,
+                                         const FileStamp& stamp, std::string_view groupWord);
+
 // Where the index of a cache file lives and how it is written.
 struct IndexFiles {
   std::string cachePath;  // the commands cache file
@@ -47,5 +56,14 @@ struct IndexFiles {
 // is loaded and the index written for the next run. The file error of the
 // cache file, or the decoding error of a damaged one.
 usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files);
+// Writes the index of the cache file that was just written with `text`, its
+// whole content, from the text instead of reading the file back. Nothing is
+// written when the file is no longer the one written (another size): the
+// next run builds the index then.
+void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text);
+// The same narrowed to the group of DecodeIndexGroup. Without a matching
+// index, the whole catalogue (loaded as above).
+usererr::Result<Metadata> LoadIndexedCatalogueGroup(const IndexFiles& files,
+                                                    std::string_view groupWord);
 
 }  // namespace zorv::command::cache

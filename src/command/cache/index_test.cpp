@@ -98,6 +98,53 @@ TEST(CommandsIndex, DescribesTheCatalogueAndFindsEachDefinitionInTheFile) {
             "compatible");
 }
 
+// A look-up narrowed to one group finds what the whole catalogue finds:
+// a group's own name before another group's alias, the first group in name
+// order among those with the alias, the object type by name or alias.
+TEST(CommandsIndex, OneGroupFindsWhatTheWholeCatalogueFinds) {
+  constexpr const char* kGroups = R"({"groups": {
+    "alpha": {"aliases": ["x", "beta"], "objectTypes": {
+      "one": {"aliases": ["o"], "actions": {"list": {"index": 1}}}}},
+    "beta": {"aliases": ["x"], "objectTypes": {
+      "two": {"aliases": ["t"], "actions": {"list": {"index": 2}}}}},
+    "gamma": {"aliases": ["y"], "objectTypes": {
+      "three": {"actions": {"get": {"index": 3}}}}}}})";
+  auto decoded = DecodeMetadata(kGroups);
+  ASSERT_TRUE(decoded.ok());
+  const Indexed i = indexed(*EncodeMetadata(*decoded));
+  const std::optional<Metadata> whole = DecodeIndex(i.index, i.file, kStamp);
+  ASSERT_TRUE(whole.has_value());
+  struct Case {
+    const char* action;
+    const char* type;
+    const char* found;  // the canonical type, or nothing
+  };
+  for (const Case& c : {Case{"list", "alpha/one", "alpha/one"}, Case{"list", "x/o", "alpha/one"},
+                        Case{"list", "beta/two", "beta/two"}, Case{"list", "beta/t", "beta/two"},
+                        Case{"list", "x/two", nullptr}, Case{"get", "y/three", "gamma/three"},
+                        Case{"get", "gamma", nullptr}, Case{"list", "delta/one", nullptr},
+                        Case{"list", "", nullptr}}) {
+    const std::string group = SplitQualifiedType(c.type).first;
+    const std::optional<Metadata> narrowed = DecodeIndexGroup(i.index, i.file, kStamp, group);
+    ASSERT_TRUE(narrowed.has_value()) << c.type;
+    EXPECT_EQ(narrowed->ETag, whole->ETag);
+    EXPECT_LE(narrowed->Groups.size(), 1u) << c.type;
+    const CommandLookup expected = whole->FindCommand(c.action, c.type);
+    const CommandLookup actual = narrowed->FindCommand(c.action, c.type);
+    EXPECT_EQ(actual.found, c.found != nullptr) << c.type;
+    EXPECT_EQ(actual.found, expected.found) << c.type;
+    EXPECT_EQ(actual.qualifiedType, expected.qualifiedType) << c.type;
+    if (actual.found) {
+      EXPECT_EQ(actual.qualifiedType, c.found);
+      EXPECT_EQ(actual.definition->Index, expected.definition->Index) << c.type;
+    }
+  }
+  // A damaged index narrows to nothing either.
+  for (size_t n = 0; n < i.index.size(); ++n) {
+    EXPECT_FALSE(DecodeIndexGroup(i.index.substr(0, n), i.file, kStamp, "beta").has_value()) << n;
+  }
+}
+
 TEST(CommandsIndex, BelongsToOneVersionOfTheFileOnly) {
   const Indexed i = indexed(storedText());
   for (const FileStamp& other : {FileStamp{1235, kStamp.modifiedNs, kStamp.inode},
@@ -180,6 +227,24 @@ TEST_F(IndexedCatalogue, IsBuiltOnceAndRebuiltWhenTheFileChanges) {
   EXPECT_EQ(indexWrites_, 3);
   EXPECT_TRUE(LoadIndexedCatalogue(files()).ok());
   EXPECT_EQ(indexWrites_, 3);
+}
+
+// The index made from the text just written serves the next run as one
+// made from the file; a file that changed meanwhile gets none.
+TEST_F(IndexedCatalogue, IsMadeFromTheWrittenTextWithoutReadingTheFile) {
+  const std::string text = storedText();
+  WriteFile(files().cachePath, text);
+  IndexWrittenCatalogue(files(), PaddedText(text));
+  EXPECT_EQ(indexWrites_, 1);
+  auto read = LoadIndexedCatalogue(files());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(indexWrites_, 1);
+  const Indexed fromFile = indexed(text);
+  expectSameCatalogue(*read, fromFile.loaded);
+
+  WriteFile(files().cachePath, storedText("W/\"another\""));
+  IndexWrittenCatalogue(files(), PaddedText(text));
+  EXPECT_EQ(indexWrites_, 1);
 }
 
 TEST_F(IndexedCatalogue, ErrorsOfTheCacheFileAreItsOwn) {

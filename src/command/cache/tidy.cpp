@@ -1,17 +1,12 @@
 #include "command/cache/tidy.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <functional>
 #include <limits>
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 
@@ -21,47 +16,26 @@ namespace {
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kNanosPerSecond = 1000000000;
 
-std::string failure(const std::string& path, int error) {
-  return path + ": " + std::error_code(error, std::generic_category()).message();
-}
-
-// The names in a folder, sorted.
-bool listFolder(const std::string& path, std::vector<std::string>& names, int& error) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) {
-    error = errno;
-    return false;
-  }
-  names.clear();
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  error = errno;
-  ::closedir(dir);
-  if (error != 0) return false;
-  std::sort(names.begin(), names.end());
-  return true;
+std::string failure(const std::string& path, const std::error_code& error) {
+  return path + ": " + error.message();
 }
 
 // Visits path and, for a folder the visitor wants to enter, its content.
 // The visitor gets the path and its status and answers whether to descend.
 // A folder that cannot be read ends the walk (false).
-using Visitor = std::function<bool(const std::string&, const struct stat&)>;
+using Visitor = std::function<bool(const std::string&, const platform::FileInfo&)>;
 
 // The root is taken as what it points to, so a cache root that is a link to
 // a folder is walked and kept.
 bool walk(const std::string& path, const Visitor& visit, bool isRoot = true) {
-  struct stat st {};
-  if ((isRoot ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-    logger::Logf(localize::LogCleanupError, failure(path, errno));
+  platform::FileInfo info;
+  if (std::error_code error = platform::GetFileInfo(path, info, isRoot)) {
+    logger::Logf(localize::LogCleanupError, failure(path, error));
     return false;
   }
-  if (!visit(path, st) || !S_ISDIR(st.st_mode)) return true;
+  if (!visit(path, info) || info.kind != platform::FileKind::Directory) return true;
   std::vector<std::string> names;
-  int error = 0;
-  if (!listFolder(path, names, error)) {
+  if (std::error_code error = platform::ListDirectory(path, names)) {
     logger::Logf(localize::LogCleanupError, failure(path, error));
     return false;
   }
@@ -71,16 +45,9 @@ bool walk(const std::string& path, const Visitor& visit, bool isRoot = true) {
   return true;
 }
 
-int64_t nowNanos() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t{now.tv_sec} * kNanosPerSecond + now.tv_nsec;
-}
-
 bool isEmptyFolder(const std::string& path) {
   std::vector<std::string> names;
-  int error = 0;
-  return listFolder(path, names, error) && names.empty();
+  return !platform::ListDirectory(path, names) && names.empty();
 }
 
 }  // namespace
@@ -111,23 +78,22 @@ int64_t MaxCacheFileAgeSeconds(std::optional<std::string_view> hours) {
 
 void TidyCache(const std::string& root, int64_t maxAgeSeconds) {
   if (maxAgeSeconds < 0) return;
-  const int64_t now = nowNanos();
-  walk(root, [&](const std::string& path, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return true;
+  const int64_t now = platform::NowNs();
+  walk(root, [&](const std::string& path, const platform::FileInfo& info) {
+    if (info.kind == platform::FileKind::Directory) return true;
     if (path == root) return false;
-    const int64_t modified = int64_t{st.st_mtim.tv_sec} * kNanosPerSecond + st.st_mtim.tv_nsec;
-    const int64_t ageNanos = now - modified;
+    const int64_t ageNanos = now - info.modifiedNs;
     // Whole seconds, rounded down (also for times in the future).
     int64_t ageSeconds = ageNanos / kNanosPerSecond;
     if (ageNanos < 0 && ageNanos % kNanosPerSecond != 0) --ageSeconds;
-    if (ageSeconds > maxAgeSeconds) ::unlink(path.c_str());
+    if (ageSeconds > maxAgeSeconds) platform::RemoveFile(path);
     return false;
   });
-  walk(root, [&](const std::string& path, const struct stat& st) {
-    if (!S_ISDIR(st.st_mode)) return false;
+  walk(root, [&](const std::string& path, const platform::FileInfo& info) {
+    if (info.kind != platform::FileKind::Directory) return false;
     if (path == root || !isEmptyFolder(path)) return true;
     // Removed folders are not entered.
-    ::rmdir(path.c_str());
+    platform::RemoveEmptyFolder(path);
     return false;
   });
 }

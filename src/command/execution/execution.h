@@ -12,11 +12,11 @@
 #include "command/execution/call_context.h"
 #include "command/execution/context.h"
 #include "command/execution/parameter_value.h"
-#include "command/lexer/lexer.h"
 #include "command/metadata.h"
-#include "interactive/input/input.h"
 #include "storage/configuration/configuration.h"
+#include "support/lexer/lexer.h"
 #include "support/usererr/usererr.h"
+#include "terminal/input/input.h"
 
 namespace zorv::command {
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handle.h"
+#include "platform/process.h"
 #include "support/localize/localize.h"
 
 namespace zorv::format::jsonutil {
@@ -23,6 +26,18 @@ namespace {
 EngineBudget& budget() {
   static EngineBudget b;
   return b;
+}
+
+// The rendering's budget in force: what is left of it.
+struct RenderingTime {
+  bool active = false;
+  int seconds = 0;                    // the whole budget, for the message
+  std::chrono::milliseconds left{0};  // counted down by each evaluation
+};
+
+RenderingTime& renderingTime() {
+  static RenderingTime t;
+  return t;
 }
 
 // Exit status of a child whose engine ran out of memory.
@@ -139,16 +154,6 @@ std::string errorText(jv message) {
 
 extern "C" void childOutOfMemory(void*) { ::_exit(kNoMemoryExit); }
 
-size_t addressSpaceBytes() {
-  FILE* f = std::fopen("/proc/self/statm", "re");
-  unsigned long pages = 0;
-  if (f != nullptr) {
-    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 [[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd,
                            const EngineBudget& b, size_t addressSpace) {
   // The results go out on descriptor 3; the engine's "stderr" and "input"
@@ -164,7 +169,7 @@ size_t addressSpaceBytes() {
     ::dup2(devNull, 1);
     ::dup2(devNull, 2);
   }
-  ::close_range(4, ~0U, 0);
+  platform::CloseDescriptorsFrom(4);
   for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE}) {
     ::signal(sig, SIG_DFL);
   }
@@ -173,9 +178,13 @@ size_t addressSpaceBytes() {
   const auto cpu = static_cast<rlim_t>(b.cpuSeconds);
   const rlimit cpuLimit{cpu, cpu + 1};
   ::setrlimit(RLIMIT_CPU, &cpuLimit);
-  const auto memory = static_cast<rlim_t>(addressSpace + b.memoryMiB * 1024 * 1024);
-  const rlimit memoryLimit{memory, memory};
-  ::setrlimit(RLIMIT_AS, &memoryLimit);
+  // Where the system does not tell the size of the address space, the
+  // memory budget cannot be set above it and is left to the time budget.
+  if (addressSpace > 0) {
+    const auto memory = static_cast<rlim_t>(addressSpace + b.memoryMiB * 1024 * 1024);
+    const rlimit memoryLimit{memory, memory};
+    ::setrlimit(RLIMIT_AS, &memoryLimit);
+  }
   jv_nomem_handler(childOutOfMemory, nullptr);
   jq_set_nomem_handler(jq, childOutOfMemory, nullptr);
 
@@ -366,6 +375,19 @@ EngineBudget SetEngineBudget(const EngineBudget& b) {
   return previous;
 }
 
+RenderingBudget::RenderingBudget() {
+  RenderingTime& t = renderingTime();
+  if (t.active) return;
+  owner_ = true;
+  t.active = true;
+  t.seconds = budget().renderingSeconds;
+  t.left = std::chrono::seconds(t.seconds);
+}
+
+RenderingBudget::~RenderingBudget() {
+  if (owner_) renderingTime() = RenderingTime{};
+}
+
 void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                  std::vector<QueryResult>& out) {
   const EngineBudget b = budget();
@@ -373,31 +395,52 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
     runInProcess(jq, input, maxResults, out);
     return;
   }
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
+  using Clock = std::chrono::steady_clock;
+  RenderingTime& rendering = renderingTime();
+  if (rendering.active && rendering.left <= std::chrono::milliseconds(0)) {
     out.push_back(QueryResult::Error(
-        localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(errno))));
+        localize::Sprintf(localize::JsonutilEngineRenderingBudget, rendering.seconds)));
     return;
   }
-  const size_t addressSpace = addressSpaceBytes();
+  // This evaluation's time: its own limit, or what is left of the
+  // rendering's when that is less.
+  std::chrono::milliseconds wall = std::chrono::seconds(b.wallSeconds);
+  int cpuSeconds = b.cpuSeconds;
+  const bool cutByRendering = rendering.active && rendering.left < wall;
+  if (cutByRendering) {
+    wall = rendering.left;
+    // Whole seconds, rounded up: the wall time ends it first.
+    cpuSeconds =
+        std::min(cpuSeconds, static_cast<int>((rendering.left + std::chrono::milliseconds(999)) /
+                                              std::chrono::seconds(1)));
+  }
+  const auto started = Clock::now();
+  int fds[2];
+  if (std::error_code ec = platform::MakePipe(fds)) {
+    out.push_back(
+        QueryResult::Error(localize::Sprintf(localize::JsonutilEngineNotStarted, ec.message())));
+    return;
+  }
+  platform::UniqueFd readEnd(fds[0]);
+  platform::UniqueFd writeEnd(fds[1]);
+  const size_t addressSpace = platform::AddressSpaceBytes();
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int err = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
     out.push_back(QueryResult::Error(
         localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(err))));
     return;
   }
   if (pid == 0) {
-    ::close(fds[0]);
-    runChild(jq, input, maxResults, fds[1], b, addressSpace);
+    readEnd.Reset();
+    EngineBudget childBudget = b;
+    childBudget.cpuSeconds = cpuSeconds;
+    runChild(jq, input, maxResults, writeEnd.Release(), childBudget, addressSpace);
   }
-  ::close(fds[1]);
+  writeEnd.Reset();
 
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(b.wallSeconds);
+  const auto deadline = started + wall;
   const size_t maxOutput = b.outputMiB * 1024 * 1024;
   std::string data;
   bool timedOut = false;
@@ -410,14 +453,14 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
       timedOut = true;
       break;
     }
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{readEnd.Get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       timedOut = true;
       break;
     }
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    const ssize_t n = ::read(readEnd.Get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     data.append(buf, static_cast<size_t>(n));
@@ -426,15 +469,22 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
       break;
     }
   }
-  ::close(fds[0]);
+  readEnd.Reset();
   if (timedOut || tooMuch) ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (rendering.active) {
+    rendering.left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  }
 
   const bool complete = decodeResults(data, out);
   std::string failure;
-  if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+  const bool outOfCPU = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;
+  // Which limit ended it: the rendering's when it had cut this one's.
+  if (cutByRendering && (timedOut || (outOfCPU && cpuSeconds < b.cpuSeconds))) {
+    failure = localize::Sprintf(localize::JsonutilEngineRenderingBudget, rendering.seconds);
+  } else if (timedOut || outOfCPU) {
     failure = localize::Sprintf(localize::JsonutilEngineTimeBudget,
                                 timedOut ? b.wallSeconds : b.cpuSeconds);
   } else if (tooMuch) {

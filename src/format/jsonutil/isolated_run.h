@@ -20,6 +20,10 @@ struct EngineBudget {
   int wallSeconds = 15;  // from start to the last result
   size_t memoryMiB = 1024;
   size_t outputMiB = 64;  // encoded results
+  // All evaluations of one rendering together, from start to the last
+  // result (see RenderingBudget): many queries that each stay within their
+  // own limits cannot add up to hours.
+  int renderingSeconds = 15;
   // Off only where the queries are known to be harmless (tests comparing
   // many results with the engine's): the engine then runs in this process.
   bool isolated = true;
@@ -28,9 +32,26 @@ struct EngineBudget {
 // Replaces the budget (tests use small ones); returns the previous one.
 EngineBudget SetEngineBudget(const EngineBudget& budget);
 
+// The time that all evaluations of one rendering may take together,
+// renderingSeconds of the budget, counted while the engine runs. While one is
+// in force, each evaluation is held to what is left of it as well as to its
+// own limits; once it is spent, no further evaluation starts and each gives
+// an error that says so instead. A budget made while another is in force
+// leaves the outer one in force.
+class RenderingBudget {
+ public:
+  RenderingBudget();
+  ~RenderingBudget();
+  RenderingBudget(const RenderingBudget&) = delete;
+  RenderingBudget& operator=(const RenderingBudget&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 // Runs the compiled program `jq` on `input` in a child process held to the
-// budget and appends its results, errors of the engine included, at most
-// `maxResults` (0: all). When the child goes over the budget, crashes or
+// budget (and to the rendering's, when one is in force) and appends its results, errors of the
+// engine included, at most `maxResults` (0: all). When the child goes over the budget, crashes or
 // cannot be started, the results it gave before are followed by an error
 // that says so. The engine state in this process is left untouched.
 void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,

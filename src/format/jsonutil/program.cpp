@@ -78,6 +78,12 @@ extern "C" void onEngineOutOfMemory(void*) {
 }
 
 extern "C" void discardMessage(void*, jv message) { jv_free(message); }
+// Keeps the engine's compile messages (texts) in the vector `data` points to.
+extern "C" void collectMessage(void* data, jv message) {
+  auto* messages = static_cast<std::vector<std::string>*>(data);
+  if (jv_get_kind(message) == JV_KIND_STRING) messages->emplace_back(StringBytes(message));
+  jv_free(message);
+}
 extern "C" jv noInput(jq_state*, void*) { return jv_invalid(); }
 
 // libjq reports failed internal checks with abort() and failed allocations
@@ -134,14 +140,19 @@ class HomeHidden {
   std::optional<std::string> home_;
 };
 
-// Compiles with the guard; nullptr when the text does not compile.
-jq_state* compileGuarded(const std::string& text) {
+// Compiles with the guard; nullptr when the text does not compile. The
+// engine's messages go to `messages` when given.
+jq_state* compileGuarded(const std::string& text, std::vector<std::string>* messages = nullptr) {
   jq_state* jq = jq_init();
   if (jq == nullptr) return nullptr;
   // Every callback the engine has: compile errors, "debug" (which the
   // engine calls without checking that it is set) and "input" (nothing to
   // read but the response).
-  jq_set_error_cb(jq, discardMessage, nullptr);
+  if (messages != nullptr) {
+    jq_set_error_cb(jq, collectMessage, messages);
+  } else {
+    jq_set_error_cb(jq, discardMessage, nullptr);
+  }
   jq_set_debug_cb(jq, discardMessage, nullptr);
   jq_set_input_cb(jq, noInput, nullptr);
   const HomeHidden homeHidden;
@@ -212,5 +223,17 @@ void Program::Run(int branch, const Value& input, size_t maxResults,
 }
 
 size_t CompiledProgramCount() { return cache().compiled; }
+
+std::string CompileMessages(const std::string& query) {
+  std::vector<std::string> messages;
+  jq_state* jq = compileGuarded(query, &messages);
+  if (jq != nullptr) jq_teardown(&jq);
+  std::string text;
+  for (const std::string& m : messages) {
+    if (!text.empty()) text += "\n";
+    text += m;
+  }
+  return text;
+}
 
 }  // namespace zorv::format::jsonutil

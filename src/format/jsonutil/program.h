@@ -48,6 +48,11 @@ std::string ProgramText(std::span<const std::string* const> queries);
 // The text of a program for one query alone (any branch runs it).
 std::string SingleProgramText(const std::string& query);
 
+// The engine's messages for a query that does not compile, compiled on its
+// own so that their line numbers are the query's (lines joined by line
+// feeds); empty when it compiles alone. Nothing is run.
+std::string CompileMessages(const std::string& query);
+
 // Cache misses so far.
 size_t CompiledProgramCount();
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "interactive/input/console.h"
-#include "interactive/input/terminal_state.h"
 #include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
 #include "support/terminal/sanitize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/terminal_state.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/style/terminal.h"
@@ -106,14 +106,21 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
     line.Erase();
   }
 
+  // In JSON a successful wait answers with the last status as its output, so
+  // that whatever reads the run's answer (the "--jq" filter) reads that one.
+  std::string answer;
   if (!outcome.lastResponse.Body.empty()) {
-    if (!jsonRequested) printer::Fprintln(printer::Stdout(), "");
-    printer::Fprintln(
-        printer::Stdout(),
-        RenderWaitResponse(jsonRequested, outcome.lastResponse.Body, outcome.formatter.get()));
+    std::string rendered =
+        RenderWaitResponse(jsonRequested, outcome.lastResponse.Body, outcome.formatter.get());
+    if (jsonRequested && !outcome.error) {
+      answer = std::move(rendered);
+    } else {
+      if (!jsonRequested) printer::Fprintln(printer::Stdout(), "");
+      printer::Fprintln(printer::Stdout(), rendered);
+    }
   }
   if (outcome.error) return result::Error(*outcome.error).Build();
-  return result::Ok("")
+  return result::Ok(std::move(answer))
       .WithErrorText(call.compatibilityMessage)
       .WithServerMessage(call.firstResponse->ServerMessage.value)
       .Build();

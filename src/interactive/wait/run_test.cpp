@@ -124,7 +124,10 @@ TEST_F(WaitStepTest, WithJsonAskedForOnlyTheAnswerIsPrintedAsJson) {
   const result::RunResult r = run("json");
   EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(out_.str(), "{\n  \"state\": \"DONE\"\n}\n");
+  // The last status is the run's answer, printed with it (one line feed
+  // added), so that a filter of the output reads it.
+  EXPECT_EQ(r.OutputText(), "{\n  \"state\": \"DONE\"\n}");
+  EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(options::RunOptions.Format, "json");
 }
 

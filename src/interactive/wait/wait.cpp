@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "command/execution/conditions.h"
-#include "command/lexer/lexer.h"
 #include "format/jsonutil/jsonutil.h"
 #include "interactive/wait/status_line.h"
+#include "support/lexer/lexer.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/terminal/sanitize.h"

@@ -1,18 +1,11 @@
 #include "protocol/osspecifics/browser.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
-extern char** environ;
+#include "platform/process.h"
+#include "platform/system.h"
 
 namespace zorv::osspecifics {
 namespace {
@@ -20,20 +13,6 @@ namespace {
 UserAgentOpener& currentOpener() {
   static UserAgentOpener opener;
   return opener;
-}
-
-// Browsers started by this process; reaped once they have ended.
-std::vector<pid_t>& startedChildren() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
-
-void reapEndedChildren() {
-  auto& pids = startedChildren();
-  std::erase_if(pids, [](pid_t pid) {
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG) != 0;
-  });
 }
 
 std::vector<std::string> splitWords(const std::string& text) {
@@ -75,7 +54,9 @@ std::string substitute(const std::string& word, const std::string& url, bool& us
 
 usererr::MaybeError openWithSystemBrowser(const std::string& url) {
   std::string lastError;
-  for (const auto& argv : browserCommands(url, std::getenv("BROWSER"))) {
+  // Windows opens addresses through the system's handler only.
+  const char* variable = platform::OSName() == "windows" ? nullptr : std::getenv("BROWSER");
+  for (const auto& argv : browserCommands(url, variable)) {
     auto started = startDetached(argv);
     if (started) return std::nullopt;
     lastError = started.error().Message();
@@ -104,44 +85,16 @@ std::vector<std::vector<std::string>> browserCommands(const std::string& url,
       start = end + 1;
     }
   }
-  commands.push_back({"xdg-open", url});
+  commands.push_back(platform::SystemBrowserCommand(url));
   return commands;
 }
 
-usererr::Result<pid_t> startDetached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return usererr::Error::Technical(std::strerror(EINVAL));
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+usererr::Result<platform::ProcessId> startDetached(const std::vector<std::string>& argv) {
+  platform::ProcessId id = 0;
+  if (std::error_code ec = platform::StartDetached(argv, id)) {
+    return usererr::Error::Technical(argv.empty() ? ec.message() : argv[0] + ": " + ec.message());
   }
-  // Nothing else of this process reaches the browser: not the connection to
-  // the server, nor a descriptor a library opened without close-on-exec.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // The browser gets the default action for SIGPIPE back: this process
-  // ignores it so that a closed output stream cannot end it.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    return usererr::Error::Technical(argv[0] + ": " + std::strerror(rc));
-  }
-  startedChildren().push_back(pid);
-  return pid;
+  return id;
 }
 
 usererr::MaybeError OpenInUserAgent(const std::string& url) {
@@ -153,7 +106,7 @@ void SetOpenInUserAgent(UserAgentOpener opener) { currentOpener() = std::move(op
 
 void GiveBrowserTimeToOpen() {
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  reapEndedChildren();
+  platform::ReapEndedChildren();
 }
 
 }  // namespace zorv::osspecifics

@@ -69,7 +69,7 @@ TEST_F(BrowserScript, AddressReachesTheProgramVerbatimWithoutAShell) {
   auto pid = startDetached({script_, url});
   ASSERT_TRUE(pid) << pid.error().Message();
   int status = 0;
-  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+  ASSERT_EQ(::waitpid(static_cast<pid_t>(*pid), &status, 0), *pid);
   EXPECT_EQ(recordedArgs(), url + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
@@ -88,7 +88,7 @@ TEST_F(BrowserScript, TheBrowserInheritsNoDescriptorAboveTheStandardStreams) {
   ::close(high);
   ASSERT_TRUE(pid) << pid.error().Message();
   int status = 0;
-  ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+  ASSERT_EQ(::waitpid(static_cast<pid_t>(*pid), &status, 0), *pid);
   std::ifstream in(list);
   std::vector<int> fds;
   for (int fd = 0; in >> fd;) fds.push_back(fd);

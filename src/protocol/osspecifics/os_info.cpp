@@ -2,40 +2,14 @@
 
 #include <fstream>
 
+#include "platform/system.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 
 namespace zorv::osspecifics {
 
-#if defined(_WIN32)
-const std::string_view OSIdentifier = "windows";
-#elif defined(__APPLE__)
-const std::string_view OSIdentifier = "darwin";
-#elif defined(__linux__)
-const std::string_view OSIdentifier = "linux";
-#elif defined(__FreeBSD__)
-const std::string_view OSIdentifier = "freebsd";
-#else
-const std::string_view OSIdentifier = "unknown";
-#endif
-
-#if defined(__x86_64__)
-const std::string_view OSArch = "amd64";
-#elif defined(__aarch64__)
-const std::string_view OSArch = "arm64";
-#elif defined(__i386__)
-const std::string_view OSArch = "386";
-#elif defined(__arm__)
-const std::string_view OSArch = "arm";
-#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
-const std::string_view OSArch = "ppc64le";
-#elif defined(__s390x__)
-const std::string_view OSArch = "s390x";
-#elif defined(__riscv) && __riscv_xlen == 64
-const std::string_view OSArch = "riscv64";
-#else
-const std::string_view OSArch = "unknown";
-#endif
+const std::string_view OSIdentifier = platform::OSName();
+const std::string_view OSArch = platform::OSArch();
 
 namespace {
 

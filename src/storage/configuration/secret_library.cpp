@@ -1,8 +1,8 @@
 #include "storage/configuration/secret_library.h"
 
-#include <dlfcn.h>
-
 #include <optional>
+
+#include "platform/library.h"
 
 namespace zorv::configuration {
 namespace {
@@ -18,8 +18,9 @@ struct Loaded {
 // Looks a function up in the library and, through it, in the GLib libraries
 // it depends on.
 template <typename F>
-bool resolve(void* handle, const char* name, F& out, std::string& failure) {
-  void* symbol = ::dlsym(handle, name);
+bool resolve(const platform::Library& handle, const char* name, F& out, std::string& failure) {
+  std::string ignored;
+  void* symbol = handle.Symbol(name, ignored);
   if (symbol == nullptr) {
     failure = std::string(kLibrary) + ": " + name + " not found";
     return false;
@@ -32,10 +33,9 @@ Loaded load() {
   Loaded loaded;
   // Kept loaded for the rest of the process: GLib does not support being
   // unloaded.
-  void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    loaded.failure = reason != nullptr ? reason : kLibrary;
+  platform::Library handle;
+  if (!platform::Library::Open(kLibrary, handle, loaded.failure, true)) {
+    if (loaded.failure.empty()) loaded.failure = kLibrary;
     return loaded;
   }
   SecretLibrary l{};

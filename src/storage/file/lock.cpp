@@ -1,31 +1,38 @@
 #include "storage/file/lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <map>
 
 namespace zorv::file {
+namespace {
 
-ExclusiveLock::ExclusiveLock(const std::string& lockPath) {
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  int rc = 0;
-  do {
-    rc = ::flock(fd, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    ::close(fd);
+// The lock files this process holds, with how many objects hold each.
+std::map<std::string, int>& heldHere() {
+  static std::map<std::string, int> held;
+  return held;
+}
+
+}  // namespace
+
+// The lock file stays when the lock ends: removing it would let a waiting run
+// lock a file that a newcomer no longer sees.
+ExclusiveLock::ExclusiveLock(const std::string& lockPath) : path_(lockPath) {
+  if (const auto it = heldHere().find(lockPath); it != heldHere().end()) {
+    ++it->second;
+    nested_ = true;
     return;
   }
-  fd_ = fd;
+  // A failure leaves nothing locked; the write that follows reports its own.
+  [[maybe_unused]] const std::error_code ignored = platform::FileLock::Acquire(lockPath, lock_);
+  if (lock_.Held()) heldHere()[lockPath] = 1;
 }
 
 ExclusiveLock::~ExclusiveLock() {
-  // Closing the descriptor releases the lock. The lock file stays: removing
-  // it would let a waiting run lock a file that a newcomer no longer sees.
-  if (fd_ >= 0) ::close(fd_);
+  if (nested_) {
+    --heldHere()[path_];
+  } else if (lock_.Held()) {
+    // The platform lock ends with its member, right after this.
+    heldHere().erase(path_);
+  }
 }
 
 std::string LockFilePath(const std::string& path) { return path + ".lock"; }

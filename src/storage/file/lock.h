@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 // An exclusive advisory lock held on a lock file for as long as the object
 // lives. Runs that read, change and replace the same file serialise through
-// it; the lock ends with the object or with the process.
+// it; the lock ends with the object or with the process. Within one process
+// the lock nests: a lock on a path this process holds already is held at
+// once and the outermost one releases it, so that work done under the lock
+// may call operations that take it themselves.
 namespace zorv::file {
 
 class ExclusiveLock {
@@ -17,10 +22,12 @@ class ExclusiveLock {
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return nested_ || lock_.Held(); }
 
  private:
-  int fd_ = -1;
+  std::string path_;
+  bool nested_ = false;
+  platform::FileLock lock_;
 };
 
 // The lock file that guards the file at path: the same name with ".lock".

@@ -1,24 +1,17 @@
 #include "support/correlationid/correlationid.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/random.h"
 
 namespace zorv::correlationid {
 
 std::string NewUUIDv4() {
   unsigned char b[16];
-  size_t got = 0;
-  while (got < sizeof b) {
-    const ssize_t n = getrandom(b + got, sizeof b - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::fputs("internal error: the random source failed\n", stderr);
-      std::abort();
-    }
-    got += static_cast<size_t>(n);
+  if (!platform::FillRandom(b, sizeof b)) {
+    std::fputs("internal error: the random source failed\n", stderr);
+    std::abort();
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);

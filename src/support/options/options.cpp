@@ -1,7 +1,9 @@
 #include "support/options/options.h"
 
-#include "storage/configuration/settings/settings.h"
+#include <algorithm>
+
 #include "support/localize/localize.h"
+#include "support/text/utf8.h"
 
 namespace zorv::options {
 
@@ -16,7 +18,21 @@ ParseResult failure(std::string key, std::string text) {
   return r;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
 }  // namespace
+
+std::optional<std::string> NormalizeFormat(std::string_view value) {
+  for (std::string_view format : kFormats) {
+    if (equalsIgnoringCase(format, value)) return std::string(format);
+  }
+  return std::nullopt;
+}
 
 ParseResult parseOptions(command::lexer::Lexer& lex) {
   Options o;
@@ -51,17 +67,30 @@ ParseResult parseOptions(command::lexer::Lexer& lex) {
     } else if (*key == "--format") {
       std::optional<std::string> value = lex.PopValue();
       if (!value) return failure(*key, localize::Sprintf(localize::OptionsMissingValue));
-      usererr::Result<std::string> format =
-          configuration::settings::Format.ValidateValue(*value, true);
-      if (!format.ok()) {
+      std::optional<std::string> format = NormalizeFormat(*value);
+      if (!format) {
         return failure(*key, localize::Sprintf(localize::OptionsUnsupportedFormat, *value));
       }
       o.Format = std::move(*format);
+    } else if (*key == "--jq") {
+      // The expression is outside text handed to the query engine; an empty
+      // one would silently print the answer unfiltered.
+      std::optional<std::string> value = lex.PopValue();
+      if (!value || value->empty()) {
+        return failure(*key, localize::Sprintf(localize::OptionsMissingValue));
+      }
+      if (!text::IsValidUtf8(*value)) {
+        return failure(*key, localize::Sprintf(localize::OptionsInvalidUtf8Value));
+      }
+      o.Jq = std::move(*value);
     } else {
       return failure(*key, localize::Sprintf(localize::OptionsUnknownOption));
     }
   }
 
+  // The filter reads the answer as "--format json" prints it, whatever
+  // format was asked for besides.
+  if (!o.Jq.empty()) o.Format = "json";
   // Nothing but options (or nothing at all) shows the info page.
   if (lex.Empty() && !o.Help && !o.Info) o.Info = true;
   ParseResult r;
@@ -101,6 +130,7 @@ const std::map<std::string, std::string>& KeyToHelp() {
       {"--info", localize::Sprintf(localize::OptionsHelpInfo)},
       {"--verbose", localize::Sprintf(localize::OptionsHelpVerbose)},
       {"--format", localize::Sprintf(localize::OptionsHelpFormat)},
+      {"--jq", localize::Sprintf(localize::OptionsHelpJq)},
   };
   return help;
 }

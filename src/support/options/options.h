@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "command/lexer/lexer.h"
+#include "support/lexer/lexer.h"
 
 namespace zorv::options {
 
@@ -16,6 +18,9 @@ struct Options {
   bool Verbose = false;
   bool Info = false;
   std::string Format;
+  // The jq expression of "--jq" that filters the JSON output; empty when not
+  // given. Setting it makes the format "json".
+  std::string Jq;
   bool Version = false;
 };
 
@@ -46,6 +51,13 @@ void MergeFromConfiguration(bool verboseSetting, const std::string& formatSettin
 
 // Option key -> formatted help text ("--help-all" has none).
 const std::map<std::string, std::string>& KeyToHelp();
+
+// The output formats that --format and the format setting accept.
+inline constexpr std::array<std::string_view, 2> kFormats{"text", "json"};
+
+// The output format that `value` names regardless of letter case; none for
+// any other word.
+std::optional<std::string> NormalizeFormat(std::string_view value);
 
 // The action word that asks for help instead of naming a command.
 inline constexpr std::string_view kHelpActionWord = "help";

@@ -27,6 +27,7 @@ std::string describe(const ParseResult& r) {
   add(o.Version, "version");
   add(!o.Config.empty(), "config=" + o.Config);
   add(!o.Format.empty(), "format=" + o.Format);
+  add(!o.Jq.empty(), "jq=" + o.Jq);
   return out;
 }
 
@@ -86,6 +87,15 @@ TEST_F(OptionsTest, Parse) {
       {{"=x"}, "", {"=x"}},
       {{"", "--verbose"}, "", {"", "--verbose"}},
       {{"--verbose", ""}, "verbose", {""}},
+      // The filter reads JSON, whatever format was asked for.
+      {{"--jq", ".value[]", "list"}, "format=json jq=.value[]", {"list"}},
+      {{"--format", "text", "--jq=.a", "x"}, "format=json jq=.a", {"x"}},
+      {{"--jq", ".a", "--jq", ".b"}, "info format=json jq=.b", {}},
+      {{"--jq"}, "fail --jq: Missing value for option", {}},
+      {{"--jq="}, "fail --jq: Missing value for option", {}},
+      {{"--jq", "--verbose"}, "fail --jq: Missing value for option", {"--verbose"}},
+      {{"--jq", ".a\xff"}, "fail --jq: Value of option is not valid UTF-8", {}},
+      {{"--jq", "\"\xc3\xa9\""}, "info format=json jq=\"\xc3\xa9\"", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -184,13 +194,14 @@ TEST_F(OptionsTest, MergeFromConfiguration) {
 
 TEST_F(OptionsTest, KeyToHelp) {
   const auto& help = KeyToHelp();
-  EXPECT_EQ(help.size(), 6u);
+  EXPECT_EQ(help.size(), 7u);
   EXPECT_EQ(help.at("--version"), "Display version information");
   EXPECT_EQ(help.at("--help"), "Display help");
   EXPECT_EQ(help.at("--config"), "Specify location of configuration file");
   EXPECT_EQ(help.at("--info"), "Show version and current context");
   EXPECT_EQ(help.at("--verbose"), "Print tracing information for support");
   EXPECT_EQ(help.at("--format"), "Change output format. Valid values: text (default), json");
+  EXPECT_EQ(help.at("--jq"), "Print the results of a jq expression on the JSON output");
   EXPECT_EQ(help.count("--help-all"), 0u);
 }
 

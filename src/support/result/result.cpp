@@ -35,4 +35,19 @@ RunResultBuilder Help(std::string out) {
   return b;
 }
 
+RunResultBuilder Answer(std::string out) {
+  RunResultBuilder b;
+  b.r_.out_ = std::move(out);
+  b.r_.answer_ = true;
+  return b;
+}
+
+RunResultBuilder AnswerError(std::string err) {
+  RunResultBuilder b;
+  b.r_.err_ = std::move(err);
+  b.r_.exitCode_ = usererr::ExitCode::Error;
+  b.r_.answer_ = true;
+  return b;
+}
+
 }  // namespace zorv::result

@@ -10,6 +10,8 @@ class RunResultBuilder;
 RunResultBuilder Ok(std::string out);
 RunResultBuilder Error(const usererr::Error& error);
 RunResultBuilder Help(std::string out);
+RunResultBuilder Answer(std::string out);
+RunResultBuilder AnswerError(std::string err);
 
 // The outcome of one run: output text, error text, server message (lines
 // joined by "<br>"), exit code and whether the status word is hidden.
@@ -20,17 +22,23 @@ class RunResult {
   bool ExitCodeRenderingHidden() const { return exitCodeRenderingHidden_; }
   const std::string& OutputText() const { return out_; }
   const std::string& ServerMessage() const { return serverMessage_; }
+  // An answer to a program (a completion request): the texts are written as
+  // they are, without line ends, status word or anything else.
+  bool IsAnswer() const { return answer_; }
 
  private:
   friend class RunResultBuilder;
   friend RunResultBuilder Ok(std::string);
   friend RunResultBuilder Error(const usererr::Error&);
   friend RunResultBuilder Help(std::string);
+  friend RunResultBuilder Answer(std::string);
+  friend RunResultBuilder AnswerError(std::string);
   std::string out_;
   std::string err_;
   std::string serverMessage_;
   usererr::ExitCode exitCode_ = usererr::ExitCode::Ok;
   bool exitCodeRenderingHidden_ = false;
+  bool answer_ = false;
 };
 
 class RunResultBuilder {
@@ -53,6 +61,8 @@ class RunResultBuilder {
   friend RunResultBuilder Ok(std::string);
   friend RunResultBuilder Error(const usererr::Error&);
   friend RunResultBuilder Help(std::string);
+  friend RunResultBuilder Answer(std::string);
+  friend RunResultBuilder AnswerError(std::string);
   RunResult r_;
 };
 
@@ -64,5 +74,11 @@ RunResultBuilder Ok(std::string out);
 RunResultBuilder Error(const usererr::Error& error);
 // A help page: output text, status word hidden.
 RunResultBuilder Help(std::string out);
+// The answer to a completion request: the text on standard output exactly
+// as given, exit code 0, nothing else printed.
+RunResultBuilder Answer(std::string out);
+// A completion request that cannot be answered: the message on the error
+// stream exactly as given, exit code 1, nothing else printed.
+RunResultBuilder AnswerError(std::string err);
 
 }  // namespace zorv::result

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/testing/terminal_fixture.h"
+#include "terminal/testing/terminal_fixture.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -67,7 +72,7 @@ TEST_F(EnableAutocomplete, EnterTakesTheExistingFileAndASecondEnableFails) {
            "You must start a new terminal session to activate the installed script."}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
-  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
+  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock + "\n");
   struct stat st {};
   ASSERT_EQ(::stat(rc.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -78,7 +83,7 @@ TEST_F(EnableAutocomplete, EnterTakesTheExistingFileAndASecondEnableFails) {
   EXPECT_NE(again.err.find("Action not performed. Autocomplete is already installed for bash."),
             std::string::npos)
       << again.err;
-  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
+  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock + "\n");
 }
 
 TEST_F(EnableAutocomplete, ACustomPathIsCreatedAfterAsking) {
@@ -221,6 +226,12 @@ TEST_F(EnableAutocomplete, LaterRunsRepairTheInstallationButCompletionRequestsNe
   EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
   EXPECT_EQ(ReadFile(rc), "export A=1\n" + kBashBlock + "\n");
 
+  // Without a final line feed in the file, the user's bytes stay and the
+  // block's lines end with theirs: a line appended later is a line of its own.
+  WriteFile(rc, "export A=1");
+  EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(rc), "export A=1\n" + kBashBlock + "\n");
+
   // A block without its end marker is left, a complete one appended.
   WriteFile(rc, "export A=1\n" + kBegin + "\n");
   EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
@@ -286,6 +297,88 @@ TEST_F(EnableAutocomplete, TheHomeFolderCanBeNamed) {
                        "/.zshenv\n4: " + other + "/.profile\n5: Custom"),
             std::string::npos)
       << r.out;
+}
+
+TEST_F(EnableAutocomplete, DisableRemovesABlockThatNoEntryRecords) {
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "export A=1\n" + kBashBlock + "\nexport B=2\n");
+  const RunOutput r = home_->Zorv({"disable", "autocomplete", "bash"}, {}, std::string("y\n"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("from " + rc + "."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Autocomplete script for bash has been uninstalled."), std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadFile(rc), "export A=1\nexport B=2\n");
+  // With nothing anywhere, there is nothing to uninstall.
+  const RunOutput again = home_->Zorv({"disable", "autocomplete", "bash"}, {}, std::string("y\n"));
+  EXPECT_NE(again.out.find("was not installed before, nothing to uninstall."), std::string::npos)
+      << again.out;
+}
+
+// disable, enable and an ordinary run (which repairs installations) started
+// together from an enabled shell, a fixed number of rounds with the starts a
+// little apart: whichever wins, the rc file holds the block exactly when the
+// configuration records it.
+TEST_F(EnableAutocomplete, ParallelEnableAndDisableLeaveFileAndConfigurationAgreeing) {
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "export A=1\n");
+  for (int round = 0; round < 20; ++round) {
+    if (ReadFile(rc).find(kBegin) == std::string::npos) {
+      ASSERT_EQ(home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("\n")).exitCode, 0);
+    }
+    RunOutput enabled, disabled, repaired;
+    const auto pause = std::chrono::milliseconds(round % 4 * 3);
+    std::thread disable([&] {
+      disabled = home_->Zorv({"disable", "autocomplete", "bash"}, {}, std::string("y\n"));
+    });
+    std::thread enable([&] {
+      std::this_thread::sleep_for(pause);
+      enabled = home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("\n"));
+    });
+    std::thread other([&] {
+      std::this_thread::sleep_for(pause * 2);
+      repaired = home_->Zorv({"list", "config"});
+    });
+    disable.join();
+    enable.join();
+    other.join();
+    EXPECT_EQ(disabled.exitCode, 0) << disabled.out << disabled.err;
+    EXPECT_LE(enabled.exitCode, 2) << enabled.out << enabled.err;
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.out << repaired.err;
+    const std::string content = ReadFile(rc);
+    const bool block = content.find(kBegin) != std::string::npos;
+    const bool entry = ReadFile(home_->Home().ConfigFile()).find(rc) != std::string::npos;
+    EXPECT_EQ(block, entry) << "round " << round << "\n"
+                            << content << "\n"
+                            << ReadFile(home_->Home().ConfigFile());
+    EXPECT_EQ(content.find("export A=1\n"), 0u) << round;
+    EXPECT_LE(content.size(), std::string("export A=1\n").size() + kBashBlock.size() + 1) << round;
+  }
+}
+
+// Temporary files that killed edits left beside the rc file go with the next
+// edit; one that a running edit still writes (it holds its lock) stays.
+TEST_F(EnableAutocomplete, TheNextEditRemovesTemporariesThatKilledEditsLeft) {
+  const std::string rc = path(".bashrc");
+  WriteFile(rc, "export A=1\n");
+  const std::string stale = path("..bashrc.tmp-Ab12Cd");
+  const std::string running = path("..bashrc.tmp-Ef34Gh");
+  const std::string other = path("..profile.tmp-Ij56Kl");
+  const std::string unrelated = path(".bashrc.tmp-mine");
+  for (const std::string& f : {stale, running, other, unrelated}) WriteFile(f, "partial");
+  const int fd = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const RunOutput r = home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("\n"));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_FALSE(FileExists(stale));
+  EXPECT_TRUE(FileExists(running));
+  EXPECT_TRUE(FileExists(other));      // another file's
+  EXPECT_TRUE(FileExists(unrelated));  // not of zorv's naming
+  ::close(fd);
+  const RunOutput d = home_->Zorv({"disable", "autocomplete", "bash"}, {}, std::string("y\n"));
+  EXPECT_EQ(d.exitCode, 0) << d.out << d.err;
+  EXPECT_FALSE(FileExists(running));
+  EXPECT_EQ(ReadFile(rc), "export A=1\n");
 }
 
 }  // namespace

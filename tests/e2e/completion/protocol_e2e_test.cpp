@@ -183,6 +183,110 @@ TEST_F(CompletionProtocol, NoSuchCommandGivesAnEmptyAnswer) {
 // Without a catalogue in the cache and no server to ask, each kind of word
 // fails its own way: actions with the bare message, qualified types with the
 // error result, parameters with an empty result.
+// A server whose names and help texts hold command substitutions, escape
+// sequences, a bell and a right-to-left override: every shell's answer
+// offers the names quoted for that shell and shows the controls as text.
+TEST(CompletionOfAHostileCatalogue, AnswersAreQuotedAndHoldNoTerminalControls) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.Started()) << sandbox.Banner();
+  const std::string catalogue = R"J({"groups": {"ops\u202e": {"objectTypes": {"job": {
+      "actions": {"run": {"index": 0, "parameters": {
+        "evil": {"keys": ["--e$(touch x)\u001b[2J"], "optionality": "optional", "index": 0,
+                 "help": {"valueSymbol": "V\u0007", "description": ["Tip\u001b]0;t\u0007 \u202eone", "two"]}}},
+        "responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}]}}}}}}})J";
+  ASSERT_EQ(
+      HttpRequest("POST", sandbox.URL() + "/__sandbox/config",
+                  R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+          .status,
+      200);
+  CompletionHome home(sandbox);
+  const std::string group = "ops\xe2\x80\xae";
+  struct Case {
+    std::vector<std::string> words;  // before the completion argument
+    std::string word;
+  };
+  const std::vector<Case> cases = {{{}, "o"}, {{"run"}, "o"}, {{"run", group + "/job"}, "--"}};
+  for (const std::string shell : {"bash", "zsh", "powershell"}) {
+    std::string answers;
+    for (const Case& c : cases) {
+      std::vector<std::string> args = c.words;
+      args.push_back(ac(shell, c.word));
+      const RunOutput r = home.Zorv(args);
+      EXPECT_EQ(r.exitCode, 0) << shell << " " << c.word << r.err;
+      if (shell == "powershell") {
+        // What ConvertFrom-Json hands to the shell.
+        for (const std::string& line : lines(r.out)) {
+          auto parsed = json::Parse(line);
+          ASSERT_TRUE(parsed.ok()) << line;
+          for (const char* field : {"CompletionText", "ListItemText", "Tooltip"}) {
+            answers += parsed->FindIgnoreCase(field)->AsString() + "\n";
+          }
+        }
+      } else {
+        answers += r.out + "\n";
+      }
+    }
+    for (const std::string bad : {"\x1b", "\x07", "\xe2\x80\xae"}) {
+      EXPECT_EQ(answers.find(bad), std::string::npos) << shell << ": " << answers;
+    }
+    const std::string quotedKey =
+        shell == "powershell" ? "'--e$(touch x)\\u001b[2J'" : "--e\\$\\(touch\\ x\\)\\\\u001b\\[2J";
+    EXPECT_NE(answers.find(quotedKey), std::string::npos) << shell << ": " << answers;
+    const std::string quotedGroup = shell == "powershell" ? "ops\\u202e/job" : "ops\\\\u202e/job";
+    EXPECT_NE(answers.find(quotedGroup), std::string::npos) << shell << ": " << answers;
+  }
+}
+
+// A partly typed option after a client command lists that command's
+// parameters, from its own definition: no catalogue, no server, logged in or
+// not.
+TEST(CompletionWithoutCatalogue, AnOptionAfterAClientCommandListsItsParameters) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.Started()) << sandbox.Banner();
+  struct Case {
+    std::vector<std::string> words;  // the last one is the word being completed
+    std::string offered;             // a key that must be offered
+  };
+  const std::vector<Case> cases = {
+      {{"target", "-"}, "--global-account"},
+      {{"target", "--"}, "--subaccount"},
+      {{"login", "--u"}, "--user"},
+      {{"target", "-ga", "x", "--"}, "--directory"},
+  };
+  const auto check = [&](const TempHome& home, const std::map<std::string, std::string>& env,
+                         const std::string& state) {
+    for (const std::string shell : {"bash", "zsh", "powershell"}) {
+      for (const Case& c : cases) {
+        std::vector<std::string> args = c.words;
+        args.push_back(ac(shell, c.words.back()));
+        const RunOutput r = RunZorv(home, args, env);
+        const std::string what = state + " " + shell + " " + c.words.front() + " " + c.words.back();
+        EXPECT_EQ(r.exitCode, 0) << what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_NE(r.out.find(c.offered), std::string::npos) << what << ": " << r.out;
+        if (shell == "powershell") {
+          for (const std::string& line : lines(r.out)) EXPECT_TRUE(json::Parse(line).ok()) << line;
+        }
+      }
+    }
+  };
+  // Not logged in, and the server unreachable: nothing is downloaded.
+  TempHome away;
+  check(away, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}}, "not logged in");
+  // Logged in, with the catalogue removed from the cache and the server gone.
+  TempHome home;
+  const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", sandbox.URL()}};
+  const RunOutput login = RunZorv(home,
+                                  {"login", "--url", sandbox.URL(), "--user", "alice", "--password",
+                                   "Sandbox-Alice-1", "--subdomain", "ostrel-demo"},
+                                  env);
+  ASSERT_EQ(login.exitCode, 0) << login.out << login.err;
+  ASSERT_EQ(
+      RunProgram("/usr/bin/find", {home.Path(), "-name", "commands.json", "-delete"}, {}).exitCode,
+      0);
+  check(home, {{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}}, "logged in");
+}
+
 TEST(CompletionWithoutCatalogue, FailsAsTheKindOfWordAsks) {
   TempHome home;
   const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", "http://127.0.0.1:9"}};

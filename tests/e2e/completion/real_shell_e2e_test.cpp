@@ -140,6 +140,10 @@ class HostileCatalogue : public RealShell {
           "evil": {"keys": ["--e$(touch ran-key)"], "optionality": "optional", "index": 0,
                    "help": {"valueSymbol": "V", "description": ["A key; $(touch ran-tip)"]}}},
           )J" + response + R"J(}}},
+        "ctl": {"actions": {"run": {"index": 0, "parameters": {
+          "bell": {"keys": ["--k\u0007x"], "optionality": "optional", "index": 0,
+                   "help": {"valueSymbol": "V", "description": ["A bell"]}}},
+          )J" + response + R"J(}}},
         "task": {"actions": {"run": {"index": 0, "parameters": {
           "item": {"positional": true, "optionality": "optional", "index": 0,
                    "help": {"valueSymbol": "$(touch ran-value)", "description": ["A value"]}}},
@@ -168,6 +172,8 @@ TEST_P(HostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
       {"zorv run ops/job --e", "--e\\$\\(touch\\ ran-key\\)", "ran-key"},
       {"zorv run x", "x\\$\\(touch\\ ran-group\\)/job", "ran-group"},
       {"zorv go", "go\\;touch\\$\\{IFS\\}ran-action", "ran-action"},
+      // A control character arrives as its escape, which stays text.
+      {"zorv run ops/ctl --k", "--k\\\\u0007x", "ran-none"},
       {"zorv run ops/task ", "\\$\\(touch\\ ran-value\\)", "ran-value"},
   };
   for (const Case& c : cases) {
@@ -189,6 +195,37 @@ TEST_P(HostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, HostileCatalogue, ::testing::ValuesIn(shells()),
+                         [](const auto& test) { return test.param.name; });
+
+// A description of two lines is shown as one tooltip with the two characters
+// backslash and "n" between the lines, in every shell; a control character
+// in it is shown as its escape.
+class TwoLineTooltip : public RealShell {
+ protected:
+  void PrepareSandbox() override {
+    const std::string catalogue = R"J({"groups": {"ops": {"objectTypes": {"job": {"actions": {
+      "run": {"index": 0, "parameters": {
+        "alpha": {"keys": ["--alpha"], "optionality": "optional", "index": 0,
+                  "help": {"valueSymbol": "A", "description": ["First line.", "Second line."]}},
+        "beta": {"keys": ["--beta"], "optionality": "optional", "index": 1,
+                 "help": {"valueSymbol": "B", "description": ["Odd\u202echaracter."]}}},
+        "responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}]}}}}}}})J";
+    ASSERT_EQ(
+        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
+                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+            .status,
+        200);
+  }
+};
+
+TEST_P(TwoLineTooltip, TheLineSeparatorIsShownAsBackslashN) {
+  const std::vector<std::string> listed =
+      listedBelowPrompt(complete("zorv run ops/job --", GetParam().tabsToList));
+  EXPECT_TRUE(hasLineWith(listed, "(Optional) First line.\\nSecond line.")) << shell_->Dump();
+  EXPECT_TRUE(hasLineWith(listed, "(Optional) Odd\\u202echaracter.")) << shell_->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, TwoLineTooltip, ::testing::ValuesIn(shells()),
                          [](const auto& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Shells, RealShell, ::testing::ValuesIn(shells()),

@@ -137,5 +137,47 @@ TEST_F(SingleSignOnE2E, JwtFromValueOrFileNeedsNoQuestion) {
   }
 }
 
+// A login ID handed out by the server becomes part of the login request's
+// path and of the address opened in the browser: one that is not a UUID is
+// invalid data before anything uses it. Every ID below is 36 characters
+// long; none reaches a request, the browser or the screen.
+TEST_F(SingleSignOnE2E, LoginIDThatIsNotAUUIDIsRefusedBeforeAnyUse) {
+  const std::string browser = writeSigningBrowser(kAlice, kAlicePassword);
+  const std::string ids[] = {
+      "../../../commandMetadata/" + versionSegment() + "?xxxxxxxxxxxxxxxxxxxx",
+      "0f8fad5b-d9cb-469f-a165\r\n70867728950",
+      "0f8fad5b-d9cb-469f-a165-70867728950 ",
+  };
+  for (std::string id : ids) {
+    id.resize(36, 'x');
+    json::Writer body;
+    body.BeginObject().Key("LoginID").String(id).EndObject();
+    json::Writer rule;
+    rule.BeginObject()
+        .Key("method")
+        .String("GET")
+        .Key("path")
+        .String("/login/*/browser")
+        .Key("body")
+        .String(body.str())
+        .Key("contentType")
+        .String("application/json")
+        .EndObject();
+    fault(rule.str());
+    const int before = requests("POST", "/");
+    const RunOutput r =
+        zorv({"login", "--url", sandbox_.URL(), "--sso", "--subdomain", kDemoSubdomain},
+             std::nullopt, {{"BROWSER", browser}});
+    EXPECT_EQ(r.exitCode, 1) << id << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find("Invalid data received from login check.\n\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(requests("POST", "/"), before) << id;
+    EXPECT_FALSE(FileExists(openedFile())) << id;
+    EXPECT_EQ((r.out + r.err).find(id.substr(0, 12)), std::string::npos) << r.out << r.err;
+    expectLoggedOut(id);
+  }
+  EXPECT_EQ(requests("GET", "/commandMetadata/" + versionSegment() + "?"), 0);
+}
+
 }  // namespace
 }  // namespace zorv::e2e::login

@@ -1,10 +1,10 @@
 #include "format/jsonutil/jqlib/jqlib.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/library.h"
 #include "support/localize/localize.h"
 
 extern "C" {
@@ -93,17 +93,12 @@ Library& library() {
 
 // Loads the library and resolves every function; the reason when it fails.
 std::string load(const char* soname, Library& l) {
-  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = ::dlerror();
-    return why != nullptr ? why : soname;
-  }
+  platform::Library loaded;
+  std::string why;
+  if (!platform::Library::Open(soname, loaded, why, true)) return why.empty() ? soname : why;
   for (int i = 0; i < static_cast<int>(Slot::Count); ++i) {
-    l.functions[i] = ::dlsym(handle, kNames[i]);
-    if (l.functions[i] == nullptr) {
-      const char* why = ::dlerror();
-      return why != nullptr ? why : kNames[i];
-    }
+    l.functions[i] = loaded.Symbol(kNames[i], why);
+    if (l.functions[i] == nullptr) return why;
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "support/localize/localize.h"
+#include "support/options/options.h"
 
 namespace zorv::configuration::settings {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr std::string_view kTrue = "true";
 constexpr std::string_view kFalse = "false";
 
-constexpr std::array<std::string_view, 2> kFormatValues{"text", "json"};
+constexpr std::array<std::string_view, 2> kFormatValues = options::kFormats;
 constexpr std::array<std::string_view, 3> kLoginSSOValues{"none", "browser", "manual"};
 constexpr std::array<std::string_view, 2> kThemeValues{"default", "none"};
 

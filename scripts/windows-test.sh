@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs the unit tests of the Windows build (scripts/windows-build.sh) under
+# Wine through ctest, which starts each test through the toolchain's
+# emulator. Wine gets a prefix of its own and HOME in a temporary folder; its
+# server is ended and the folder removed at the end. Extra arguments go to
+# ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${ZORV_WINDOWS_BUILD_DIR:-build-windows}"
+jobs="${ZORV_JOBS:-$(nproc)}"
+
+tmp="$(mktemp -d)"
+export WINEPREFIX="$tmp/wine" HOME="$tmp/home"
+mkdir -p "$HOME"
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Creating the prefix takes several seconds: do it before the first test.
+start="$(date +%s)"
+cmake/toolchains/wine-run.sh wineboot --init </dev/null >/dev/null 2>&1
+"$wineserver" -w
+echo "Wine prefix ready in $(($(date +%s) - start)) s" >&2
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L unit "$@" </dev/null

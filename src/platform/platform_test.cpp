@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/handle.h"
+#include "platform/library.h"
+#include "platform/process.h"
+#include "platform/random.h"
+#include "platform/system.h"
+
+namespace zorv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsigned char b[8];
+    ASSERT_TRUE(FillRandom(b, sizeof b));
+    std::string name = "zorv-platform-";
+    for (unsigned char c : b) name += static_cast<char>('a' + c % 26);
+    dir_ = fs::temp_directory_path() / name;
+    ASSERT_TRUE(fs::create_directory(dir_));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+#if !defined(_WIN32)
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+TEST(UniqueFdTest, ClosesOnceOnEveryWayOut) {
+  int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  { UniqueFd owner(fd); }
+  EXPECT_FALSE(isOpen(fd));
+
+  fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  UniqueFd moved;
+  {
+    UniqueFd first(fd);
+    moved = std::move(first);
+    EXPECT_FALSE(first.Valid());
+  }
+  EXPECT_TRUE(isOpen(fd));
+  EXPECT_TRUE(moved.Close());
+  EXPECT_FALSE(isOpen(fd));
+  EXPECT_TRUE(moved.Close());  // nothing left to close
+
+  fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  UniqueFd released(fd);
+  EXPECT_EQ(released.Release(), fd);
+  released.Reset();
+  EXPECT_TRUE(isOpen(fd));
+  ::close(fd);
+}
+
+#endif
+
+TEST(RandomTest, FillsWithFreshBytes) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 8; ++i) {
+    unsigned char b[16] = {};
+    ASSERT_TRUE(FillRandom(b, sizeof b));
+    seen.emplace(reinterpret_cast<const char*>(b), sizeof b);
+  }
+  EXPECT_EQ(seen.size(), 8U);
+}
+
+TEST(SystemTest, NamesAsTheServerKnowsThem) {
+#if defined(_WIN32)
+  EXPECT_EQ(OSName(), "windows");
+#else
+  EXPECT_EQ(OSName(), "linux");
+#endif
+  EXPECT_NE(OSArch(), "unknown");
+}
+
+TEST_F(TempDir, FileInfoKindsSizesAndIdentity) {
+  std::ofstream(path("a")) << "12345";
+  fs::create_directory(path("d"));
+  FileInfo a, d;
+  ASSERT_FALSE(GetFileInfo(path("a"), a));
+  ASSERT_FALSE(GetFileInfo(path("d"), d));
+  EXPECT_EQ(a.kind, FileKind::Regular);
+  EXPECT_EQ(a.size, 5U);
+  EXPECT_EQ(d.kind, FileKind::Directory);
+#if !defined(_WIN32)
+  fs::create_symlink(path("a"), path("link"));
+  FileInfo followed, link;
+  ASSERT_FALSE(GetFileInfo(path("link"), followed));
+  ASSERT_FALSE(GetFileInfo(path("link"), link, false));
+  EXPECT_EQ(link.kind, FileKind::Link);
+  EXPECT_EQ(followed.id, a.id);
+  EXPECT_NE(link.id, a.id);
+#endif
+  EXPECT_LE(a.modifiedNs, NowNs());
+  EXPECT_GT(a.modifiedNs, NowNs() - std::int64_t{3600} * 1000000000);
+
+  // Replaced by a rename: another identity.
+  std::ofstream(path("b")) << "12345";
+  fs::rename(path("b"), path("a"));
+  FileInfo replaced;
+  ASSERT_FALSE(GetFileInfo(path("a"), replaced));
+  EXPECT_NE(replaced.id, a.id);
+
+  FileInfo missing;
+  EXPECT_EQ(GetFileInfo(path("none"), missing), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(TempDir, ListsSortedAndRemoves) {
+  for (const char* name : {"c", "a", "b"}) std::ofstream(path(name)) << name;
+  fs::create_directory(path("sub"));
+  std::vector<std::string> names;
+  ASSERT_FALSE(ListDirectory(dir_.string(), names));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "sub"}));
+  EXPECT_FALSE(RemoveFile(path("a")));
+  EXPECT_TRUE(RemoveFile(path("sub")));
+  EXPECT_FALSE(RemoveEmptyFolder(path("sub")));
+  EXPECT_EQ(ListDirectory(path("none"), names), std::errc::no_such_file_or_directory);
+  ASSERT_FALSE(ListDirectory(dir_.string(), names));
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(TempDir, LockExcludesAnotherProcessUntilReleased) {
+  const std::string lockPath = path("x.lock");
+  auto lock = std::make_unique<FileLock>();
+  ASSERT_FALSE(FileLock::Acquire(lockPath, *lock));
+  EXPECT_TRUE(lock->Held());
+#if !defined(_WIN32)
+  EXPECT_EQ(fs::status(lockPath).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // Another process (flock(1), which takes the same kind of lock) is refused
+  // while this one holds it, and gets it once it is released.
+  const std::vector<std::string> tryLock{"flock", "-n", lockPath, "true"};
+  EXPECT_EQ(RunAndCapture(tryLock, std::chrono::seconds(20)).exitStatus, 1);
+  lock.reset();
+  EXPECT_EQ(RunAndCapture(tryLock, std::chrono::seconds(20)).exitStatus, 0);
+#else
+  lock.reset();
+#endif
+
+  FileLock again;
+  EXPECT_FALSE(FileLock::Acquire(lockPath, again));
+  EXPECT_TRUE(again.Held());
+#if !defined(_WIN32)
+  fs::create_symlink(path("elsewhere"), path("link.lock"));
+  FileLock refused;
+  EXPECT_TRUE(FileLock::Acquire(path("link.lock"), refused));
+  EXPECT_FALSE(refused.Held());
+  EXPECT_FALSE(fs::exists(path("elsewhere")));
+#endif
+}
+
+TEST_F(TempDir, MapFileGivesContentWithZeroPadding) {
+  struct Case {
+    std::string content;
+    bool preload;
+  } cases[] = {{"", true},
+               {"{\"a\":1}", true},
+               {std::string(4096, 'x'), false},
+               {std::string(10000, 'y'), true}};
+  for (const auto& c : cases) {
+    std::ofstream(path("f"), std::ios::binary) << c.content;
+    FileContent content;
+    FileInfo info;
+    ASSERT_FALSE(MapFile(path("f"), 64, c.preload, content, info));
+    ASSERT_EQ(std::string_view(content.data, content.size), c.content);
+    ASSERT_GE(content.readable, c.content.size() + 64);
+    for (size_t i = content.size; i < content.readable; ++i) ASSERT_EQ(content.data[i], '\0');
+    EXPECT_EQ(info.size, c.content.size());
+    FileInfo direct;
+    ASSERT_FALSE(GetFileInfo(path("f"), direct));
+    EXPECT_EQ(info.id, direct.id);
+    EXPECT_EQ(info.modifiedNs, direct.modifiedNs);
+  }
+  FileContent content;
+  FileInfo info;
+  EXPECT_EQ(MapFile(dir_.string(), 64, true, content, info), std::errc::is_a_directory);
+  EXPECT_EQ(MapFile(path("none"), 64, true, content, info), std::errc::no_such_file_or_directory);
+}
+
+#if defined(_WIN32)
+TEST(ProcessTest, RunAndCaptureOutputStatusAndTimeOut) {
+  RunResult ok = RunAndCapture({"cmd", "/c", "echo a b"}, std::chrono::seconds(60));
+  EXPECT_FALSE(ok.error);
+  EXPECT_EQ(ok.exitStatus, 0);
+  EXPECT_EQ(ok.output, "a b\r\n");
+  RunResult failed = RunAndCapture({"cmd", "/c", "exit 3"}, std::chrono::seconds(60));
+  EXPECT_FALSE(failed.error);
+  EXPECT_EQ(failed.exitStatus, 3);
+  RunResult missing = RunAndCapture({"zorv-no-such-program-here"}, std::chrono::seconds(20));
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+}
+#else
+TEST(ProcessTest, RunAndCaptureOutputStatusAndTimeOut) {
+  RunResult ok = RunAndCapture({"printf", "%s|", "a b", "c"}, std::chrono::seconds(20));
+  EXPECT_FALSE(ok.error);
+  EXPECT_EQ(ok.exitStatus, 0);
+  EXPECT_EQ(ok.output, "a b|c|");
+
+  RunResult failed =
+      RunAndCapture({"sh", "-c", "echo out; echo err >&2; exit 3"}, std::chrono::seconds(20));
+  EXPECT_FALSE(failed.error);
+  EXPECT_EQ(failed.exitStatus, 3);
+  EXPECT_EQ(failed.output, "out\n");
+
+  RunResult slow = RunAndCapture({"sleep", "30"}, std::chrono::milliseconds(200));
+  EXPECT_EQ(slow.error, std::errc::timed_out);
+
+  RunResult missing = RunAndCapture({"zorv-no-such-program-here"}, std::chrono::milliseconds(2000));
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+}
+
+TEST(ProcessTest, ChildrenInheritNoDescriptor) {
+  // Opened without close-on-exec, as a careless library would.
+  UniqueFd leaked(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(leaked);
+  const std::string probe =
+      "test -e /proc/self/fd/" + std::to_string(leaked.Get()) + " && echo inherited || echo closed";
+  RunResult r = RunAndCapture({"sh", "-c", probe}, std::chrono::seconds(20));
+  EXPECT_EQ(r.output, "closed\n");
+}
+
+TEST(ProcessTest, PipeAndClosingInChild) {
+  int fds[2];
+  ASSERT_FALSE(MakePipe(fds));
+  UniqueFd a(fds[0]), b(fds[1]);
+  EXPECT_TRUE(::fcntl(a.Get(), F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(::fcntl(b.Get(), F_GETFD) & FD_CLOEXEC);
+  UniqueFd extra(::open("/dev/null", O_RDONLY));
+  const int high = ::dup2(extra.Get(), 200);
+  ASSERT_EQ(high, 200);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    CloseDescriptorsFrom(3);
+    ::_exit(::fcntl(200, F_GETFD) == -1 && ::fcntl(2, F_GETFD) != -1 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(high);
+  EXPECT_GT(AddressSpaceBytes(), 0U);
+}
+
+#endif
+
+TEST(ProcessTest, WindowsCommandLineQuoting) {
+  struct Case {
+    std::vector<std::string> argv;
+    const char* line;
+  } cases[] = {
+      {{"rundll32", "url.dll,FileProtocolHandler", "https://h/p?a=1&b=2"},
+       "rundll32 url.dll,FileProtocolHandler https://h/p?a=1&b=2"},
+      {{"C:\\Program Files\\x.exe", ""}, "\"C:\\Program Files\\x.exe\" \"\""},
+      {{"a\"b", "c\\\"d", "e f\\"}, "\"a\\\"b\" \"c\\\\\\\"d\" \"e f\\\\\""},
+      {{"back\\slash"}, "back\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowsCommandLine(c.argv), c.line);
+}
+
+TEST(LibraryTest, OpensAndNamesWhatIsMissing) {
+#if defined(_WIN32)
+  const char* present = "kernel32.dll";
+  const char* function = "GetTickCount";
+  const char* absent = "zorv-missing-9.dll";
+#else
+  const char* present = "libc.so.6";
+  const char* function = "strlen";
+  const char* absent = "libzorv-missing.so.9";
+#endif
+  Library lib;
+  std::string error;
+  ASSERT_TRUE(Library::Open(present, lib, error)) << error;
+  EXPECT_NE(lib.Symbol(function, error), nullptr);
+  EXPECT_EQ(lib.Symbol("zorv_no_such_symbol", error), nullptr);
+  EXPECT_NE(error.find("zorv_no_such_symbol"), std::string::npos);
+  Library none;
+  error.clear();
+  EXPECT_FALSE(Library::Open(absent, none, error));
+  EXPECT_FALSE(error.empty());
+#if !defined(_WIN32)
+  EXPECT_NE(error.find(absent), std::string::npos);
+#endif
+}
+
+}  // namespace
+}  // namespace zorv::platform

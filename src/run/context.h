@@ -1,0 +1,19 @@
+#pragma once
+
+#include "storage/configuration/configuration.h"
+
+// What one run hands down to the code that reaches outside the process,
+// instead of process-wide setters: app::Run makes the context once, after the
+// configuration is loaded, and passes it to the dispatch, which passes it to
+// the help pages, the completion answers, the client commands and the server
+// command run; unit tests make their own. The seams of the platform (console,
+// files, processes) belong here too. What stays process-wide is what is set
+// once at start and only read afterwards: the run options and the trace.
+namespace zorv::run {
+
+struct Context {
+  // The configuration loaded at start; the client commands save through it.
+  configuration::ReadWriter& configuration;
+};
+
+}  // namespace zorv::run

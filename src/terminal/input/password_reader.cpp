@@ -1,0 +1,99 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "support/localize/localize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
+#include "terminal/input/terminal_state.h"
+
+namespace zorv::input {
+
+namespace {
+
+constexpr unsigned char kCtrlD = 0x04;
+constexpr unsigned char kBackspace = 0x08;
+constexpr unsigned char kDelete = 0x7f;
+
+// Drops the last character typed (all bytes of a UTF-8 sequence).
+void dropLastCharacter(std::string& line) {
+  while (!line.empty()) {
+    const auto last = static_cast<unsigned char>(line.back());
+    line.pop_back();
+    if ((last & 0xc0) != 0x80) return;
+  }
+}
+
+// The signal that a key stands for on this console (when its signal keys
+// are on): interrupt, quit or suspend.
+std::optional<int> signalOfKey(const ConsoleMode& console, unsigned char byte) {
+  if ((console.mode.c_lflag & ISIG) == 0 || byte == _POSIX_VDISABLE) return std::nullopt;
+  if (byte == console.mode.c_cc[VINTR]) return SIGINT;
+  if (byte == console.mode.c_cc[VQUIT]) return SIGQUIT;
+  if (byte == console.mode.c_cc[VSUSP]) return SIGTSTP;
+  return std::nullopt;
+}
+
+// Reads bytes up to the line feed without echo. nullopt with `failure` set
+// when the input ended before anything was typed or reading failed.
+std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailure& failure) {
+  std::string line;
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t n = read(console.fd, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = ReadFailure{false, std::strerror(errno)};
+      return std::nullopt;
+    }
+    if (n == 0 || byte == kCtrlD) {
+      if (!line.empty()) return line;
+      failure = ReadFailure{true, std::string(kEndOfInputText)};
+      return std::nullopt;
+    }
+    if (const std::optional<int> signal = signalOfKey(console, byte)) {
+      // An interrupt key ends the process as the signal would have, after
+      // the console's echo is back and the line behind the prompt ended.
+      if (*signal != SIGTSTP) EndBySignal(*signal);
+      continue;  // no suspending while the echo is off
+    }
+    if (byte == '\n') return line;
+    if (byte == kBackspace || byte == kDelete) {
+      dropLastCharacter(line);
+    } else if (byte != '\r') {
+      line.push_back(static_cast<char>(byte));
+    }
+  }
+}
+
+}  // namespace
+
+usererr::Result<std::string> ReadHiddenLine(LineScanner&) {
+  std::optional<ConsoleMode> console = checkAndgetTerminalHandleForInput();
+  if (!console) {
+    writeStyledOutput("\n");
+    return usererr::NewError(localize::InputNoPasswordSupport);
+  }
+  std::optional<std::string> line;
+  ReadFailure failure;
+  {
+    ConsoleModeGuard restore(*console);
+    if (std::optional<std::string> error = enableHiddenInputMode(*console)) {
+      ReleaseInterrupts(false);
+      return usererr::NewError(localize::InputErrorSetConsoleModeFailed, *error);
+    }
+    // An interrupt that came while the prompt appeared ends the process now,
+    // with the console registered for restoring.
+    ReleaseInterrupts(false);
+    line = readHiddenBytes(*console, failure);
+  }
+  if (!line) return *convertInputError(failure);
+  writeStyledOutput("\n");
+  return *line;
+}
+
+Reader PasswordReader = ReadHiddenLine;
+
+}  // namespace zorv::input

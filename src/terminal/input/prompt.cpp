@@ -1,0 +1,115 @@
+#include <utf8proc.h>
+
+#include "support/terminal/sanitize.h"
+#include "terminal/input/console.h"
+#include "terminal/input/input.h"
+#include "terminal/printer/printer.h"
+
+namespace zorv::input {
+
+namespace {
+
+constexpr char kPromptMark[] = "> ";
+
+TextStyler& promptStyle() {
+  static TextStyler style;
+  return style;
+}
+
+TextWriter& styledOutput() {
+  static TextWriter writer;
+  return writer;
+}
+
+bool isSpace(utf8proc_int32_t c) {
+  switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case 0x85:
+    case 0xa0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202f:
+    case 0x205f:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200a;
+  }
+}
+
+// The length of the white space character that starts at `i`, or 0.
+size_t spaceAt(std::string_view text, size_t i) {
+  utf8proc_int32_t c = 0;
+  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                                  static_cast<utf8proc_ssize_t>(text.size() - i), &c);
+  return n > 0 && isSpace(c) ? static_cast<size_t>(n) : 0;
+}
+
+std::string trimSpace(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t n = spaceAt(text, begin);
+    if (n == 0) break;
+    begin += n;
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    size_t start = end - 1;  // the start of the last character
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80) --start;
+    if (spaceAt(text.substr(0, end), start) != end - start) break;
+    end = start;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+}  // namespace
+
+void SetPromptStyle(TextStyler style) { promptStyle() = std::move(style); }
+void SetStyledOutput(TextWriter writer) { styledOutput() = std::move(writer); }
+
+std::string stylePrompt(std::string_view text) {
+  if (promptStyle()) return promptStyle()(text);
+  return printer::Simple(std::string(text)).Prompt().String();
+}
+
+void writeStyledOutput(std::string_view text) {
+  if (styledOutput()) {
+    styledOutput()(text);
+  } else {
+    printer::Fprint(printer::Console(), text);
+  }
+}
+
+usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
+  // The question, the default in brackets when there is one, and the mark.
+  // The question may come from the server's catalogue: shown, never executed.
+  const std::string text = terminal::SanitizeText(
+      DefaultValue.empty() ? PromptPrefix + kPromptMark
+                           : PromptPrefix + " [" + DefaultValue + "]" + kPromptMark);
+  if (checkAndgetTerminalHandleForInput()) HoldInterrupts();
+  writeStyledOutput(stylePrompt(text));
+  usererr::Result<std::string> line = Reader(scanner);
+  ReleaseInterrupts(false);
+  if (!line) return line.error();
+  std::string answer = std::move(line.value());
+  if (answer.empty()) answer = DefaultValue;
+  if (!answer.empty() || AllowEmptyValue) {
+    return DoTrim ? trimSpace(answer) : answer;
+  }
+  if (!MissingValueMessage.empty()) return usererr::NewCanceledS(MissingValueMessage);
+  return usererr::NewCanceled(localize::InputErrorEmptyValue);
+}
+
+usererr::MaybeError convertInputError(const std::optional<ReadFailure>& failure) {
+  if (!failure) return std::nullopt;
+  if (failure->endOfInput) return usererr::NewCanceledS("");
+  return usererr::NewError(localize::InputErrorReadingFailed, failure->text);
+}
+
+}  // namespace zorv::input

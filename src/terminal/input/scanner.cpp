@@ -1,0 +1,126 @@
+#include "terminal/input/scanner.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "terminal/input/console.h"
+
+namespace zorv::input {
+
+namespace {
+
+class FdSource : public LineSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+
+ protected:
+  long ReadSome(char* buffer, size_t size, std::string& error) override {
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, size);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      return -1;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class StringSource : public LineSource {
+ public:
+  explicit StringSource(std::string text) : text_(std::move(text)) {}
+
+ protected:
+  long ReadSome(char* buffer, size_t size, std::string&) override {
+    const size_t n = std::min(size, text_.size() - offset_);
+    std::memcpy(buffer, text_.data() + offset_, n);
+    offset_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string text_;
+  size_t offset_ = 0;
+};
+
+std::string withoutCarriageReturn(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> LineSource::NextLine() {
+  if (stopped_) return std::nullopt;
+  for (;;) {
+    // A line counts only if it fits the buffer together with its line feed.
+    const size_t searched = std::min(pending_.size(), kMaxLineBytes);
+    const size_t newline = std::string_view(pending_).substr(0, searched).find('\n');
+    if (newline != std::string::npos) {
+      std::string line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      return withoutCarriageReturn(std::move(line));
+    }
+    if (pending_.size() >= kMaxLineBytes) {
+      stopped_ = true;
+      stopReason_ = std::string(kLineTooLongText);
+      return std::nullopt;
+    }
+    if (ended_) {
+      stopped_ = true;
+      if (pending_.empty()) return std::nullopt;
+      std::string line = std::move(pending_);
+      pending_.clear();
+      return withoutCarriageReturn(std::move(line));
+    }
+    char buffer[4096];
+    std::string error;
+    const long n = ReadSome(buffer, sizeof buffer, error);
+    if (n < 0) {
+      stopped_ = true;
+      stopReason_ = error;
+      return std::nullopt;
+    }
+    if (n == 0) {
+      ended_ = true;
+    } else {
+      pending_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+}
+
+bool LineScanner::Scan() {
+  std::optional<std::string> line = source_->NextLine();
+  if (!line) return false;
+  line_ = std::move(*line);
+  return true;
+}
+
+namespace {
+
+std::shared_ptr<LineSource>& stdinSource() {
+  static std::shared_ptr<LineSource> source;
+  return source;
+}
+
+}  // namespace
+
+LineScanner NewStdinScanner() {
+  std::shared_ptr<LineSource>& source = stdinSource();
+  if (!source) source = std::make_shared<FdSource>(StdInFd());
+  return LineScanner(source);
+}
+
+void resetStdinSource() { stdinSource().reset(); }
+
+LineScanner NewStringScanner(std::string text) {
+  return LineScanner(std::make_shared<StringSource>(std::move(text)));
+}
+
+std::shared_ptr<LineSource> NewFdSource(int fd) { return std::make_shared<FdSource>(fd); }
+
+}  // namespace zorv::input

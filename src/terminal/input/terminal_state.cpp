@@ -1,0 +1,180 @@
+#include "terminal/input/terminal_state.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "terminal/input/console.h"
+
+namespace zorv::input {
+namespace {
+
+constexpr int kSlots = 8;
+constexpr size_t kTextBytes = 1024;
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// One registered change. `order` tells the newest apart; 0 is a free slot.
+// The fields are written before `order` is published and are read by the
+// handler only after it has read a non-zero `order`.
+struct Slot {
+  std::atomic<unsigned> order{0};
+  int consoleFd = -1;
+  termios mode{};
+  int outputFd = -1;
+  char onSignal[kTextBytes] = {};
+  size_t onSignalLength = 0;
+  char onInterrupt[kTextBytes] = {};
+  size_t onInterruptLength = 0;
+};
+
+Slot slots[kSlots];
+std::atomic<unsigned> lastOrder{0};
+std::atomic<bool> handlersInstalled{false};
+pid_t owner = 0;  // the process that installed the handlers
+
+void writeAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Undoes the registered changes, newest first. Async-signal-safe.
+void undoAll(int signal) {
+  unsigned done = ~0U;  // the order of the slot undone last
+  for (;;) {
+    int newest = -1;
+    unsigned newestOrder = 0;
+    for (int i = 0; i < kSlots; ++i) {
+      const unsigned order = slots[i].order.load(std::memory_order_acquire);
+      if (order != 0 && order < done && order > newestOrder) {
+        newest = i;
+        newestOrder = order;
+      }
+    }
+    if (newest < 0) return;
+    done = newestOrder;
+    const Slot& s = slots[newest];
+    if (s.consoleFd >= 0) tcsetattr(s.consoleFd, TCSANOW, &s.mode);
+    if (s.outputFd >= 0) {
+      writeAll(s.outputFd, s.onSignal, s.onSignalLength);
+      if (signal == SIGINT) writeAll(s.outputFd, s.onInterrupt, s.onInterruptLength);
+    }
+  }
+}
+
+// The handler was installed with SA_RESETHAND: the signal's own action is
+// the default again, and raising it here ends the process once the handler
+// returns (it is blocked until then).
+void onTerminatingSignal(int signal) {
+  const int savedErrno = errno;
+  if (getpid() == owner) undoAll(signal);
+  raise(signal);
+  errno = savedErrno;
+}
+
+void installHandlers() {
+  if (handlersInstalled.exchange(true)) return;
+  owner = getpid();
+  struct sigaction action {};
+  action.sa_handler = onTerminatingSignal;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
+  sigemptyset(&action.sa_mask);
+  for (int signal : kTerminatingSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kTerminatingSignals) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    // A signal ignored by whoever started zorv (nohup, a background job)
+    // stays ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+size_t copyText(char* to, std::string_view text) {
+  const size_t n = std::min(text.size(), kTextBytes);
+  std::memcpy(to, text.data(), n);
+  return n;
+}
+
+TerminalChange lineEnd() {
+  TerminalChange change;
+  change.outputFd = PromptTerminalFd();
+  change.onSignal = "\r\n";
+  return change;
+}
+
+}  // namespace
+
+int RegisterTerminalChange(const TerminalChange& change) {
+  installHandlers();
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& s = slots[i];
+    if (s.order.load(std::memory_order_relaxed) != 0) continue;
+    s.consoleFd = change.consoleFd;
+    s.mode = change.mode;
+    s.outputFd = change.outputFd;
+    s.onSignalLength = copyText(s.onSignal, change.onSignal);
+    s.onInterruptLength = copyText(s.onInterrupt, change.onInterrupt);
+    s.order.store(lastOrder.fetch_add(1) + 1, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void UnregisterTerminalChange(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  slots[slot].order.store(0, std::memory_order_release);
+}
+
+void UnregisterConsoleModeChange(int consoleFd) {
+  int newest = -1;
+  unsigned newestOrder = 0;
+  for (int i = 0; i < kSlots; ++i) {
+    const unsigned order = slots[i].order.load(std::memory_order_relaxed);
+    if (order > newestOrder && slots[i].consoleFd == consoleFd) {
+      newest = i;
+      newestOrder = order;
+    }
+  }
+  UnregisterTerminalChange(newest);
+}
+
+TerminalChangeScope::TerminalChangeScope(const TerminalChange& change)
+    : slot_(RegisterTerminalChange(change)) {}
+
+TerminalChangeScope::~TerminalChangeScope() { UnregisterTerminalChange(slot_); }
+
+void EndBySignal(int signal) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int s : kTerminatingSignals) sigaddset(&blocked, s);
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  undoAll(signal);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal);
+}
+
+int PromptTerminalFd() {
+  const int fd = PromptFd();
+  return isatty(fd) ? fd : -1;
+}
+
+LineEndOnSignal::LineEndOnSignal() : scope_(lineEnd()) {}
+
+}  // namespace zorv::input
