@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,36 +5,18 @@
 
 #include "app/app.h"
 #include "app/process_result.h"
+#include "platform/startup.h"
 #include "storage/file/file.h"
 #include "support/correlationid/correlationid.h"
 
-namespace {
-
-// A closed standard stream would be taken over by the next file or socket
-// the program opens, so that prompts read from it or output lands in it.
-void reopenClosedStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened >= 0 && opened != fd) {
-        dup2(opened, fd);
-        close(opened);
-      }
-    }
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  // A reader of standard output or of the error stream that went away must
+  // A reader of standard output or of the error stream that went away does
   // not end the run: such writes fail quietly and the exit code stays the
   // result's. Other failed writes on standard output end the run as an
   // error (processResult).
-  std::signal(SIGPIPE, SIG_IGN);
-  reopenClosedStandardStreams();
+  zorv::platform::PrepareProcess();
   zorv::correlationid::CorrelationID();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = zorv::platform::Arguments(argc, argv);
   const zorv::result::RunResult r = zorv::app::Run(args);
   const int exitCode = zorv::app::processResult(r, []() -> std::optional<std::string> {
     if (zorv::file::IsCacheDirHealthy()) return std::nullopt;

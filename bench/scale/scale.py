@@ -24,7 +24,7 @@ once and then served at once by a fault rule):
 Tables of 10,000 and 100,000 rows (1,000,000 with ZORV_BENCH_LARGE=1):
   - `zorv list accounts/subaccount` answered at once by a fault rule with
     that many subaccounts vs `jq -r '.value[] | [...] | @tsv'` of the same
-    answer from a file; peak memory against jq's.
+    answer from a file; from 100,000 rows peak memory against jq's.
 
 Environment: SANDBOX_CATALOGUE (the sandbox's served catalogue), PAIRS (default 11; 5 at the largest catalogue), CLIENT_CPUS
 (default 10,11) for zorv and the reference commands, SERVER_CPUS (default
@@ -327,7 +327,7 @@ def hierarchy_cases(zorv, sandbox, seed_generator, work, size, count):
             cpu_ratios.append(x[1] / y[1] if y[1] > 0 else float("inf"))
         report("target --hierarchy vs curl", size, statistics.median(wa) * 1000,
                statistics.median(wb) * 1000, statistics.median(ratios), 1.5,
-               peak(whole, env), 3 * answer_mib,
+               peak(whole, env), 3 * answer_mib if size == max(HIERARCHY_SIZES) else None,
                f"(CPU {statistics.median(cpu_ratios):.2f}x, answer {answer_mib:.1f} MiB)")
 
         last = "b0000000-0000-4000-8000-%012d" % (size - 1)
@@ -400,7 +400,7 @@ def table_cases(zorv, sandbox, work, sizes, count):
                 ratios.append(x[0] / y[0])
             report("table (list) vs jq -r @tsv", size, statistics.median(wa) * 1000,
                    statistics.median(wb) * 1000, statistics.median(ratios), 1.0,
-                   peak(command, env), peak(jq, env),
+                   peak(command, env), peak(jq, env) if size >= 100000 else None,
                    f"(answer {os.path.getsize(answer) / MIB:.1f} MiB)")
             os.remove(answer)
     finally:

@@ -20,6 +20,10 @@ TEST(MaskTest, ConfidentialValuesAreReplaced) {
        {"login", "--jwt", "***", "--idp", "corp"}},
       {{"login", "--jwt=eyJ.token"}, {"login", "--jwt=***"}},
       {{"login", "--JWT=eyJ.token"}, {"login", "--JWT=***"}},
+      // The flag takes no value, but a password typed after it by mistake
+      // is masked all the same.
+      {{"login", "--password-stdin", "secret"}, {"login", "--password-stdin", "***"}},
+      {{"login", "--Password-Stdin", "--user", "u"}, {"login", "--Password-Stdin", "***", "u"}},
       {{"list", "accounts/subaccount", "--pass", "x"},
        {"list", "accounts/subaccount", "--pass", "x"}},
       {{}, {}},

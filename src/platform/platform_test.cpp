@@ -11,11 +11,13 @@
 #include <fstream>
 #include <set>
 
+#include "platform/calendar.h"
 #include "platform/files.h"
 #include "platform/handle.h"
 #include "platform/library.h"
 #include "platform/process.h"
 #include "platform/random.h"
+#include "platform/startup.h"
 #include "platform/system.h"
 
 namespace zorv::platform {
@@ -76,6 +78,42 @@ TEST(RandomTest, FillsWithFreshBytes) {
     seen.emplace(reinterpret_cast<const char*>(b), sizeof b);
   }
   EXPECT_EQ(seen.size(), 8U);
+}
+
+TEST(CalendarTest, UtcBothWaysAndNumbersInTheCLocale) {
+  struct Case {
+    std::time_t seconds;
+    int year, month, day, hour, minute, second;
+  } cases[] = {{0, 1970, 1, 1, 0, 0, 0},
+               {951782400, 2000, 2, 29, 0, 0, 0},
+               {253402300799, 9999, 12, 31, 23, 59, 59}};
+  for (const auto& c : cases) {
+    std::tm tm{};
+    ASSERT_TRUE(UtcTime(c.seconds, tm));
+    EXPECT_EQ(tm.tm_year + 1900, c.year);
+    EXPECT_EQ(tm.tm_mon + 1, c.month);
+    EXPECT_EQ(tm.tm_mday, c.day);
+    EXPECT_EQ(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec,
+              c.hour * 3600 + c.minute * 60 + c.second);
+    EXPECT_EQ(UtcSeconds(tm), c.seconds);
+  }
+  EXPECT_EQ(ParseDoubleC("1.5e3"), 1500.0);
+  EXPECT_EQ(ParseDoubleC("-0.25"), -0.25);
+}
+
+TEST(StartupTest, ArgumentsAfterTheProgramName) {
+#if !defined(_WIN32)
+  char program[] = "zorv";
+  char first[] = "list";
+  char second[] = "caf\xc3\xa9";
+  char* argv[] = {program, first, second, nullptr};
+  EXPECT_EQ(Arguments(3, argv), (std::vector<std::string>{"list", "caf\xc3\xa9"}));
+  EXPECT_TRUE(Arguments(1, argv).empty());
+#else
+  // The test program's own command line has no words after its name
+  // unless gtest options were given.
+  for (const auto& word : Arguments(0, nullptr)) EXPECT_FALSE(word.empty());
+#endif
 }
 
 TEST(SystemTest, NamesAsTheServerKnowsThem) {

@@ -1,5 +1,6 @@
 #include "protocol/curl_transport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +69,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   if (t->response.Body.size() + n > t->limit || receivedOverLimit(*t)) {
     t->tooLarge = true;
     return 0;
+  }
+  if (t->response.Body.empty()) {
+    // The announced length (of the encoded body when it is compressed, so at
+    // least a part of it) is made room for at once instead of growing to it.
+    curl_off_t announced = -1;
+    Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > 0) {
+      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit));
+    }
   }
   t->response.Body.append(data, n);
   return n;

@@ -69,13 +69,10 @@ int FindLine(std::string_view content, int start, std::string_view text) {
 
 std::string AppendLines(std::string_view content, std::string_view block) {
   std::string out(content);
-  if (content.empty() || content.back() == '\n') {
-    out.append(block);
-    out.push_back('\n');
-  } else {
-    out.push_back('\n');
-    out.append(block);
-  }
+  // A last line without a line feed ends where the block begins.
+  if (!content.empty() && content.back() != '\n') out.push_back('\n');
+  out.append(block);
+  out.push_back('\n');
   return out;
 }
 

@@ -29,8 +29,9 @@ namespace rctext {
 int FindLine(std::string_view content, int start, std::string_view text);
 
 // Adds block (lines joined by line feeds, without a final one) as the last
-// lines. A file that ended with a line feed still does; one that did not
-// (and is not empty) still does not.
+// lines, each ending with a line feed, so that a line appended later to the
+// file starts a line of its own. A last line without a line feed gets one
+// where the block begins; every byte of the content stays.
 std::string AppendLines(std::string_view content, std::string_view block);
 
 // Removes the lines for which remove(index, line) holds, each with its line

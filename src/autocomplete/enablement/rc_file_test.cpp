@@ -31,21 +31,25 @@ TEST(RcText, AddingAndRemovingABlockKeepsEveryOtherByte) {
   struct Case {
     std::string content;
     std::string withBlock;
+    std::string withoutBlock;  // after removing the block again
   };
   const std::vector<Case> cases = {
-      {"", kBlock + "\n"},
-      {"a\n", "a\n" + kBlock + "\n"},
-      {"a", "a\n" + kBlock},  // no final line feed before, none after
-      {"a\r\nb\r\n", "a\r\nb\r\n" + kBlock + "\n"},
-      {"a\r\nb", "a\r\nb\n" + kBlock},
-      {"\n\n", "\n\n" + kBlock + "\n"},
-      {std::string("bin\0ary\xff\xfe\n", 10),
-       std::string("bin\0ary\xff\xfe\n", 10) + kBlock + "\n"},
+      {"", kBlock + "\n", ""},
+      {"a\n", "a\n" + kBlock + "\n", "a\n"},
+      // The block's own lines end with a line feed also when the file's last
+      // line had none; that line keeps the one it got.
+      {"a", "a\n" + kBlock + "\n", "a\n"},
+      {"a\r\nb\r\n", "a\r\nb\r\n" + kBlock + "\n", "a\r\nb\r\n"},
+      {"a\r\nb", "a\r\nb\n" + kBlock + "\n", "a\r\nb\n"},
+      {"\n\n", "\n\n" + kBlock + "\n", "\n\n"},
+      {std::string("bin\0ary\xff\xfe\n", 10), std::string("bin\0ary\xff\xfe\n", 10) + kBlock + "\n",
+       std::string("bin\0ary\xff\xfe\n", 10)},
   };
   for (const Case& c : cases) {
     const std::string added = rctext::AppendLines(c.content, kBlock);
     EXPECT_EQ(added, c.withBlock) << c.content;
-    EXPECT_EQ(withoutBlock(added), c.content) << c.content;
+    EXPECT_EQ(added.substr(0, c.content.size()), c.content) << "every byte stays";
+    EXPECT_EQ(withoutBlock(added), c.withoutBlock) << c.content;
   }
 }
 

@@ -1,7 +1,13 @@
 #include "clientcommands/login/authentication.h"
 
+#include <unistd.h>
+
+#include <optional>
+
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "terminal/input/console.h"
+#include "terminal/input/scanner.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::login {
@@ -40,6 +46,24 @@ usererr::Result<std::string> promptForPassword(input::LineScanner& scanner) {
   return prompt.ProcessInput(scanner);
 }
 
+usererr::Result<std::string> readPasswordFromStdin(input::LineScanner& scanner) {
+  // On a terminal the line would be typed in clear, with no prompt: the
+  // option is for input piped in, the password question for typing.
+  if (::isatty(input::StdInFd()) == 1) {
+    return usererr::NewError(localize::LoginPasswordStdinIsTerminal);
+  }
+  if (!scanner.Scan()) {
+    const std::optional<std::string> failure = scanner.Err();
+    if (failure == input::kLineTooLongText) {
+      return usererr::NewError(localize::LoginPasswordStdinTooLong, input::kMaxLineBytes - 1);
+    }
+    if (failure) return usererr::NewError(localize::LoginPasswordStdinReadFailed, *failure);
+    return usererr::NewError(localize::LoginPasswordStdinEmpty);
+  }
+  if (scanner.Bytes().empty()) return usererr::NewError(localize::LoginPasswordStdinEmpty);
+  return scanner.Bytes();
+}
+
 usererr::Result<std::string> readPassword(const command::ParameterValueAccessor& parameterValues,
                                           input::LineScanner& scanner) {
   if (parameterValues.IsSet("password")) return parameterValues.Value("password");
@@ -55,12 +79,22 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
     const command::ParameterValueAccessor& parameterValues, configuration::ReadWriter& cfg) {
   logger::Log(localize::LogCollectionLoginInformation);
   input::LineScanner scanner = input::NewStdinScanner();
+  // The password piped in is the first line of standard input, read before
+  // any question could take that line as its answer.
+  const bool fromStdin = parameterValues.IsSet("passwordStdin");
+  std::optional<usererr::Result<std::string>> piped;
+  if (fromStdin) {
+    piped = readPasswordFromStdin(scanner);
+    if (!piped->ok()) return piped->error();
+  }
   usererr::Result<std::string> user = readUserName(cfg.UserName(), parameterValues, scanner);
   if (!user) return user.error();
   cfg.SetUserName(*user);
-  usererr::Result<std::string> password = readPassword(parameterValues, scanner);
+  usererr::Result<std::string> password =
+      fromStdin ? std::move(*piped) : readPassword(parameterValues, scanner);
   if (!password) return password.error();
-  const bool prompted = !parameterValues.IsSet("user") || !parameterValues.IsSet("password");
+  const bool prompted =
+      !parameterValues.IsSet("user") || (!parameterValues.IsSet("password") && !fromStdin);
   return credentials{std::move(*password), prompted};
 }
 
@@ -107,7 +141,8 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     body.UserName = cfg.UserName();
     body.Password = std::move(asked->password);
     prompted = asked->prompted;
-    withRetry = !parameterValues.IsSet("password");
+    // A password given on the command line or piped in is not asked again.
+    withRetry = !parameterValues.IsSet("password") && !parameterValues.IsSet("passwordStdin");
     logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
   }
   if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};

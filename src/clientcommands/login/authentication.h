@@ -38,7 +38,8 @@ struct credentials {
 };
 
 // Asks for the user (default: the configured user) unless --user is given,
-// stores it, and asks for the password unless --password is given.
+// stores it, and asks for the password unless --password is given. With
+// --password-stdin the password is read from standard input first.
 usererr::Result<credentials> readLoginConfigurationAndPassword(
     const command::ParameterValueAccessor& parameterValues, configuration::ReadWriter& cfg);
 usererr::Result<std::string> readUserName(const std::string& defaultUserName,
@@ -46,6 +47,10 @@ usererr::Result<std::string> readUserName(const std::string& defaultUserName,
                                           input::LineScanner& scanner);
 usererr::Result<std::string> readPassword(const command::ParameterValueAccessor& parameterValues,
                                           input::LineScanner& scanner);
+// The password of --password-stdin: the first line of standard input
+// without its line end. Refused when standard input is a terminal, empty,
+// begins with an empty line or its first line is too long.
+usererr::Result<std::string> readPasswordFromStdin(input::LineScanner& scanner);
 // The hidden password question.
 usererr::Result<std::string> promptForPassword(input::LineScanner& scanner);
 // The password question again, with a new scanner.

@@ -37,8 +37,10 @@ Backend DefaultBackend() {
   };
   backend.writeCache = [](std::string_view bytes) {
     file::CliFilesStorage().WriteMetadataCache(bytes);
-    // The index for the next runs, from the file as it now is.
-    (void)LoadIndexedCatalogue(indexFiles());
+  };
+  // The index for the next runs, from the text just written.
+  backend.indexCache = [](const PaddedText& written) {
+    IndexWrittenCatalogue(indexFiles(), written);
   };
   backend.cacheRoot = [] { return file::GetRootDirectoryOfCliCacheFiles(); };
   backend.maxCacheFileAgeHours = []() -> std::optional<std::string> {

@@ -46,7 +46,7 @@ usererr::Result<Metadata> MetadataCache::GetMetadataFor(const std::string& serve
   // A new catalogue, or a new server version to be stored with the whole
   // cached one.
   static const Metadata none;
-  return applyAnswer(answer, cached().ok() ? *cached() : none);
+  return applyAnswer(std::move(answer), cached().ok() ? *cached() : none);
 }
 
 usererr::Result<Metadata> MetadataCache::GetMetadataCachePreferredFor(
@@ -97,11 +97,11 @@ usererr::Result<Metadata> MetadataCache::checkAndUpdateCacheIfNeeded(const std::
                                                                      const Metadata& cached) {
   protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, cached.ETag);
   if (answer.Error) return *answer.Error;
-  return applyAnswer(answer, cached);
+  return applyAnswer(std::move(answer), cached);
 }
 
-usererr::Result<Metadata> MetadataCache::applyAnswer(
-    const protocol::CommandMetadataResponse& answer, const Metadata& cached) {
+usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataResponse answer,
+                                                     const Metadata& cached) {
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
     if (cached.ServerVersion == answer.ServerVersion) return cached;
     Metadata updated = cached;
@@ -110,6 +110,9 @@ usererr::Result<Metadata> MetadataCache::applyAnswer(
     return updated;
   }
   auto fresh = DecodeMetadata(answer.Metadata);
+  // The decoded catalogue owns its texts: the body goes before the written
+  // form is made.
+  std::string().swap(answer.Metadata);
   if (!fresh.ok()) return fresh.error();
   fresh->ETag = answer.Etag;
   fresh->ServerVersion = answer.ServerVersion;
@@ -122,6 +125,12 @@ usererr::MaybeError MetadataCache::storeMetadata(const Metadata& metadata) {
   if (!text.ok()) return text.error();
   backend_.writeCache(*text);
   cached_ = metadata;
+  if (backend_.indexCache) {
+    // The text becomes the padded text the index is read from, without a
+    // copy when it has the room (it usually has, from growing).
+    text->reserve(text->size() + PaddedText::kPadding);
+    backend_.indexCache(PaddedText(std::move(*text)));
+  }
   return std::nullopt;
 }
 
@@ -132,9 +141,11 @@ std::optional<Backend>& testBackend() {
   return backend;
 }
 
+// Never destroyed: a large catalogue is not taken apart at exit, when the
+// process gives its memory back at once.
 std::optional<MetadataCache>& runCache() {
-  static std::optional<MetadataCache> cache;
-  return cache;
+  static auto* cache = new std::optional<MetadataCache>();
+  return *cache;
 }
 
 MetadataCache& cacheOfThisRun() {

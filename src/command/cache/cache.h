@@ -43,6 +43,9 @@ struct Backend {
   std::function<usererr::Result<Metadata>(std::string_view groupWord)> loadCacheGroup;
   // Replaces the commands cache file; failures are only traced.
   std::function<void(std::string_view bytes)> writeCache;
+  // Called after writeCache with what it wrote: writes the index beside the
+  // file (see index.h); when unset no index is written.
+  std::function<void(const PaddedText& written)> indexCache;
   // The folder below which every configuration's cache folder lies.
   std::function<usererr::Result<std::string>()> cacheRoot;
   // The value of ZORV_MAX_CACHE_FILE_AGE_HOURS, if set.
@@ -101,7 +104,7 @@ class MetadataCache {
   // The server's answer to the question with `cached`'s entity tag applied:
   // `cached` when it confirms it (with a changed server version stored), else
   // its new catalogue, stored.
-  usererr::Result<Metadata> applyAnswer(const protocol::CommandMetadataResponse& answer,
+  usererr::Result<Metadata> applyAnswer(protocol::CommandMetadataResponse answer,
                                         const Metadata& cached);
   usererr::MaybeError storeMetadata(const Metadata& metadata);
   // The cache file's catalogue, read on first use.

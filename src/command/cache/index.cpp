@@ -332,6 +332,20 @@ usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files) {
                                const FileStamp& stamp) { return DecodeIndex(index, file, stamp); });
 }
 
+void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text) {
+  platform::FileInfo info;
+  if (platform::GetFileInfo(files.cachePath, info) || info.kind != platform::FileKind::Regular ||
+      info.size != text.Text().size()) {
+    return;
+  }
+  const FileStamp stamp{info.size, info.modifiedNs, info.id};
+  usererr::Result<Metadata> loaded = LoadMetadata(text);
+  if (!loaded.ok()) return;
+  if (const std::optional<std::string> index = EncodeIndex(*loaded, text, stamp)) {
+    files.writeIndex(*index);
+  }
+}
+
 usererr::Result<Metadata> LoadIndexedCatalogueGroup(const IndexFiles& files,
                                                     std::string_view groupWord) {
   return loadIndexed(

@@ -56,6 +56,11 @@ struct IndexFiles {
 // is loaded and the index written for the next run. The file error of the
 // cache file, or the decoding error of a damaged one.
 usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files);
+// Writes the index of the cache file that was just written with `text`, its
+// whole content, from the text instead of reading the file back. Nothing is
+// written when the file is no longer the one written (another size): the
+// next run builds the index then.
+void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text);
 // The same narrowed to the group of DecodeIndexGroup. Without a matching
 // index, the whole catalogue (loaded as above).
 usererr::Result<Metadata> LoadIndexedCatalogueGroup(const IndexFiles& files,

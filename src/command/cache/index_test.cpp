@@ -229,6 +229,24 @@ TEST_F(IndexedCatalogue, IsBuiltOnceAndRebuiltWhenTheFileChanges) {
   EXPECT_EQ(indexWrites_, 3);
 }
 
+// The index made from the text just written serves the next run as one
+// made from the file; a file that changed meanwhile gets none.
+TEST_F(IndexedCatalogue, IsMadeFromTheWrittenTextWithoutReadingTheFile) {
+  const std::string text = storedText();
+  WriteFile(files().cachePath, text);
+  IndexWrittenCatalogue(files(), PaddedText(text));
+  EXPECT_EQ(indexWrites_, 1);
+  auto read = LoadIndexedCatalogue(files());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(indexWrites_, 1);
+  const Indexed fromFile = indexed(text);
+  expectSameCatalogue(*read, fromFile.loaded);
+
+  WriteFile(files().cachePath, storedText("W/\"another\""));
+  IndexWrittenCatalogue(files(), PaddedText(text));
+  EXPECT_EQ(indexWrites_, 1);
+}
+
 TEST_F(IndexedCatalogue, ErrorsOfTheCacheFileAreItsOwn) {
   auto missing = LoadIndexedCatalogue(files());
   ASSERT_FALSE(missing.ok());

@@ -156,6 +156,7 @@ TEST(ClientRegistry, ParametersHaveTheirKeysTypesAndValueSymbols) {
       {"login", "password", {"--password"}, c, s, none, "", d, "PASSWORD", 4, false},
       {"login", "sso", {"--sso"}, c, s, "browser", "{setting.login.sso}", d, "[SSO]", 5, false},
       {"login", "jwt", {"--jwt"}, c, s, none, "", "filePreferred", "JWT", 6, false},
+      {"login", "passwordStdin", {"--password-stdin"}, o, b, t, "", d, "", 7, false},
       {"target",
        "hierarchy",
        {"--hierarchy", "-h"},
@@ -321,6 +322,8 @@ TEST(ClientRegistry, ConstraintsCarryTheirMessagesAndPrioritiesTheirOrder) {
         "'{&sso}' or '{&sso} manual', or with '{&jwt}' and '{&idp}'.",
         "Invalid command. When using '{&jwt}', do not specify any of '{&user}', '{&password}', or "
         "'{&sso}'.",
+        "Invalid command. Give the password either with '{&password}' or through standard input "
+        "with '{&passwordStdin}', not both.",
         "Invalid command. '{&idp}' is required when using '{&jwt}'."}},
       {"target",
        {"Invalid command. Either run 'zorv target' without parameters, or provide one of the "
@@ -336,7 +339,7 @@ TEST(ClientRegistry, ConstraintsCarryTheirMessagesAndPrioritiesTheirOrder) {
       {"reset config", {"Invalid command. Provide either individual settings or '{&all}'."}},
   };
   const std::map<std::string, std::vector<std::string>> priorities = {
-      {"login", {"user", "password", "sso"}},
+      {"login", {"user", "password", "passwordStdin", "sso"}},
       {"target", {"hierarchy", "subaccount", "directory", "globalAccount", "favorites"}},
   };
   for (const Filed& filed : kRegistryOrder) {

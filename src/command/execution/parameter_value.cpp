@@ -15,7 +15,7 @@ std::string_view ValueStateText(ValueState state) {
 }
 
 const std::set<std::string, std::less<>>& ConfidentialParameterKeys() {
-  static const std::set<std::string, std::less<>> keys{"--password", "--jwt"};
+  static const std::set<std::string, std::less<>> keys{"--password", "--password-stdin", "--jwt"};
   return keys;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/calendar.h"
 #include "support/json/scanner.h"
 #include "support/logger/logger.h"
 
@@ -25,9 +26,7 @@ double numberValue(std::string_view text) {
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec == std::errc()) return v;
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const std::string copy(text);
-  return strtod_l(copy.c_str(), nullptr, cLocale);
+  return platform::ParseDoubleC(std::string(text));
 }
 
 jv stringValue(std::string_view quoted, std::string& scratch) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/calendar.h"
 #include "support/text/utf8.h"
 
 namespace zorv::format::jsonutil {
@@ -813,7 +814,7 @@ St formatDate(const Value& v, Values& out) {
   if (!(x >= 0 && x < 253402300800.0)) return St::Unsure;
   const auto secs = static_cast<time_t>(x);
   struct tm tm {};
-  if (gmtime_r(&secs, &tm) == nullptr) return St::Unsure;
+  if (!platform::UtcTime(secs, tm)) return St::Unsure;
   char buf[64];
   const size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   if (n == 0) return St::Unsure;
@@ -857,7 +858,7 @@ St parseDate(const Value& v, Values& out) {
   tm.tm_hour = hour;
   tm.tm_min = minute;
   tm.tm_sec = second;
-  const time_t t = timegm(&tm);
+  const time_t t = platform::UtcSeconds(tm);
   out.push_back(Value::Adopt(jv_number(static_cast<double>(t))));
   return St::Ok;
 }

@@ -135,7 +135,7 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& o, int dep
       out += v.NumberText();
       return;
     case Value::Kind::String:
-      out += Quote(v.AsString(), o.htmlEscape);
+      AppendQuoted(out, v.AsString(), o.htmlEscape);
       return;
     case Value::Kind::Array: {
       if (v.Items().empty()) {
@@ -165,7 +165,7 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& o, int dep
         if (!first) out.push_back(',');
         first = false;
         if (o.indent > 0) newline(out, o, depth + 1);
-        out += Quote(k, o.htmlEscape);
+        AppendQuoted(out, k, o.htmlEscape);
         out += o.indent > 0 ? ": " : ":";
         writeValue(out, item, o, depth + 1);
       }
@@ -178,11 +178,24 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& o, int dep
 
 }  // namespace
 
-std::string Quote(std::string_view s, bool htmlEscape) {
-  std::string out;
-  out.reserve(s.size() + 2);
+void AppendQuoted(std::string& out, std::string_view s, bool htmlEscape) {
   out.push_back('"');
   for (size_t i = 0; i < s.size();) {
+    // A run of bytes that stand for themselves is copied in one go.
+    size_t plain = i;
+    while (plain < s.size()) {
+      const auto c = static_cast<unsigned char>(s[plain]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\' ||
+          (htmlEscape && (c == '<' || c == '>' || c == '&'))) {
+        break;
+      }
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(s.data() + i, plain - i);
+      i = plain;
+      if (i == s.size()) break;
+    }
     char32_t cp = 0;
     const size_t n = text::DecodeUtf8(s, i, cp);
     if (n == 0) {
@@ -226,6 +239,12 @@ std::string Quote(std::string_view s, bool htmlEscape) {
     }
   }
   out.push_back('"');
+}
+
+std::string Quote(std::string_view s, bool htmlEscape) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  AppendQuoted(out, s, htmlEscape);
   return out;
 }
 
@@ -286,7 +305,7 @@ Writer& Writer::EndArray() {
 
 Writer& Writer::Key(std::string_view key) {
   beforeValue();
-  out_ += Quote(key, options_.htmlEscape);
+  AppendQuoted(out_, key, options_.htmlEscape);
   out_ += options_.indent > 0 ? ": " : ":";
   afterKey_ = true;
   return *this;
@@ -294,7 +313,7 @@ Writer& Writer::Key(std::string_view key) {
 
 Writer& Writer::String(std::string_view s) {
   beforeValue();
-  out_ += Quote(s, options_.htmlEscape);
+  AppendQuoted(out_, s, options_.htmlEscape);
   return *this;
 }
 

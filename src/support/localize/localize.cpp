@@ -1,12 +1,12 @@
 #include "support/localize/localize.h"
 
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/streams.h"
 #include "support/text/utf8.h"
 
 namespace zorv::localize {
@@ -264,12 +264,6 @@ void Init() {}
 
 std::string SprintS(std::string_view text) { return Format(text, {}); }
 
-void WriteStdout(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void WriteStdout(std::string_view text) { platform::WriteAll(platform::kStdout, text); }
 
 }  // namespace zorv::localize

@@ -1,13 +1,13 @@
 #include "support/logger/logger.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 
+#include "platform/calendar.h"
+#include "platform/streams.h"
 #include "support/terminal/sanitize.h"
 
 namespace zorv::logger {
@@ -22,13 +22,7 @@ std::function<void(std::string_view)>& testSink() {
   return sink;
 }
 
-void writeStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void writeStderr(std::string_view text) { platform::WriteAll(platform::kStderr, text); }
 
 std::string_view baseName(std::string_view path) {
   const size_t slash = path.find_last_of('/');
@@ -43,7 +37,7 @@ bool IsEnabled() { return enabled; }
 std::string Header(int64_t micros, std::string_view file, unsigned line) {
   const std::time_t secs = static_cast<std::time_t>(micros / 1000000);
   std::tm tm{};
-  gmtime_r(&secs, &tm);
+  platform::UtcTime(secs, tm);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d.%06lld ", tm.tm_year + 1900,
                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,

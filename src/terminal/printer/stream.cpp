@@ -1,11 +1,10 @@
 #include "terminal/printer/stream.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "platform/streams.h"
 #include "support/options/options.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/style/text.h"
@@ -18,7 +17,7 @@ class DescriptorStream : public Stream {
   explicit DescriptorStream(int fd) : fd_(fd) {}
   void Write(std::string_view text) override {
     while (!text.empty()) {
-      const ssize_t n = ::write(fd_, text.data(), text.size());
+      const std::ptrdiff_t n = platform::WriteSome(fd_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         if (errno != EPIPE && !failure_) failure_ = std::strerror(errno);
@@ -61,12 +60,12 @@ Streams& streams() {
 }  // namespace
 
 Stream& Stdout() {
-  static DescriptorStream out(STDOUT_FILENO);
+  static DescriptorStream out(platform::kStdout);
   return streams().out != nullptr ? *streams().out : out;
 }
 
 Stream& Stderr() {
-  static DescriptorStream err(STDERR_FILENO);
+  static DescriptorStream err(platform::kStderr);
   return streams().err != nullptr ? *streams().err : err;
 }
 

@@ -1,11 +1,10 @@
 #include "terminal/theme/theme.h"
 
-#include <unistd.h>
-
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "platform/streams.h"
 #include "support/logger/logger.h"
 #include "support/usererr/usererr.h"
 #include "terminal/theme/style/table.h"
@@ -123,7 +122,7 @@ void SelectTheme(const std::string& themeSetting) {
 }
 
 int terminalWidth() {
-  const int columns = style::CurrentPlatform().columns(STDOUT_FILENO);
+  const int columns = style::CurrentPlatform().columns(platform::kStdout);
   return columns > 0 ? columns : kFallbackWidth;
 }
 

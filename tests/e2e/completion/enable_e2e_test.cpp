@@ -72,7 +72,7 @@ TEST_F(EnableAutocomplete, EnterTakesTheExistingFileAndASecondEnableFails) {
            "You must start a new terminal session to activate the installed script."}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   }
-  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
+  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock + "\n");
   struct stat st {};
   ASSERT_EQ(::stat(rc.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -83,7 +83,7 @@ TEST_F(EnableAutocomplete, EnterTakesTheExistingFileAndASecondEnableFails) {
   EXPECT_NE(again.err.find("Action not performed. Autocomplete is already installed for bash."),
             std::string::npos)
       << again.err;
-  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock);
+  EXPECT_EQ(ReadFile(rc), mine + "\n" + kBashBlock + "\n");
 }
 
 TEST_F(EnableAutocomplete, ACustomPathIsCreatedAfterAsking) {
@@ -223,6 +223,12 @@ TEST_F(EnableAutocomplete, LaterRunsRepairTheInstallationButCompletionRequestsNe
   WriteFile(rc, "export A=1\n");
   EXPECT_EQ(home_->Zorv({"--autocomplete=ac:1:bash:"}).exitCode, 0);
   EXPECT_EQ(ReadFile(rc), "export A=1\n");
+  EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(rc), "export A=1\n" + kBashBlock + "\n");
+
+  // Without a final line feed in the file, the user's bytes stay and the
+  // block's lines end with theirs: a line appended later is a line of its own.
+  WriteFile(rc, "export A=1");
   EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
   EXPECT_EQ(ReadFile(rc), "export A=1\n" + kBashBlock + "\n");
 

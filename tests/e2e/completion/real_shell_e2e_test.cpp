@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <ostream>
@@ -140,6 +141,10 @@ class HostileCatalogue : public RealShell {
           "evil": {"keys": ["--e$(touch ran-key)"], "optionality": "optional", "index": 0,
                    "help": {"valueSymbol": "V", "description": ["A key; $(touch ran-tip)"]}}},
           )J" + response + R"J(}}},
+        "ctl": {"actions": {"run": {"index": 0, "parameters": {
+          "bell": {"keys": ["--k\u0007x"], "optionality": "optional", "index": 0,
+                   "help": {"valueSymbol": "V", "description": ["A bell"]}}},
+          )J" + response + R"J(}}},
         "task": {"actions": {"run": {"index": 0, "parameters": {
           "item": {"positional": true, "optionality": "optional", "index": 0,
                    "help": {"valueSymbol": "$(touch ran-value)", "description": ["A value"]}}},
@@ -168,6 +173,8 @@ TEST_P(HostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
       {"zorv run ops/job --e", "--e\\$\\(touch\\ ran-key\\)", "ran-key"},
       {"zorv run x", "x\\$\\(touch\\ ran-group\\)/job", "ran-group"},
       {"zorv go", "go\\;touch\\$\\{IFS\\}ran-action", "ran-action"},
+      // A control character arrives as its escape, which stays text.
+      {"zorv run ops/ctl --k", "--k\\\\u0007x", "ran-none"},
       {"zorv run ops/task ", "\\$\\(touch\\ ran-value\\)", "ran-value"},
   };
   for (const Case& c : cases) {
@@ -191,8 +198,77 @@ TEST_P(HostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
 INSTANTIATE_TEST_SUITE_P(Shells, HostileCatalogue, ::testing::ValuesIn(shells()),
                          [](const auto& test) { return test.param.name; });
 
+// A description of two lines is shown as one tooltip with the two characters
+// backslash and "n" between the lines, in every shell; a control character
+// in it is shown as its escape.
+class TwoLineTooltip : public RealShell {
+ protected:
+  void PrepareSandbox() override {
+    const std::string catalogue = R"J({"groups": {"ops": {"objectTypes": {"job": {"actions": {
+      "run": {"index": 0, "parameters": {
+        "alpha": {"keys": ["--alpha"], "optionality": "optional", "index": 0,
+                  "help": {"valueSymbol": "A", "description": ["First line.", "Second line."]}},
+        "beta": {"keys": ["--beta"], "optionality": "optional", "index": 1,
+                 "help": {"valueSymbol": "B", "description": ["Odd\u202echaracter."]}}},
+        "responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}]}}}}}}})J";
+    ASSERT_EQ(
+        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
+                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+            .status,
+        200);
+  }
+};
+
+TEST_P(TwoLineTooltip, TheLineSeparatorIsShownAsBackslashN) {
+  const std::vector<std::string> listed =
+      listedBelowPrompt(complete("zorv run ops/job --", GetParam().tabsToList));
+  EXPECT_TRUE(hasLineWith(listed, "(Optional) First line.\\nSecond line.")) << shell_->Dump();
+  EXPECT_TRUE(hasLineWith(listed, "(Optional) Odd\\u202echaracter.")) << shell_->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, TwoLineTooltip, ::testing::ValuesIn(shells()),
+                         [](const auto& test) { return test.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Shells, RealShell, ::testing::ValuesIn(shells()),
                          [](const auto& test) { return test.param.name; });
+
+// The bash and the zsh block both in ~/.profile, which sh and bash read at
+// login and zsh through ~/.zprofile: every shell starts without a word of
+// error on the screen, and TAB completes in bash and zsh.
+TEST(LoginShells, ABlockForAnotherShellInTheProfileIsSilent) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.Started()) << sandbox.Banner();
+  CompletionHome home(sandbox);
+  const std::string begin = "### Begin Ostrel ZORV command line interface autocomplete\n";
+  const std::string end = "### End Ostrel ZORV command line interface autocomplete\n";
+  // Login shells set PATH anew from /etc/profile.
+  WriteFile(home.Path() + "/.profile", "PATH=\"$HOME/bin:$PATH\"\ncd \"$HOME\"\nPS1='READY> '\n" +
+                                           begin + "eval \"$(zorv --autocomplete=init:bash)\"\n" +
+                                           end + begin +
+                                           "eval \"$(zorv --autocomplete=init:zsh)\"\n" + end);
+  WriteFile(home.Path() + "/.zprofile", ". \"$HOME/.profile\"\n");
+  struct Login {
+    std::string name;
+    std::vector<std::string> command;
+    bool completes;
+  };
+  for (const Login& login : std::vector<Login>{{"sh", {"/usr/bin/dash", "-l"}, false},
+                                               {"bash", {"/usr/bin/bash", "-l"}, true},
+                                               {"zsh", {"/usr/bin/zsh", "-d", "-l"}, true}}) {
+    const std::string socketDir = home.Path() + "/" + login.name;
+    ::mkdir(socketDir.c_str(), 0700);
+    TmuxShell shell(socketDir, login.command, home.Env());
+    ASSERT_TRUE(shell.WaitFor("READY>")) << login.name << "\n" << shell.Dump();
+    shell.Settle();
+    for (const std::string& line : shell.Screen()) {
+      EXPECT_NE(line.find("READY>"), std::string::npos) << login.name << "\n" << shell.Dump();
+    }
+    if (!login.completes) continue;
+    shell.Type("zorv lis");
+    shell.Press("Tab");
+    EXPECT_TRUE(shell.WaitFor("READY> zorv list")) << login.name << "\n" << shell.Dump();
+  }
+}
 
 }  // namespace
 }  // namespace zorv::e2e::completion

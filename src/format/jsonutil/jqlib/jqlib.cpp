@@ -1,10 +1,10 @@
 #include "format/jsonutil/jqlib/jqlib.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <string>
 
 #include "platform/library.h"
+#include "platform/streams.h"
 #include "support/localize/localize.h"
 
 extern "C" {
@@ -113,8 +113,8 @@ void* resolved(Slot slot) {
     // Nothing of a run that needs JSON values can go on without them.
     const std::string text =
         localize::Sprintf(localize::JsonutilErrorLibraryMissing, kJqLibrary, l.error) + "\n";
-    (void)!::write(2, text.data(), text.size());
-    ::_exit(1);
+    platform::WriteAll(platform::kStderr, text);
+    std::_Exit(1);
   }
   return l.functions[static_cast<int>(slot)];
 }

@@ -65,8 +65,33 @@ std::string Render(const Style& style, std::string_view text) {
   plain.leading = style.leading;
   if (style == plain) return std::string(text);
 
-  const std::string source = style.uppercase ? ToUpper(text) : std::string(text);
   const Padding& pad = style.padding;
+  // One line of plain text that fits: padded, aligned and painted without
+  // splitting, wrapping or framing (table cells, mostly).
+  if (!style.uppercase && !style.border && pad.top <= 0 && pad.bottom <= 0 && IsPlainAscii(text)) {
+    const int width = static_cast<int>(text.size());
+    const int inner = style.width > 0 ? std::max(1, style.width - pad.left - pad.right) : width;
+    if (width <= inner) {
+      const bool block = style.width > 0 || style.background || style.alignHorizontal != 0.0;
+      std::string line;
+      line.reserve(static_cast<size_t>(std::max(0, pad.left)) + static_cast<size_t>(inner) +
+                   static_cast<size_t>(std::max(0, pad.right)));
+      line.append(static_cast<size_t>(std::max(0, pad.left)), ' ');
+      if (block && width < inner) {
+        const int extra = inner - width;
+        const int left = static_cast<int>(extra * style.alignHorizontal);
+        line.append(static_cast<size_t>(left), ' ');
+        line.append(text);
+        line.append(static_cast<size_t>(extra - left), ' ');
+      } else {
+        line.append(text);
+      }
+      line.append(static_cast<size_t>(std::max(0, pad.right)), ' ');
+      return applySgr(SgrParams(style), line);
+    }
+  }
+
+  const std::string source = style.uppercase ? ToUpper(text) : std::string(text);
   std::vector<std::string> lines;
   int contentWidth = 0;
   if (style.width > 0) {

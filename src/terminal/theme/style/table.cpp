@@ -16,6 +16,7 @@ std::string repeat(const std::string& piece, int cells) {
 }
 
 int contentWidth(const std::string& text) {
+  if (text.find('\n') == std::string::npos) return CellWidth(text);
   int w = 0;
   for (const std::string& l : SplitLines(text)) w = std::max(w, CellWidth(l));
   return w;

@@ -1,9 +1,8 @@
 #include "terminal/theme/style/terminal.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdlib>
+
+#include "platform/streams.h"
 
 namespace zorv::theme::style {
 namespace {
@@ -24,15 +23,14 @@ Platform SystemPlatform() {
   Platform p;
   p.getenv = [](const std::string& name) -> std::optional<std::string> {
     const char* v = std::getenv(name.c_str());
-    if (v == nullptr) return std::nullopt;
-    return std::string(v);
+    if (v != nullptr) return std::string(v);
+    // A Windows console names no terminal type; one that takes the
+    // escape sequences counts as the type it emulates.
+    if (name == "TERM") return platform::ImpliedTerminalType();
+    return std::nullopt;
   };
-  p.isTerminal = [](int fd) { return ::isatty(fd) == 1; };
-  p.columns = [](int fd) {
-    struct winsize ws {};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return 0;
-    return static_cast<int>(ws.ws_col);
-  };
+  p.isTerminal = [](int fd) { return platform::IsTerminal(fd); };
+  p.columns = [](int fd) { return platform::TerminalColumns(fd); };
   return p;
 }
 

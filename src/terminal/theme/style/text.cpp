@@ -57,18 +57,19 @@ int codepointWidth(int32_t cp) {
   return utf8proc_charwidth(cp);
 }
 
-std::vector<Unit> scan(std::string_view s) {
-  std::vector<Unit> units;
+// Calls `f` with each unit of the text in turn.
+template <typename F>
+void forEachUnit(std::string_view s, F&& f) {
   size_t i = 0;
   while (i < s.size()) {
     if (s[i] == '\x1b') {
       const size_t len = escapeLength(s, i);
-      units.push_back({s.substr(i, len), 0, UnitKind::Escape});
+      f(Unit{s.substr(i, len), 0, UnitKind::Escape});
       i += len;
       continue;
     }
     if (s[i] == ' ') {
-      units.push_back({s.substr(i, 1), 1, UnitKind::Space});
+      f(Unit{s.substr(i, 1), 1, UnitKind::Space});
       ++i;
       continue;
     }
@@ -77,7 +78,7 @@ std::vector<Unit> scan(std::string_view s) {
     const auto here = static_cast<unsigned char>(s[i]);
     if (here > 0x20 && here < 0x7F &&
         (i + 1 == s.size() || static_cast<unsigned char>(s[i + 1]) < 0x80)) {
-      units.push_back({s.substr(i, 1), 1, UnitKind::Glyph});
+      f(Unit{s.substr(i, 1), 1, UnitKind::Glyph});
       ++i;
       continue;
     }
@@ -99,9 +100,22 @@ std::vector<Unit> scan(std::string_view s) {
       i += len;
     }
     if (emojiPresentation && width == 1) width = 2;
-    units.push_back({s.substr(start, i - start), width, UnitKind::Glyph});
+    f(Unit{s.substr(start, i - start), width, UnitKind::Glyph});
   }
+}
+
+std::vector<Unit> scan(std::string_view s) {
+  std::vector<Unit> units;
+  forEachUnit(s, [&](const Unit& u) { units.push_back(u); });
   return units;
+}
+
+// Printable ASCII alone: one cell a byte, no escapes, nothing that joins.
+bool isPlainAscii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  }
+  return true;
 }
 
 bool isSgr(std::string_view esc) { return esc.size() >= 3 && esc[1] == '[' && esc.back() == 'm'; }
@@ -206,10 +220,13 @@ std::vector<std::string> carryStyles(std::vector<std::string> lines) {
 }  // namespace
 
 int CellWidth(std::string_view text) {
+  if (isPlainAscii(text)) return static_cast<int>(text.size());
   int width = 0;
-  for (const Unit& u : scan(text)) width += u.width;
+  forEachUnit(text, [&](const Unit& u) { width += u.width; });
   return width;
 }
+
+bool IsPlainAscii(std::string_view text) { return isPlainAscii(text); }
 
 std::string StripEscapes(std::string_view text) {
   std::string out;

@@ -14,6 +14,10 @@ namespace zorv::theme::style {
 // The number of terminal cells the text occupies on one line.
 int CellWidth(std::string_view text);
 
+// Whether the text is printable ASCII alone (no escapes, no line breaks, no
+// controls), whose width is its length.
+bool IsPlainAscii(std::string_view text);
+
 // The text without any escape sequences.
 std::string StripEscapes(std::string_view text);
 
