@@ -1,9 +1,8 @@
 #include "storage/file/storage.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
@@ -120,8 +119,8 @@ usererr::MaybeError storage::WriteCachedSession(std::string_view session) const 
 usererr::MaybeError storage::RemoveCachedSession() const {
   const std::string path = GetSessionCacheFilePath();
   logger::Logf(localize::FileRemoveCachedSession, path);
-  if (::unlink(path.c_str()) != 0) {
-    return newDeleteFileError(kDescriptionCachedSession, path, {errno, std::system_category()});
+  if (const std::error_code ec = platform::RemoveFile(path)) {
+    return newDeleteFileError(kDescriptionCachedSession, path, ec);
   }
   return std::nullopt;
 }
