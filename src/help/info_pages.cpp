@@ -18,6 +18,12 @@ namespace {
 
 result::RunResult buildInfoPage(const run::Context& ctx, bool loginHint) {
   logger::Logf(localize::LogCurrentClientVersion, client::Version());
+  // In JSON the page is the client information alone, for scripts.
+  if (options::RunOptions.Format == "json") {
+    if (options::RunOptions.Info) interactive::RefreshMetadataForInformation(ctx);
+    return result::Ok(interactive::BuildClientInformationJSON(ctx.configuration, ctx.metadata))
+        .Build();
+  }
   const reusableTexts texts = makeReusableTexts();
   Lines lines;
   printerTitleAndUsage(lines, texts.Usage);

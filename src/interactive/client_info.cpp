@@ -5,8 +5,10 @@
 #include "command/cache/cache.h"
 #include "interactive/target_info.h"
 #include "storage/file/storage.h"
+#include "support/client/client.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/terminal/sanitize.h"
 
 namespace zorv::interactive {
 namespace {
@@ -27,8 +29,8 @@ std::string labelled(const std::string& label, const std::string& value) {
   return label + std::string(width < kLabelWidth ? kLabelWidth - width : 0, ' ') + value;
 }
 
-std::string serverVersionText() {
-  std::string version = command::cache::GetCachedMetadataServerVersion();
+std::string serverVersionText(command::cache::MetadataCache& metadata) {
+  std::string version = metadata.GetCachedMetadataServerVersion();
   return version.empty() ? std::string(kUnknownServerVersion) : version;
 }
 
@@ -41,12 +43,13 @@ std::string makeUserInfo(const configuration::Reader& cfg) {
   return localize::Sprintf(localize::HelpClientInfoIssuer, mail, issuer);
 }
 
-std::vector<std::string> buildClientInformation(const configuration::Reader& cfg) {
+std::vector<std::string> buildClientInformation(const configuration::Reader& cfg,
+                                                command::cache::MetadataCache& metadata) {
   using namespace localize;  // NOLINT: the catalogue entries
   std::vector<std::string> lines;
   lines.push_back(labelled(
       Sprintf(HelpClientInfoCliServerUrl),
-      Sprintf(HelpClientInfoCliServerUrlAndVersion, cfg.ServerURL(), serverVersionText())));
+      Sprintf(HelpClientInfoCliServerUrlAndVersion, cfg.ServerURL(), serverVersionText(metadata))));
   if (const std::string user = makeUserInfo(cfg); !user.empty()) {
     lines.push_back(labelled(Sprintf(HelpClientInfoUser), user));
   }
@@ -70,14 +73,70 @@ std::vector<std::string> buildClientInformation(const configuration::Reader& cfg
   return lines;
 }
 
+std::string BuildClientInformationJSON(const configuration::Reader& cfg,
+                                       command::cache::MetadataCache& metadata) {
+  json::Writer out(json::WriteOptions{2, false});
+  out.BeginObject();
+  out.Key("client").BeginObject();
+  out.Key("name").String(client::ProductName());
+  out.Key("version").String(client::Version());
+  out.EndObject();
+  out.Key("server").BeginObject();
+  out.Key("url").String(cfg.ServerURL());
+  out.Key("version");
+  if (const std::string version = metadata.GetCachedMetadataServerVersion(); version.empty()) {
+    out.Null();
+  } else {
+    out.String(version);
+  }
+  out.EndObject();
+  out.Key("user");
+  if (cfg.AuthenticationMail().empty()) {
+    out.Null();
+  } else {
+    out.BeginObject();
+    out.Key("mail").String(cfg.AuthenticationMail());
+    out.Key("issuer");
+    if (cfg.AuthenticationIssuer().empty()) {
+      out.Null();
+    } else {
+      out.String(cfg.AuthenticationIssuer());
+    }
+    out.EndObject();
+  }
+  out.Key("configurationFile").String(file::CliFilesStorage().GetConfigurationFilePath());
+  std::vector<configuration::Autocomplete> shells = cfg.AutocompleteShells();
+  std::stable_sort(shells.begin(), shells.end(),
+                   [](const auto& a, const auto& b) { return a.ShellType < b.ShellType; });
+  out.Key("autocomplete").BeginArray();
+  for (const auto& shell : shells) {
+    out.BeginObject();
+    out.Key("shell").String(shell.ShellType);
+    out.Key("rcFile").String(shell.RcFilePath);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Key("loggedIn").Bool(!cfg.SessionID().empty());
+  out.Key("target");
+  WriteTargetJSON(out, cfg);
+  out.EndObject();
+  // Names and paths may hold anything: made safe for the terminal (JSON
+  // keeps its meaning).
+  return terminal::SanitizeText(out.str());
+}
+
 std::vector<std::string> BuildClientInformation(const run::Context& ctx) {
-  return buildClientInformation(ctx.configuration);
+  return buildClientInformation(ctx.configuration, ctx.metadata);
+}
+
+void RefreshMetadataForInformation(const run::Context& ctx) {
+  if (ctx.metadata.RefreshMetadata(ctx.configuration.ServerURL())) {
+    logger::Log(localize::HelpClientInfoRefreshMetadataFailed);
+  }
 }
 
 std::vector<std::string> BuildClientInformationRefreshingMetadata(const run::Context& ctx) {
-  if (command::cache::RefreshMetadata(ctx.configuration.ServerURL())) {
-    logger::Log(localize::HelpClientInfoRefreshMetadataFailed);
-  }
+  RefreshMetadataForInformation(ctx);
   return BuildClientInformation(ctx);
 }
 

@@ -2,6 +2,7 @@
 
 #include "interactive/display_text.h"
 #include "support/localize/localize.h"
+#include "support/terminal/sanitize.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::interactive {
@@ -54,6 +55,73 @@ std::string buildInfoFavorites(const std::vector<std::string>& names, std::strin
   }
   for (const std::string& name : names) lines.push_back("  " + name);
   return joinLines(lines);
+}
+
+namespace {
+
+void writeTextOrNull(json::Writer& out, std::string_view key, const std::string& text) {
+  out.Key(key);
+  if (text.empty()) {
+    out.Null();
+  } else {
+    out.String(text);
+  }
+}
+
+void writeNode(json::Writer& out, const configuration::TargetHierarchyItem& item) {
+  out.BeginObject();
+  writeTextOrNull(out, "id", item.ID);
+  writeTextOrNull(out, "name", item.DisplayName);
+  writeTextOrNull(out, "subdomain", item.Subdomain);
+  out.EndObject();
+}
+
+}  // namespace
+
+void WriteTargetJSON(json::Writer& out, const configuration::Reader& cfg) {
+  if (cfg.SessionID().empty()) {
+    out.Null();
+    return;
+  }
+  const configuration::TargetHierarchyItem* globalAccount = nullptr;
+  const configuration::TargetHierarchyItem* subaccount = nullptr;
+  std::vector<const configuration::TargetHierarchyItem*> directories;
+  for (const configuration::TargetHierarchyItem& item : cfg.TargetHierarchy()) {
+    if (item.Type == configuration::NodeTypeGlobalAccount && globalAccount == nullptr) {
+      globalAccount = &item;
+    } else if (item.Type == configuration::NodeTypeDirectory) {
+      directories.push_back(&item);
+    } else if (item.Type == configuration::NodeTypeSubaccount) {
+      subaccount = &item;
+    }
+  }
+  out.BeginObject();
+  out.Key("globalAccount");
+  if (globalAccount != nullptr) {
+    writeNode(out, *globalAccount);
+  } else {
+    out.Null();
+  }
+  out.Key("directories").BeginArray();
+  for (const configuration::TargetHierarchyItem* directory : directories) {
+    writeNode(out, *directory);
+  }
+  out.EndArray();
+  out.Key("subaccount");
+  if (subaccount != nullptr) {
+    writeNode(out, *subaccount);
+  } else {
+    out.Null();
+  }
+  out.EndObject();
+}
+
+std::string BuildTargetJSON(const configuration::Reader& cfg) {
+  json::Writer out(json::WriteOptions{2, false});
+  WriteTargetJSON(out, cfg);
+  // Names come from the server: the document is made safe for the terminal
+  // like every other outside text (JSON keeps its meaning).
+  return terminal::SanitizeText(out.str());
 }
 
 std::string BuildTargetInformation(const configuration::Reader& cfg) {

@@ -6,6 +6,7 @@
 
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/records.h"
+#include "support/json/json.h"
 
 // Texts that tell the user where the client stands. They are built here and
 // printed by the callers.
@@ -17,6 +18,13 @@ std::string BuildTargetInformation(const configuration::Reader& cfg);
 
 // The same under the header "Now targeting:".
 std::string BuildNowTargetingInformation(const configuration::Reader& cfg);
+
+// The stored target as JSON (see docs/json-output.md): the global account,
+// the directories from the outermost, and the subaccount, each with its ID,
+// name and subdomain (null where none is stored); null without a session.
+void WriteTargetJSON(json::Writer& out, const configuration::Reader& cfg);
+// The same as a document of its own, indented by two blanks.
+std::string BuildTargetJSON(const configuration::Reader& cfg);
 
 // "Your Global Account favorites:" and one line per chosen account label, or
 // "0 entries".

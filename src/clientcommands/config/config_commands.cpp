@@ -7,7 +7,9 @@
 #include "command/execution/accessor.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/settings/settings.h"
+#include "support/json/json.h"
 #include "support/localize/localize.h"
+#include "support/options/options.h"
 #include "support/usererr/usererr.h"
 #include "terminal/printer/printer.h"
 
@@ -56,10 +58,42 @@ std::map<std::string, std::string> getParameterKeyToHelpDescription() {
   return descriptions;
 }
 
+namespace {
+
+// The settings as JSON (see docs/json-output.md): one object per setting in
+// the order of the text table.
+std::string settingsJSON(const configuration::Reader& cfg,
+                         const std::map<std::string, std::string>& descriptions) {
+  json::Writer out(json::WriteOptions{2, false});
+  out.BeginArray();
+  for (const settings::Setting* setting : settings::Settings()) {
+    if (setting->Hidden()) continue;
+    const std::string key = setting->ParameterKey();
+    const configuration::SettingValue current = cfg.Setting(*setting);
+    const auto description = descriptions.find(key);
+    out.BeginObject();
+    out.Key("key").String(key);
+    out.Key("value").String(current.value);
+    out.Key("default").Bool(current.isDefault);
+    out.Key("defaultValue").String(setting->DefaultValue());
+    out.Key("validValues").BeginArray();
+    for (const std::string& valid : setting->ValidValues()) out.String(valid);
+    out.EndArray();
+    out.Key("description").String(description == descriptions.end() ? "" : description->second);
+    out.EndObject();
+  }
+  out.EndArray();
+  return out.str();
+}
+
+}  // namespace
+
 result::RunResult runList(const run::Context& ctx) {
   using namespace localize;  // NOLINT: the catalogue entries
   const configuration::Reader& cfg = ctx.configuration;
   const auto descriptions = getParameterKeyToHelpDescription();
+  if (options::RunOptions.Format == "json")
+    return result::Ok(settingsJSON(cfg, descriptions)).Build();
   std::vector<std::vector<std::string>> rows;
   for (const settings::Setting* setting : settings::Settings()) {
     if (setting->Hidden()) continue;

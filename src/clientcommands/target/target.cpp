@@ -173,8 +173,16 @@ targetOutcome postRequestAndUpdateConfiguration(
   return outcome;
 }
 
+bool jsonAsked() { return options::RunOptions.Format == "json"; }
+
+// The resulting target as JSON, for scripts.
+result::RunResult targetJSONResult(const configuration::Reader& cfg) {
+  return result::Ok(interactive::BuildTargetJSON(cfg)).Build();
+}
+
 result::RunResult okTarget(const configuration::Reader& cfg,
                            const configuration::NodeIdentifier& node) {
+  if (jsonAsked()) return targetJSONResult(cfg);
   const localize::Entry& line = node.Type == configuration::NodeTypeDirectory
                                     ? localize::ClientcommandsMessageTargetingDirectory
                                 : node.Type == configuration::NodeTypeSubaccount
@@ -311,6 +319,7 @@ result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx) {
   cfg.SetTargetHierarchy(std::move(*chosen.value));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   printer::Fprintln(printer::Console(), "");
+  if (jsonAsked()) return targetJSONResult(cfg);
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 
@@ -325,6 +334,7 @@ result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
   cfg.SetTargetHierarchy(std::move(*chosen));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   printer::Fprintln(printer::Console(), "");
+  if (jsonAsked()) return targetJSONResult(cfg);
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 

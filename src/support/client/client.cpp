@@ -13,6 +13,8 @@ constexpr std::string_view kDevelopmentVersion = "DEV";
 
 std::string Version() { return kVersion; }
 
+std::string ProductName() { return std::string(kProductName); }
+
 std::string ProductAndVersion() {
   return localize::Sprintf(localize::VersionCliWithVersion, kProductName, kVersion);
 }

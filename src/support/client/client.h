@@ -9,6 +9,9 @@ namespace zorv::client {
 // development build.
 std::string Version();
 
+// The product's name: "Ostrel ZORV command line interface".
+std::string ProductName();
+
 // The product and version line shown by the version option and command and
 // in help titles: "Ostrel ZORV command line interface (client v1.0.0)".
 std::string ProductAndVersion();

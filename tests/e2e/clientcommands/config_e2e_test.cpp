@@ -35,8 +35,11 @@ class ConfigE2E : public ::testing::Test {
   RunOutput zorv(const std::vector<std::string>& args) { return RunZorv(home_, args); }
   // 'zorv list config' on a terminal wide enough that no table cell wraps;
   // the screen text with plain line ends.
-  std::string listConfig() {
-    PtySession session(ZorvBinary(), {"list", "config"}, home_.Env(), 250);
+  // The table of `list config`, with `options` in front of the action.
+  std::string listConfig(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"list", "config"});
+    PtySession session(ZorvBinary(), args, home_.Env(), 250);
     EXPECT_EQ(session.Wait(), 0);
     std::string screen = session.Output();
     for (size_t at = 0; (at = screen.find("\r\n", at)) != std::string::npos;) screen.erase(at, 1);
@@ -111,7 +114,10 @@ TEST_F(ConfigE2E, SetChangesTheFileAndPrintsOnlyTheTip) {
   EXPECT_NE(config().find(R"("format": "json")"), std::string::npos) << config();
   EXPECT_NE(config().find(R"("verbose": "true")"), std::string::npos) << config();
 
-  const std::string table = listConfig();
+  // The stored JSON format makes the listing JSON; the option asks for the table.
+  const RunOutput json = zorv({"list", "config"});
+  EXPECT_EQ(json.out.rfind("[\n", 0), 0u) << json.out;
+  const std::string table = listConfig({"--format", "text"});
   EXPECT_EQ(valueCell(rowOf(table, "--format")), "json");
   EXPECT_EQ(valueCell(rowOf(table, "--verbose")), "true");
   EXPECT_EQ(valueCell(rowOf(table, "--theme")), "default (default)");
