@@ -27,6 +27,9 @@ struct FileInfo {
   // The permission bits (POSIX mode & 07777; on Windows 0444 for a
   // read-only file, else 0666, and 0111 more for a folder).
   std::uint32_t permissions = 0;
+  // Whether this process's user owns it (always so on Windows, where the
+  // user's folders keep other users out).
+  bool ownedByUser = false;
 };
 
 // Follows a symbolic link at path unless `followLinks` is false (then a link
@@ -116,6 +119,33 @@ std::string ReplacementTarget(const std::string& path);
 // in it). A file without any write permission bit counts as read-only also
 // for a process that could write it anyway.
 bool MayWrite(const std::string& path);
+
+// A temporary file beside a target, written and flushed but not yet in the
+// target's place (see ReplaceWithTemporary): Commit renames it over the
+// target; without a Commit it is removed when the object goes.
+class PendingReplacement {
+ public:
+  PendingReplacement() = default;
+  ~PendingReplacement();
+  PendingReplacement(PendingReplacement&& other) noexcept;
+  PendingReplacement& operator=(PendingReplacement&& other) noexcept;
+  PendingReplacement(const PendingReplacement&) = delete;
+  PendingReplacement& operator=(const PendingReplacement&) = delete;
+
+  static std::error_code Prepare(const std::string& target, std::string_view data,
+                                 const std::string& tempPrefix, bool keepAttributes, bool synced,
+                                 PendingReplacement& out, bool& tempCreated);
+  std::error_code Commit();
+  bool Pending() const { return handle_ != kNone; }
+
+ private:
+  void discard();
+  static constexpr std::intptr_t kNone = -1;
+  std::string target_;
+  std::string temp_;
+  std::intptr_t handle_ = kNone;
+  bool synced_ = false;
+};
 
 // Writes data to a fresh temporary file in target's folder, named
 // tempPrefix and six random characters (mode 0600, or the permissions and

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/handle.h"
@@ -134,9 +135,36 @@ bool MayWrite(const std::string& path) {
   return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-std::error_code ReplaceWithTemporary(const std::string& target, std::string_view data,
-                                     const std::string& tempPrefix, bool keepAttributes,
-                                     bool synced, bool& tempCreated) {
+PendingReplacement::~PendingReplacement() { discard(); }
+
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      synced_(other.synced_) {}
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+    handle_ = std::exchange(other.handle_, kNone);
+    synced_ = other.synced_;
+  }
+  return *this;
+}
+
+void PendingReplacement::discard() {
+  if (handle_ == kNone) return;
+  ::unlink(temp_.c_str());
+  CloseDescriptor(static_cast<int>(std::exchange(handle_, kNone)));
+}
+
+std::error_code PendingReplacement::Prepare(const std::string& target, std::string_view data,
+                                            const std::string& tempPrefix, bool keepAttributes,
+                                            bool synced, PendingReplacement& out,
+                                            bool& tempCreated) {
+  out.discard();
   tempCreated = false;
   struct stat like {};
   if (keepAttributes && ::stat(target.c_str(), &like) != 0) return lastError();
@@ -156,12 +184,41 @@ std::error_code ReplaceWithTemporary(const std::string& target, std::string_view
   }
   if (!ec) ec = writeAll(fd.Get(), data);
   if (!ec && synced && ::fsync(fd.Get()) != 0) ec = lastError();
-  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) ec = lastError();
-  if (ec) ::unlink(temp.c_str());
+  if (ec) {
+    ::unlink(temp.c_str());
+    return ec;
+  }
+  out.target_ = target;
+  out.temp_ = std::move(temp);
+  out.handle_ = fd.Release();
+  out.synced_ = synced;
+  return {};
+}
+
+std::error_code PendingReplacement::Commit() {
+  if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
+  UniqueFd fd(static_cast<int>(std::exchange(handle_, kNone)));
+  std::error_code ec;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    ec = lastError();
+    ::unlink(temp_.c_str());
+  }
+  // The lock ends with the descriptor.
   if (!fd.Close() && !ec) ec = lastError();
   if (ec) return ec;
-  if (synced) syncDirectory(dir);
+  if (synced_) syncDirectory(folderOf(target_));
   return {};
+}
+
+std::error_code ReplaceWithTemporary(const std::string& target, std::string_view data,
+                                     const std::string& tempPrefix, bool keepAttributes,
+                                     bool synced, bool& tempCreated) {
+  PendingReplacement pending;
+  if (std::error_code ec = PendingReplacement::Prepare(target, data, tempPrefix, keepAttributes,
+                                                       synced, pending, tempCreated)) {
+    return ec;
+  }
+  return pending.Commit();
 }
 
 std::error_code RewriteExisting(const std::string& path, std::string_view data) {

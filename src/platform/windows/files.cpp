@@ -41,6 +41,7 @@ FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& h, bool follow) {
   info.volume = h.dwVolumeSerialNumber;
   info.permissions = (h.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
   if (info.kind == FileKind::Directory) info.permissions |= 0111;
+  info.ownedByUser = true;
   return info;
 }
 

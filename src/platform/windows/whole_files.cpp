@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/random.h"
@@ -125,9 +127,36 @@ bool MayWrite(const std::string& path) {
   return openFile(path, GENERIC_WRITE, OPEN_EXISTING).Valid();
 }
 
-std::error_code ReplaceWithTemporary(const std::string& target, std::string_view data,
-                                     const std::string& tempPrefix, bool keepAttributes,
-                                     bool synced, bool& tempCreated) {
+PendingReplacement::~PendingReplacement() { discard(); }
+
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      synced_(other.synced_) {}
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+    handle_ = std::exchange(other.handle_, kNone);
+    synced_ = other.synced_;
+  }
+  return *this;
+}
+
+void PendingReplacement::discard() {
+  if (handle_ == kNone) return;
+  ::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
+  ::DeleteFileW(windows::FilePath(temp_).c_str());
+}
+
+std::error_code PendingReplacement::Prepare(const std::string& target, std::string_view data,
+                                            const std::string& tempPrefix, bool keepAttributes,
+                                            bool synced, PendingReplacement& out,
+                                            bool& tempCreated) {
+  out.discard();
   tempCreated = false;
   if (keepAttributes) {
     FileInfo info;
@@ -151,27 +180,52 @@ std::error_code ReplaceWithTemporary(const std::string& target, std::string_view
   if (!h.Valid()) return std::make_error_code(std::errc::file_exists);
   std::error_code ec = writeAll(h.Get(), data);
   if (!ec && synced && !::FlushFileBuffers(h.Get())) ec = windows::LastError();
-  if (!ec) {
-    // Renamed while still open, so that no one else can take it in between.
-    const std::wstring to = windows::FilePath(target);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-    std::copy(to.begin(), to.end(), rename->FileName);
-    if (!::SetFileInformationByHandle(h.Get(), FileRenameInfo, rename,
-                                      static_cast<DWORD>(buffer.size()))) {
-      h.Reset();
-      if (!::MoveFileExW(windows::FilePath(temp).c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ec = windows::LastError();
-      }
-    }
+  if (ec) {
+    h.Reset();
+    ::DeleteFileW(windows::FilePath(temp).c_str());
+    return ec;
+  }
+  out.target_ = target;
+  out.temp_ = std::move(temp);
+  out.handle_ = reinterpret_cast<std::intptr_t>(h.Release());
+  out.synced_ = synced;
+  return {};
+}
+
+std::error_code PendingReplacement::Commit() {
+  if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
+  windows::UniqueHandle h(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
+  // Renamed while still open, so that no one else can take it in between.
+  const std::wstring to = windows::FilePath(target_);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::copy(to.begin(), to.end(), rename->FileName);
+  if (::SetFileInformationByHandle(h.Get(), FileRenameInfo, rename,
+                                   static_cast<DWORD>(buffer.size()))) {
+    return {};
   }
   h.Reset();
-  if (ec) ::DeleteFileW(windows::FilePath(temp).c_str());
-  return ec;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (synced_ ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!::MoveFileExW(windows::FilePath(temp_).c_str(), to.c_str(), flags)) {
+    const std::error_code ec = windows::LastError();
+    ::DeleteFileW(windows::FilePath(temp_).c_str());
+    return ec;
+  }
+  return {};
+}
+
+std::error_code ReplaceWithTemporary(const std::string& target, std::string_view data,
+                                     const std::string& tempPrefix, bool keepAttributes,
+                                     bool synced, bool& tempCreated) {
+  PendingReplacement pending;
+  if (std::error_code ec = PendingReplacement::Prepare(target, data, tempPrefix, keepAttributes,
+                                                       synced, pending, tempCreated)) {
+    return ec;
+  }
+  return pending.Commit();
 }
 
 std::error_code RewriteExisting(const std::string& path, std::string_view data) {

@@ -49,6 +49,25 @@ std::error_code RewriteFileInPlace(const std::string& path, std::string_view dat
   return WriteFileAtomically(path, data, LinkAtPath::Replace, Durability::Unsynced);
 }
 
+PendingFile::~PendingFile() = default;
+PendingFile::PendingFile(PendingFile&& other) noexcept = default;
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept = default;
+
+std::error_code PendingFile::Prepare(const std::string& path, std::string_view data,
+                                     PendingFile& out) {
+  const std::string target = platform::ReplacementTarget(path);
+  bool tempCreated = false;
+  return platform::PendingReplacement::Prepare(target, data, temporaryPrefix(Base(target)), false,
+                                               true, out.pending_, tempCreated);
+}
+
+std::error_code PendingFile::Commit() { return pending_.Commit(); }
+
+void RemoveStaleTemporaryFilesOf(const std::string& path) {
+  const std::string target = platform::ReplacementTarget(path);
+  RemoveStaleTemporaryFiles(Dir(target), Base(target));
+}
+
 void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
   platform::RemoveUnlockedFiles(folder, temporaryPrefix(name));
 }
@@ -65,6 +84,15 @@ std::error_code ReplaceFileKeepingMode(const std::string& path, std::string_view
 
 std::error_code ReadWholeFile(const std::string& path, std::string& out) {
   return platform::ReadWholeFile(path, out);
+}
+
+std::error_code ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out) {
+  // Not blocking: a named pipe in place of the file must not stall the run.
+  bool tooLong = false;
+  std::error_code ec = platform::ReadBounded(path, maxBytes, true, out, tooLong);
+  if (!ec && tooLong) ec = std::make_error_code(std::errc::file_too_large);
+  if (ec) out.clear();
+  return ec;
 }
 
 std::error_code MakeDirectories(const std::string& path) { return makeDirectories(path, false); }
