@@ -351,10 +351,4 @@ usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t
   return e.Take();
 }
 
-std::string EncodeDefinition(const Definition& definition) {
-  Encoder e;
-  e.write(definition);
-  return e.Take();
-}
-
 }  // namespace zorv::command

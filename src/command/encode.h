@@ -24,6 +24,5 @@ usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
 // Room for `expectedSize` bytes is made at once: pages of it that are not
 // written to take no memory, and the text does not move while it grows.
 usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize);
-std::string EncodeDefinition(const Definition& definition);
 
 }  // namespace zorv::command

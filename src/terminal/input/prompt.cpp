@@ -1,5 +1,6 @@
 #include <utf8proc.h>
 
+#include "support/secrets/secrets.h"
 #include "support/terminal/sanitize.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
@@ -97,10 +98,15 @@ usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   usererr::Result<std::string> line = Reader(scanner);
   ReleaseInterrupts(false);
   if (!line) return line.error();
+  // The answer may be a password: it is handed on in the buffer it came in,
+  // and a buffer left behind by trimming is wiped.
   std::string answer = std::move(line.value());
   if (answer.empty()) answer = DefaultValue;
   if (!answer.empty() || AllowEmptyValue) {
-    return DoTrim ? trimSpace(answer) : answer;
+    if (!DoTrim) return answer;
+    std::string trimmed = trimSpace(answer);
+    secrets::Wipe(answer);
+    return trimmed;
   }
   if (!MissingValueMessage.empty()) return usererr::NewCanceledS(MissingValueMessage);
   return usererr::NewCanceled(localize::InputErrorEmptyValue);
