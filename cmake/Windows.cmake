@@ -15,8 +15,13 @@ find_library(ONIG_LIBRARY onig REQUIRED)
 # libjq calls into the shell's path helpers.
 target_link_libraries(zorv_jq_headers INTERFACE "${JQ_LIBRARY}" "${ONIG_LIBRARY}" shlwapi shell32)
 
-# Called after the packages are declared: the transport links libcurl, and
-# the certificate functions libcrypto, where Linux loads them.
+# Called after the packages and zorv are declared: the transport links
+# libcurl, and the certificate functions libcrypto, where Linux loads them.
 function(zorv_windows_link_runtime_libraries)
   target_link_libraries(zorv_protocol PUBLIC CURL::libcurl OpenSSL::Crypto)
+  # zorv.exe starts under Wine with nothing beside it.
+  add_test(NAME packaging.WindowsVersion
+    COMMAND sh "${PROJECT_SOURCE_DIR}/packaging/windows/version_test.sh"
+      "${CMAKE_CROSSCOMPILING_EMULATOR}" "$<TARGET_FILE:zorv>" "${ZORV_EFFECTIVE_VERSION}")
+  set_tests_properties(packaging.WindowsVersion PROPERTIES LABELS packaging)
 endfunction()

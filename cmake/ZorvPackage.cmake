@@ -3,6 +3,14 @@
 # about half the time.
 set(ZORV_TEST_COMPILE_OPTIONS -O0)
 
+# Listing a test binary's tests runs it once; under an emulator (Wine, for the
+# Windows build) the first runs also start the emulator's own services.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(ZORV_TEST_DISCOVERY_TIMEOUT 120)
+else()
+  set(ZORV_TEST_DISCOVERY_TIMEOUT 5)
+endif()
+
 # zorv_package(DEPS <targets...> [TEST_DEPS <targets...>])
 #
 # Declares the package of the current source folder: every *.cpp except
@@ -38,6 +46,7 @@ function(zorv_package)
     target_link_libraries(${target}_test PRIVATE ${target} ${PKG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     target_compile_options(${target}_test PRIVATE ${ZORV_TEST_COMPILE_OPTIONS})
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT ${ZORV_TEST_DISCOVERY_TIMEOUT}
       PROPERTIES LABELS unit ENVIRONMENT "ZORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()

@@ -8,8 +8,13 @@
 #include "platform/startup.h"
 #include "storage/file/file.h"
 #include "support/correlationid/correlationid.h"
+#include "support/secrets/secrets.h"
 
 int main(int argc, char** argv) {
+  // A password, a JWT or the session may be in memory at any time of the run
+  // (the command line holds a password given as parameter from the start):
+  // no core file of this process may hold them.
+  zorv::secrets::KeepOutOfCoreDumps();
   // A reader of standard output or of the error stream that went away does
   // not end the run: such writes fail quietly and the exit code stays the
   // result's. Other failed writes on standard output end the run as an

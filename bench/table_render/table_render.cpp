@@ -23,7 +23,6 @@
 // memory than jq.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,9 +123,8 @@ int drive(const std::string& path, Shape shape) {
 }
 
 // Runs a process with its output on /dev/null; the milliseconds from start
-// to exit, or a negative number when it failed, and its peak resident
-// memory in KiB.
-double timeProcess(std::vector<std::string> args, bool searchPath, long* maxRssKiB) {
+// to exit, or a negative number when it failed.
+double timeProcess(std::vector<std::string> args, bool searchPath) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -141,11 +139,30 @@ double timeProcess(std::vector<std::string> args, bool searchPath, long* maxRssK
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
+  ::waitpid(pid, &status, 0);
   const double ms = millisSince(start);
-  *maxRssKiB = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+// The peak resident memory in MiB of one run, as /usr/bin/time measures it:
+// a child started from this process would also count this process's memory,
+// which the kernel carries over into the child's peak when it starts.
+double peakMiB(std::vector<std::string> args) {
+  char out[] = "/tmp/zorv-table-render-rss-XXXXXX";
+  const int fd = ::mkstemp(out);
+  if (fd < 0) return -1;
+  ::close(fd);
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", out});
+  double mib = -1;
+  if (timeProcess(args, false) >= 0) {
+    if (FILE* f = std::fopen(out, "r")) {
+      long kib = 0;
+      if (std::fscanf(f, "%ld", &kib) == 1) mib = static_cast<double>(kib) / 1024;
+      std::fclose(f);
+    }
+  }
+  ::unlink(out);
+  return mib;
 }
 
 double median(std::vector<double> v) {
@@ -190,15 +207,12 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (const Shape shape : {Shape::Paths, Shape::Native, Shape::Engine}) {
     if (shapes.find(kShapeNames[static_cast<int>(shape)]) == std::string::npos) continue;
-    std::vector<double> zorv, jq, inProcess, zorvRss, jqRss;
+    std::vector<double> zorv, jq, inProcess;
     const auto queries = columnQueries(shape);
     for (int i = 0; i < repetitions; ++i) {
-      long rss = 0;
       zorv.push_back(
-          timeProcess({self, "--drive", path, kShapeNames[static_cast<int>(shape)]}, false, &rss));
-      zorvRss.push_back(static_cast<double>(rss) / 1024);
-      jq.push_back(timeProcess({"jq", "-r", jqFilter(shape), path}, true, &rss));
-      jqRss.push_back(static_cast<double>(rss) / 1024);
+          timeProcess({self, "--drive", path, kShapeNames[static_cast<int>(shape)]}, false));
+      jq.push_back(timeProcess({"jq", "-r", jqFilter(shape), path}, true));
       const auto start = Clock::now();
       failed |= renderTable(body, queries).empty();
       inProcess.push_back(millisSince(start));
@@ -213,7 +227,8 @@ int main(int argc, char** argv) {
     std::printf(
         "  zorv process   %8.1f\n  jq -r process  %8.1f\n  ratio          %8.2f   goal <= 1.0 %s\n",
         z, j, z / j, z / j <= 1.0 ? "met" : "MISSED");
-    const double zr = median(zorvRss), jr = median(jqRss);
+    const double zr = peakMiB({self, "--drive", path, kShapeNames[static_cast<int>(shape)]});
+    const double jr = peakMiB({"/usr/bin/jq", "-r", jqFilter(shape), path});
     std::printf("  peak RSS, MiB  %8.1f zorv, %.1f jq   goal <= jq's %s\n", zr, jr,
                 zr <= jr ? "met" : "MISSED");
     std::printf("  in-process     %8.1f (rendering alone, programs compiled)\n", median(inProcess));

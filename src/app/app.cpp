@@ -7,6 +7,7 @@
 #include "app/mask.h"
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/provider.h"
+#include "command/cache/cache.h"
 #include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
@@ -125,7 +126,10 @@ result::RunResult Run(const std::vector<std::string>& args) {
   }
   // The run context: what the dispatch hands down instead of process-wide
   // setters.
-  const run::Context ctx{configuration::GetReadWriter()};
+  // The catalogue cache of the run is never destroyed: a large catalogue is
+  // not taken apart at exit, when the process gives its memory back at once.
+  static auto* const metadata = new command::cache::MetadataCache(command::cache::DefaultBackend());
+  const run::Context ctx{configuration::GetReadWriter(), *metadata};
   const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);

@@ -52,7 +52,7 @@ result::RunResult doRunAutocomplete(const run::Context& ctx, command::lexer::Lex
   }
 
   auto metadata =
-      command::cache::GetMetadataCachePreferredFor(ctx.configuration.ServerURL(), *qualifiedType);
+      ctx.metadata.GetMetadataCachePreferredFor(ctx.configuration.ServerURL(), *qualifiedType);
   if (metadata.ok()) {
     const command::CommandLookup found = metadata->FindCommand(*action, *qualifiedType);
     if (found.found && found.definition != nullptr) {

@@ -65,8 +65,9 @@ std::string mappingEntryForTrace(const command::ResponseMappingEntry& entry) {
   return out + "]}";
 }
 
-result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& execution,
-                             const configuration::Reader& config) {
+result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex,
+                             command::Execution& execution) {
+  const configuration::Reader& config = ctx.configuration;
   const command::Definition& definition = execution.Definition();
   const command::Compatibility& compatibility = definition.Compatibility;
   if (compatibility.Kind == command::CompatibilityKind::Discontinued ||
@@ -127,7 +128,7 @@ result::RunResult runCommand(command::lexer::Lexer& lex, command::Execution& exe
                                      : "";
   if (waits) {
     return wait::waitForAsyncCommand(
-        wait::AsyncCall{&execution, &call.values, userFormat, compatible, &response}, config,
+        wait::AsyncCall{&execution, &call.values, userFormat, compatible, &response}, ctx,
         executionServices(config));
   }
   return result::Ok(rendered)

@@ -21,7 +21,7 @@ result::RunResult runServerCommand(const run::Context& ctx, const std::string& a
   const std::string qualifiedType = *lex.PopValue();
 
   const configuration::Reader& config = ctx.configuration;
-  auto metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
+  auto metadata = ctx.metadata.GetMetadataFor(config.ServerURL(), qualifiedType);
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
 
   auto found = command::GetCommandForExecution(*metadata, action, qualifiedType);
@@ -29,10 +29,10 @@ result::RunResult runServerCommand(const run::Context& ctx, const std::string& a
     // Definitions of the cached catalogue are decoded when first used, so a
     // damaged cache file can show up only here: download the catalogue once
     // more and look again.
-    if (command::cache::RefreshMetadata(config.ServerURL())) {
+    if (ctx.metadata.RefreshMetadata(config.ServerURL())) {
       return result::Error(found.error()).Build();
     }
-    metadata = command::cache::GetMetadataFor(config.ServerURL(), qualifiedType);
+    metadata = ctx.metadata.GetMetadataFor(config.ServerURL(), qualifiedType);
     if (!metadata.ok()) return result::Error(metadata.error()).Build();
     found = command::GetCommandForExecution(*metadata, action, qualifiedType);
     if (!found.ok()) return result::Error(found.error()).Build();
@@ -46,7 +46,7 @@ result::RunResult runServerCommand(const run::Context& ctx, const std::string& a
     return help::BuildExperimentalCommandNotEnabledHelp();
   }
   if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
-  return runCommand(lex, execution, config);
+  return runCommand(ctx, lex, execution);
 }
 
 }  // namespace zorv::app

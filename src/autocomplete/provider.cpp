@@ -34,7 +34,7 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
 
 result::RunResult Provider::ShowActionsAndOptions(const run::Context& ctx, std::string_view action,
                                                   bool hideOptions) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
+  auto metadata = ctx.metadata.GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::AnswerError(metadata.error().Message()).Build();
   return result::Answer(toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)))
       .Build();
@@ -42,7 +42,7 @@ result::RunResult Provider::ShowActionsAndOptions(const run::Context& ctx, std::
 
 result::RunResult Provider::ShowQualifiedTypes(const run::Context& ctx, std::string_view action,
                                                std::string_view typeWord) const {
-  auto metadata = command::cache::GetMetadataCachePreferred(ctx.configuration.ServerURL());
+  auto metadata = ctx.metadata.GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
   return result::Answer(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)))
       .Build();

@@ -185,7 +185,7 @@ result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<st
                                    bool all) {
   const configuration::Reader& config = ctx.configuration;
   const std::string serverURL = config.ServerURL();
-  command::cache::MetadataOrCached got = command::cache::GetMetadataOrCached(serverURL);
+  command::cache::MetadataOrCached got = ctx.metadata.GetMetadataOrCached(serverURL);
   if (got.serverError) {
     if (!got.metadata.ok()) return helpFailed(*got.serverError, serverURL);
     printer::Fprintln(printer::Stderr(),
@@ -198,8 +198,8 @@ result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<st
     // A definition of the cached catalogue that does not decode is fetched
     // once more from the server, as before running a command.
     if (fromServer && words.size() >= 2 && metadata->FindCommand(words[0], words[1]).error &&
-        !command::cache::RefreshMetadata(serverURL)) {
-      auto refreshed = command::cache::GetMetadata(serverURL);
+        !ctx.metadata.RefreshMetadata(serverURL)) {
+      auto refreshed = ctx.metadata.GetMetadata(serverURL);
       if (refreshed.ok()) metadata = std::move(refreshed);
     }
     if (auto page = ShowParameterizedHelp(*metadata, words)) return std::move(*page);

@@ -21,7 +21,8 @@ result::RunResult buildInfoPage(const run::Context& ctx, bool loginHint) {
   // In JSON the page is the client information alone, for scripts.
   if (options::RunOptions.Format == "json") {
     if (options::RunOptions.Info) interactive::RefreshMetadataForInformation(ctx);
-    return result::Ok(interactive::BuildClientInformationJSON(ctx.configuration)).Build();
+    return result::Ok(interactive::BuildClientInformationJSON(ctx.configuration, ctx.metadata))
+        .Build();
   }
   const reusableTexts texts = makeReusableTexts();
   Lines lines;

@@ -6,6 +6,7 @@
 
 #include "help/links.h"
 #include "protocol/scripted_transport.h"
+#include "run/fixture_for_test.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/client/client.h"
@@ -17,6 +18,7 @@ namespace {
 
 class InfoPages : public configuration::testing::ConfigurationTest {
  protected:
+  run::testing::ContextForTest context_;
   void SetUp() override {
     theme::SetTestTheme();
     options::ResetForTest();
@@ -62,13 +64,13 @@ const std::string kLoginTip =
     "For help on login, use '<Code>zorv help</Code> <Code>login</Code>'.";
 
 TEST_F(InfoPages, OverviewTipsDependOnTheLogin) {
-  const result::RunResult loggedIn = BuildInfo({configuration::GetReadWriter()});
+  const result::RunResult loggedIn = BuildInfo(context_());
   EXPECT_EQ(loggedIn.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(loggedIn.ExitCodeRenderingHidden());
   EXPECT_EQ(loggedIn.ErrorText(), "");
   EXPECT_EQ(loggedIn.OutputText(), head() + documentationAndTips(kTargetTip));
 
-  EXPECT_EQ(BuildInfoWithLoginHint({configuration::GetReadWriter()}).OutputText(),
+  EXPECT_EQ(BuildInfoWithLoginHint(context_()).OutputText(),
             head() + documentationAndTips(kLoginTip));
   EXPECT_TRUE(server_.Sent().empty()) << "without --info the server is not asked";
 }
@@ -76,7 +78,7 @@ TEST_F(InfoPages, OverviewTipsDependOnTheLogin) {
 TEST_F(InfoPages, InfoOptionPutsTheClientInformationBetweenUsageAndDocumentation) {
   options::RunOptions.Info = true;
   server_.Fail("connection refused");  // the catalogue refresh fails: the cache is shown
-  const result::RunResult page = BuildInfoWithLoginHint({configuration::GetReadWriter()});
+  const result::RunResult page = BuildInfoWithLoginHint(context_());
   const std::string configLine = "Configuration:" + std::string(35 - 14, ' ') + configPath();
   EXPECT_EQ(page.OutputText(),
             head() +

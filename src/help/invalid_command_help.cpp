@@ -169,8 +169,8 @@ result::RunResult BuildInvalidCommandHelp(const run::Context& ctx, const std::st
                                           const std::string& qualifiedType,
                                           const CommandGroups& clientCommands) {
   const std::string serverURL = ctx.configuration.ServerURL();
-  return BuildInvalidCommandHelp(
-      action, qualifiedType, command::cache::GetMetadataCachePreferred(serverURL), clientCommands);
+  return BuildInvalidCommandHelp(action, qualifiedType,
+                                 ctx.metadata.GetMetadataCachePreferred(serverURL), clientCommands);
 }
 
 result::RunResult BuildInvalidCommandHelp(const std::string& action,

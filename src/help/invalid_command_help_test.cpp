@@ -11,6 +11,7 @@
 #include "command/cache/cache.h"
 #include "command/encode.h"
 #include "help/links.h"
+#include "run/fixture_for_test.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/mutable_configuration.h"
 #include "terminal/testing/terminal_fixture.h"
@@ -251,6 +252,11 @@ class InvalidCommandHelpCatalogueSource : public InvalidCommandHelp {
   void SetUp() override {
     InvalidCommandHelp::SetUp();
     config_->file.SERVERURL = kServer;
+  }
+
+  // The cache over the catalogue in `cached`, with a server that cannot be
+  // reached.
+  command::cache::Backend backend() {
     command::cache::Backend b;
     b.fetch = [this](const std::string& url, const std::string&) {
       fetchedFrom.push_back(url);
@@ -267,16 +273,13 @@ class InvalidCommandHelpCatalogueSource : public InvalidCommandHelp {
       return usererr::Error::Technical("no cache folder");
     };
     b.maxCacheFileAgeHours = [] { return std::optional<std::string>(); };
-    command::cache::SetBackendForTest(std::move(b));
-  }
-  void TearDown() override {
-    command::cache::SetBackendForTest(std::nullopt);
-    InvalidCommandHelp::TearDown();
+    return b;
   }
 
   std::unique_ptr<configuration::mutableConfiguration> config_ =
       std::make_unique<configuration::mutableConfiguration>();
-  const run::Context ctx_{*config_};
+  run::testing::ContextForTest context_{backend()};
+  const run::Context ctx_ = context_.over(*config_);
   std::optional<std::string> cached;
   std::vector<std::string> fetchedFrom;
 };

@@ -29,8 +29,8 @@ std::string labelled(const std::string& label, const std::string& value) {
   return label + std::string(width < kLabelWidth ? kLabelWidth - width : 0, ' ') + value;
 }
 
-std::string serverVersionText() {
-  std::string version = command::cache::GetCachedMetadataServerVersion();
+std::string serverVersionText(command::cache::MetadataCache& metadata) {
+  std::string version = metadata.GetCachedMetadataServerVersion();
   return version.empty() ? std::string(kUnknownServerVersion) : version;
 }
 
@@ -43,12 +43,13 @@ std::string makeUserInfo(const configuration::Reader& cfg) {
   return localize::Sprintf(localize::HelpClientInfoIssuer, mail, issuer);
 }
 
-std::vector<std::string> buildClientInformation(const configuration::Reader& cfg) {
+std::vector<std::string> buildClientInformation(const configuration::Reader& cfg,
+                                                command::cache::MetadataCache& metadata) {
   using namespace localize;  // NOLINT: the catalogue entries
   std::vector<std::string> lines;
   lines.push_back(labelled(
       Sprintf(HelpClientInfoCliServerUrl),
-      Sprintf(HelpClientInfoCliServerUrlAndVersion, cfg.ServerURL(), serverVersionText())));
+      Sprintf(HelpClientInfoCliServerUrlAndVersion, cfg.ServerURL(), serverVersionText(metadata))));
   if (const std::string user = makeUserInfo(cfg); !user.empty()) {
     lines.push_back(labelled(Sprintf(HelpClientInfoUser), user));
   }
@@ -72,7 +73,8 @@ std::vector<std::string> buildClientInformation(const configuration::Reader& cfg
   return lines;
 }
 
-std::string BuildClientInformationJSON(const configuration::Reader& cfg) {
+std::string BuildClientInformationJSON(const configuration::Reader& cfg,
+                                       command::cache::MetadataCache& metadata) {
   json::Writer out(json::WriteOptions{2, false});
   out.BeginObject();
   out.Key("client").BeginObject();
@@ -82,8 +84,7 @@ std::string BuildClientInformationJSON(const configuration::Reader& cfg) {
   out.Key("server").BeginObject();
   out.Key("url").String(cfg.ServerURL());
   out.Key("version");
-  if (const std::string version = command::cache::GetCachedMetadataServerVersion();
-      version.empty()) {
+  if (const std::string version = metadata.GetCachedMetadataServerVersion(); version.empty()) {
     out.Null();
   } else {
     out.String(version);
@@ -125,11 +126,11 @@ std::string BuildClientInformationJSON(const configuration::Reader& cfg) {
 }
 
 std::vector<std::string> BuildClientInformation(const run::Context& ctx) {
-  return buildClientInformation(ctx.configuration);
+  return buildClientInformation(ctx.configuration, ctx.metadata);
 }
 
 void RefreshMetadataForInformation(const run::Context& ctx) {
-  if (command::cache::RefreshMetadata(ctx.configuration.ServerURL())) {
+  if (ctx.metadata.RefreshMetadata(ctx.configuration.ServerURL())) {
     logger::Log(localize::HelpClientInfoRefreshMetadataFailed);
   }
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command/cache/cache.h"
 #include "run/context.h"
 #include "storage/configuration/configuration.h"
 
@@ -24,13 +25,16 @@ void RefreshMetadataForInformation(const run::Context& ctx);
 // server.
 std::vector<std::string> BuildClientInformation(const run::Context& ctx);
 
-// The client information of the given configuration.
-std::vector<std::string> buildClientInformation(const configuration::Reader& cfg);
+// The client information of the given configuration, with the server
+// version stored in the commands cache.
+std::vector<std::string> buildClientInformation(const configuration::Reader& cfg,
+                                                command::cache::MetadataCache& metadata);
 
 // The client information as JSON (see docs/json-output.md), indented by two
 // blanks: client, server, user, configuration file, autocomplete entries,
 // login state and target.
-std::string BuildClientInformationJSON(const configuration::Reader& cfg);
+std::string BuildClientInformationJSON(const configuration::Reader& cfg,
+                                       command::cache::MetadataCache& metadata);
 
 // The mail of the logged-in user, "<mail> at <issuer>" when an issuer is
 // stored; empty when nobody is known.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/fixture_for_test.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "terminal/theme/theme.h"
@@ -19,6 +20,7 @@ std::string row(const std::string& label, const std::string& value) {
 
 class ClientInfo : public configuration::testing::ConfigurationTest {
  protected:
+  run::testing::ContextForTest context_;
   void SetUp() override {
     theme::SetTestTheme();
     ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
@@ -34,7 +36,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
 };
 
 TEST_F(ClientInfo, NobodyLoggedInWithoutCachedCatalogue) {
-  EXPECT_EQ(BuildClientInformation({configuration::GetReadWriter()}),
+  EXPECT_EQ(BuildClientInformation(context_()),
             (std::vector<std::string>{
                 row("CLI server URL:", "https://cli.test.example (server vUNKNOWN)"),
                 row("Configuration:", configPath()),
@@ -51,7 +53,7 @@ TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
   cfg.SetAuthentication("user@example.org", "accounts.example.org");
   cfg.SetSessionID("session");
   cfg.SetTargetHierarchy({{"globalaccount", "ga-sub", "ga-guid", "Global", std::nullopt}});
-  EXPECT_EQ(BuildClientInformation({configuration::GetReadWriter()}),
+  EXPECT_EQ(BuildClientInformation(context_()),
             (std::vector<std::string>{
                 row("CLI server URL:", "https://cli.test.example (server v2.71.0)"),
                 row("User:", "user@example.org at accounts.example.org"),
@@ -66,7 +68,7 @@ TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
 
 TEST_F(ClientInfo, UserWithoutIssuerIsTheMailAlone) {
   configuration::GetReadWriter().SetAuthentication("user@example.org", "");
-  const std::vector<std::string> lines = BuildClientInformation({configuration::GetReadWriter()});
+  const std::vector<std::string> lines = BuildClientInformation(context_());
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], row("User:", "user@example.org"));
 }

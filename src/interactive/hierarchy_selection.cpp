@@ -82,10 +82,6 @@ std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& 
   return sorted;
 }
 
-bool sameNode(const TargetHierarchyItem& a, const TargetHierarchyItem& b) {
-  return a.Type == b.Type && a.Subdomain == b.Subdomain && a.ID == b.ID;
-}
-
 const NodeHierarchy* findChild(const NodeHierarchy& node, const TargetHierarchyItem& item) {
   if (item.Type == configuration::NodeTypeDirectory) {
     for (const NodeHierarchy& child : node.Children) {
@@ -256,7 +252,9 @@ usererr::Result<TargetPath> SelectTarget(const NodeHierarchy& globalAccount,
 
 TargetPath pathOf(const treeData& tree, size_t line) {
   TargetPath path(tree.depths[line]);
-  for (size_t at = line, i = path.size(); i-- > 0; at = tree.parents[at]) path[i] = tree.items[at];
+  for (size_t at = line, i = path.size(); i-- > 0; at = tree.parents[at]) {
+    path[i] = toTargetHierarchyItem(*tree.nodes[at].node, tree.nodes[at].type);
+  }
   return path;
 }
 
@@ -290,7 +288,7 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
         current.node->ChildHierarchyMissing
             ? localize::Sprintf(localize::TargetSelectionChildrenMissing, indent, name, type)
             : indent + name + " (" + type + ")");
-    data.items.push_back(toTargetHierarchyItem(*current.node, current.type));
+    data.nodes.push_back({current.node, current.type});
     data.parents.push_back(current.parentLine);
     data.depths.push_back(
         current.parentLine == kNoParentLine ? 1 : data.depths[current.parentLine] + 1);
@@ -318,22 +316,27 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     const TargetPath& currentTarget) {
   const treeData tree = collectTreeData(globalAccounts);
   const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.lines.size())));
-  std::vector<std::string> lines{"", BuildTargetInformation(config), "",
-                                 localize::Sprintf(localize::TargetSelectionPromptFull)};
+  // The screen is made as one text, line by line.
+  std::string text = "\n" + BuildTargetInformation(config) + "\n\n" +
+                     localize::Sprintf(localize::TargetSelectionPromptFull) + "\n";
   int currentEntry = 0;
   for (size_t i = 0; i < tree.lines.size(); ++i) {
-    if (i > 0 && tree.startsGlobalAccount[i]) lines.emplace_back();
-    lines.push_back("  " + alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width) +
-                    tree.lines[i]);
+    if (i > 0 && tree.startsGlobalAccount[i]) text += '\n';
+    text += "  ";
+    text += alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width);
+    text += tree.lines[i];
+    text += '\n';
     if (currentEntry == 0 && tree.depths[i] == currentTarget.size()) {
       bool same = true;
       for (size_t at = i, k = currentTarget.size(); same && k-- > 0; at = tree.parents[at]) {
-        same = sameNode(tree.items[at], currentTarget[k]);
+        const treeData::entry& n = tree.nodes[at];
+        same = n.type == currentTarget[k].Type && n.node->Subdomain == currentTarget[k].Subdomain &&
+               n.node->GUID == currentTarget[k].ID;
       }
       if (same) currentEntry = static_cast<int>(i + 1);
     }
   }
-  printLines(lines);
+  printer::Fprint(printer::Console(), text);
 
   input::Prompt prompt;
   prompt.Reader = input::ClearTextInputReader;

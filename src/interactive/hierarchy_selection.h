@@ -57,8 +57,13 @@ std::vector<std::string> renderHierarchyForInteraction(
 // The lines of the whole tree; each line keeps its node and the line of its
 // parent, from which its own path is made (pathOf).
 struct treeData {
+  // A line's node in the hierarchy it was collected from, and its type.
+  struct entry {
+    const configuration::NodeHierarchy* node;
+    std::string_view type;
+  };
   std::vector<std::string> lines;
-  std::vector<configuration::TargetHierarchyItem> items;
+  std::vector<entry> nodes;
   std::vector<size_t> parents;  // kNoParentLine for a global account
   std::vector<size_t> depths;   // 1 for a global account
   std::vector<bool> startsGlobalAccount;

@@ -57,7 +57,7 @@ TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
   EXPECT_EQ(tree.lines, lines);
   const std::vector<std::string> paths = {
       "g1", "g1>d2", "g1>d1", "g1>d1>d3", "g1>d1>d3>s4", "g1>d1>d3>s3", "g1>d1>s1", "g1>s0", "g2"};
-  ASSERT_EQ(tree.items.size(), paths.size());
+  ASSERT_EQ(tree.nodes.size(), paths.size());
   for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ids(pathOf(tree, i)), paths[i]) << i;
   EXPECT_EQ(pathOf(tree, 4).back().Type, "subaccount");
   EXPECT_EQ(pathOf(tree, 3).back().Type, "directory");

@@ -4,6 +4,7 @@
 #include "protocol/http_client.h"
 #include "protocol/user_agent.h"
 #include "support/logger/logger.h"
+#include "support/secrets/secrets.h"
 
 namespace zorv::protocol {
 
@@ -68,6 +69,7 @@ ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
     if (endpoint.OnSend) endpoint.OnSend(*request);
 
     auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
+    if (endpoint.SecretBody) secrets::Wipe(request->Body);
     if (!response) {
       result.Answer.reset();
       result.Error = sendingError(endpoint, response.error());

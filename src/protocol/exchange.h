@@ -24,6 +24,9 @@ struct Endpoint {
   bool WantCertificate = false;
   // The single sign-on POST stays open while the user signs in.
   bool StaysOpen = false;
+  // The body holds a password or a JWT: each request's copy of it is wiped
+  // once the request is done.
+  bool SecretBody = false;
 
   // Status 412 with "X-TAZU-Client-Update: Required" ends the exchange with
   // the server's message.

@@ -92,7 +92,7 @@ std::optional<int> checkRetry(const Response& response, double startTime) {
   return wait;
 }
 
-usererr::Result<executionResult> toExecutionResponse(const Response& response) {
+usererr::Result<executionResult> toExecutionResponse(Response& response) {
   if (response.BodyError) {
     return ReadError(localize::ProtocolErrorUnexpectedReadingServerResponse, *response.BodyError);
   }
@@ -112,11 +112,11 @@ usererr::Result<executionResult> toExecutionResponse(const Response& response) {
   }
   result.Message = response.Header.Get(kHeaderBackendMessage);
   result.MediaType = response.Header.Get(kHeaderBackendMediaType);
-  result.Body = response.Body;
+  result.Body = std::move(response.Body);
   return result;
 }
 
-void updateCommandExecutionResponse(const Response& response, CommandExecutionResponse& result) {
+void updateCommandExecutionResponse(Response& response, CommandExecutionResponse& result) {
   switch (response.StatusCode) {
     case 200: {
       auto read = toExecutionResponse(response);

@@ -76,11 +76,12 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response);
 // ends within MaxRetryDurationSeconds of the start time. nullopt: no retry.
 std::optional<int> checkRetry(const Response& response, double startTime);
 
-// The backend fields of a 200 answer.
-usererr::Result<executionResult> toExecutionResponse(const Response& response);
+// The backend fields of a 200 answer; the body is moved out of `response`.
+usererr::Result<executionResult> toExecutionResponse(Response& response);
 
-// Maps the HTTP status of a command-style answer into the response.
-void updateCommandExecutionResponse(const Response& response, CommandExecutionResponse& result);
+// Maps the HTTP status of a command-style answer into the response; the
+// body is moved out of `response`.
+void updateCommandExecutionResponse(Response& response, CommandExecutionResponse& result);
 
 // The request as traced: method, URL and header fields, without the session
 // identifier and without the body.

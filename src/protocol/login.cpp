@@ -10,6 +10,7 @@
 #include "support/json/json.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/secrets/secrets.h"
 
 namespace zorv::protocol {
 namespace {
@@ -170,7 +171,9 @@ LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
                     .SendingError = &localize::ProtocolErrorLoginToServer,
                     .OnAttempt = [] { logger::Log(localize::LogLoginExecuting); }};
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
+  endpoint.SecretBody = true;
   auto exchanged = Exchange(endpoint, startTime);
+  secrets::Wipe(endpoint.Body);
   LoginResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
   logger::Logf(localize::LogLoginReturnCode, exchanged.Answer->StatusCode);
@@ -190,18 +193,28 @@ std::string OptionalCustomIdpPath(const std::string& customIdp) {
 }
 
 std::string encodeLoginRequestBody(const LoginRequestBody& body) {
-  json::Writer w;
-  w.BeginObject()
-      .Key("customIdp")
-      .String(body.CustomIdp)
-      .Key("userName")
-      .String(body.UserName)
-      .Key("password")
-      .String(body.Password)
-      .Key("jwt")
-      .String(body.Jwt)
-      .EndObject();
-  return w.str();
+  // The body holds the password or the JWT: it is written into one buffer
+  // large enough from the start, so that no partial copy is left behind in
+  // memory given back while it grows (the caller wipes the buffer).
+  const std::pair<const char*, const std::string*> fields[] = {{"customIdp", &body.CustomIdp},
+                                                               {"userName", &body.UserName},
+                                                               {"password", &body.Password},
+                                                               {"jwt", &body.Jwt}};
+  size_t most = 2;
+  for (const auto& [key, value] : fields) {
+    most += std::string_view(key).size() + 4 + value->size() * json::kMaxQuotedBytesPerByte;
+  }
+  std::string out;
+  out.reserve(most);
+  out.push_back('{');
+  for (const auto& [key, value] : fields) {
+    if (out.size() > 1) out.push_back(',');
+    json::AppendQuoted(out, key);
+    out.push_back(':');
+    json::AppendQuoted(out, *value);
+  }
+  out.push_back('}');
+  return out;
 }
 
 std::string encodeBrowserLoginRequestBody(const BrowserLoginRequestBody& body) {
@@ -240,7 +253,10 @@ LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
 }
 
 LoginResponse ExecuteLogin(const std::string& serverURL, const LoginRequestBody& body) {
-  return executeLoginCommand(loginURL(serverURL), encodeLoginRequestBody(body), false);
+  std::string encoded = encodeLoginRequestBody(body);
+  LoginResponse response = executeLoginCommand(loginURL(serverURL), encoded, false);
+  secrets::Wipe(encoded);
+  return response;
 }
 
 LoginResponse ExecuteBrowserLogin(const std::string& serverURL, const std::string& loginID,

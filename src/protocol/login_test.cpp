@@ -173,6 +173,37 @@ TEST_F(LoginTest, RequestBodies) {
   EXPECT_EQ(transport.Last().URL, loginPath() + "/browser/" + kLoginID);
 }
 
+// The login body is written into one buffer that is large enough from the
+// start (no copy of the password left behind as it grows), with the same
+// JSON as the general writer makes, whatever the password holds.
+TEST(LoginBodyTest, OneBufferLargeEnoughAndTheWritersJSON) {
+  const std::string passwords[] = {
+      "plain",
+      std::string(300, 'p'),
+      "quote\" back\\slash <tag> & \x01\x1f\t\n",
+      "\xff\xfe invalid bytes \xc3",
+      std::string(100, '\x01') + "\xe2\x80\xa8",
+  };
+  for (const std::string& password : passwords) {
+    const LoginRequestBody body{"idp-\"x\"", "user <u>", password, "jwt\x02"};
+    json::Writer w;
+    w.BeginObject()
+        .Key("customIdp")
+        .String(body.CustomIdp)
+        .Key("userName")
+        .String(body.UserName)
+        .Key("password")
+        .String(body.Password)
+        .Key("jwt")
+        .String(body.Jwt)
+        .EndObject();
+    const std::string encoded = encodeLoginRequestBody(body);
+    EXPECT_EQ(encoded, w.str());
+    // Reserved once for the most the escaping can need.
+    EXPECT_GE(encoded.capacity(), password.size() * json::kMaxQuotedBytesPerByte);
+  }
+}
+
 TEST_F(LoginTest, SuccessfulLogin) {
   transport.Answer(200, {{"x-tazu-sessionid", "new-session"}, {"X-TAZU-Server-Message", "Welcome"}},
                    R"({"mail":"jo@example.com","ISSUER":"idp.example.com","extra":[1]})");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command/cache/cache.h"
 #include "storage/configuration/configuration.h"
 
 // What one run hands down to the code that reaches outside the process,
@@ -14,6 +15,10 @@ namespace zorv::run {
 struct Context {
   // The configuration loaded at start; the client commands save through it.
   configuration::ReadWriter& configuration;
+  // The command catalogue of this run through the commands cache: the cache
+  // file is read at most once, and every later caller gets the same
+  // catalogue or the one stored since.
+  command::cache::MetadataCache& metadata;
 };
 
 }  // namespace zorv::run

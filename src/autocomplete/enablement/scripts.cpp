@@ -1,6 +1,9 @@
 #include "autocomplete/enablement/scripts.h"
 
+#include <string>
+
 namespace zorv::enablement {
+namespace {
 
 // Insert mode (first TAB on a line): the completion texts, filtered by the
 // current word. They come quoted for the shell, so readline inserts them as
@@ -10,7 +13,7 @@ namespace zorv::enablement {
 // are shown, never inserted. The words are split without expansion; the
 // filtering compares texts and never hands candidates to compgen -W, which
 // would expand them.
-const std::string_view kBashScript = R"ZORV(_zorv() {
+constexpr std::string_view kBashBody = R"ZORV(_zorv() {
     local line="${COMP_LINE:0:COMP_POINT}"
     local cur="${line##*[[:space:]]}"
     local -a words
@@ -56,7 +59,7 @@ complete -o nosort -F _zorv zorv)ZORV";
 // backslash and "n", would show as "n"). The answer's values come quoted for the
 // shell; one level of quoting is taken off (without expanding anything) and
 // _describe quotes the value again when it inserts it.
-const std::string_view kZshScript =
+constexpr std::string_view kZshBody =
     R"ZORV((( $+functions[compdef] )) || { autoload -Uz compinit && compinit; }
 _zorv() {
     local -a arguments entries
@@ -86,7 +89,7 @@ compdef _zorv zorv)ZORV";
 
 // The words up to the cursor are passed as arguments; each answer line is a
 // JSON object.
-const std::string_view kPowershellScript = R"ZORV($__zorvCompleter = {
+constexpr std::string_view kPowershellBody = R"ZORV($__zorvCompleter = {
     param($wordToComplete, $commandAst, $cursorPosition)
     $words = @($commandAst.CommandElements |
         Where-Object { $_.Extent.StartOffset -lt $cursorPosition } |
@@ -102,5 +105,36 @@ const std::string_view kPowershellScript = R"ZORV($__zorvCompleter = {
 }
 Register-ArgumentCompleter -Native -CommandName zorv -ScriptBlock $__zorvCompleter
 Set-PSReadlineKeyHandler -Chord Tab -Function MenuComplete)ZORV";
+
+// The body as a script that only the shell which sets versionVariable runs:
+// a block in a start-up file that other shells read too (~/.profile is read
+// by sh, bash and others) does nothing there, silently. Every POSIX shell
+// parses the test and the single-quoted body; only the right one evaluates
+// the body.
+std::string onlyInShellWith(std::string_view versionVariable, std::string_view body) {
+  std::string out = "if [ -n \"${" + std::string(versionVariable) + "-}\" ]; then\neval '";
+  for (const char c : body) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'\nfi";
+}
+
+}  // namespace
+
+std::string_view BashScript() {
+  static const std::string script = onlyInShellWith("BASH_VERSION", kBashBody);
+  return script;
+}
+
+std::string_view ZshScript() {
+  static const std::string script = onlyInShellWith("ZSH_VERSION", kZshBody);
+  return script;
+}
+
+std::string_view PowershellScript() { return kPowershellBody; }
 
 }  // namespace zorv::enablement

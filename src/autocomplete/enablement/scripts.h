@@ -10,8 +10,10 @@
 // terminal, so that nothing ever appears on the user's screen.
 namespace zorv::enablement {
 
-extern const std::string_view kBashScript;
-extern const std::string_view kZshScript;
-extern const std::string_view kPowershellScript;
+// The bash and zsh scripts begin with a test that any POSIX shell parses:
+// evaluated by another shell they do nothing, silently.
+std::string_view BashScript();
+std::string_view ZshScript();
+std::string_view PowershellScript();
 
 }  // namespace zorv::enablement

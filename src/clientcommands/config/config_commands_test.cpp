@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command/execution/accessor.h"
+#include "run/fixture_for_test.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "storage/configuration/settings/settings.h"
@@ -22,7 +23,8 @@ using command::ParameterValueAccessor;
 
 class ConfigCommands : public configuration::testing::ConfigurationTest {
  protected:
-  static run::Context runContext() { return {configuration::GetReadWriter()}; }
+  run::Context runContext() { return context_(); }
+  run::testing::ContextForTest context_;
   void SetUp() override {
     theme::style::Platform platform = theme::style::SystemPlatform();
     platform.columns = [](int) { return 400; };  // wide enough for unwrapped rows

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/fixture_for_test.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/client/client.h"
@@ -35,7 +36,8 @@ TEST(ClientCommandExecution, IsMadeForTheActionUnderItsObjectTypeOnly) {
 TEST(RunClientCommand, AnswersVersionAndRefusesWhatHasNoCodeHere) {
   const command::ParameterValueAccessor none;
   configuration::mutableConfiguration config;
-  const run::Context ctx{config};
+  run::testing::ContextForTest context;
+  const run::Context ctx = context.over(config);
   const result::RunResult version = RunClientCommand(ctx, "version", "", none);
   EXPECT_EQ(version.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(version.OutputText(), client::ProductAndVersion());

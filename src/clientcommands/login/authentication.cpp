@@ -6,6 +6,7 @@
 
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
 #include "terminal/input/scanner.h"
 #include "terminal/printer/stream.h"
@@ -63,7 +64,7 @@ usererr::Result<std::string> readPasswordFromStdin(input::LineScanner& scanner) 
     return usererr::NewError(localize::LoginPasswordStdinEmpty);
   }
   if (scanner.Bytes().empty()) return usererr::NewError(localize::LoginPasswordStdinEmpty);
-  return scanner.Bytes();
+  return scanner.TakeBytes();
 }
 
 usererr::Result<std::string> readPassword(const command::ParameterValueAccessor& parameterValues,
@@ -101,7 +102,7 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
 }
 
 loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
-                     protocol::LoginRequestBody body) {
+                     protocol::LoginRequestBody& body) {
   loginAttempt attempt{protocol::ExecuteLogin(cfg.ServerURL(), body), std::nullopt};
   constexpr int kMaxRetries = 2;
   for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
@@ -112,6 +113,7 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
       attempt.error = password.error();
       return attempt;
     }
+    secrets::Wipe(body.Password);
     body.Password = std::move(*password);
     attempt.answer = protocol::ExecuteLogin(cfg.ServerURL(), body);
   }
@@ -129,7 +131,7 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
       protocol::ExecuteLoginCheck(cfg.ServerURL(), cfg.CustomIdp());
   if (check.Error) return {check.ServerMessage.value, check.Error};
 
-  const std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
+  std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
   protocol::LoginRequestBody body;
   body.CustomIdp = cfg.CustomIdp();
   bool withRetry = false;
@@ -147,9 +149,18 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     withRetry = !parameterValues.IsSet("password") && !parameterValues.IsSet("passwordStdin");
     logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
   }
-  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};
+  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) {
+    secrets::Wipe(body.Password);
+    secrets::Wipe(body.Jwt);
+    secrets::Wipe(jwt);
+    return {"", e};
+  }
 
-  loginAttempt attempt = doLogin(cfg, withRetry, std::move(body));
+  loginAttempt attempt = doLogin(cfg, withRetry, body);
+  // The password and the JWT are not needed after the login request.
+  secrets::Wipe(body.Password);
+  secrets::Wipe(body.Jwt);
+  secrets::Wipe(jwt);
   const std::string serverMessage = attempt.answer.ServerMessage.value;
   if (attempt.error) return {serverMessage, attempt.error};
   if (attempt.answer.Error) return {serverMessage, attempt.answer.Error};

@@ -58,13 +58,14 @@ usererr::Result<std::string> retryGetPassword();
 
 // Sends the login; withRetry asks for the password again (twice at most)
 // while the server refuses the credentials. The error is that of a
-// password question; the answer carries the request's own error.
+// password question; the answer carries the request's own error. A password
+// asked again replaces the one in `body`, whose old buffer is wiped first.
 struct loginAttempt {
   protocol::LoginResponse answer;
   usererr::MaybeError error;
 };
 loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
-                     protocol::LoginRequestBody body);
+                     protocol::LoginRequestBody& body);
 
 // Forgets the old session and saves the configuration: everything settled
 // so far reaches the file, and the stored session is removed.

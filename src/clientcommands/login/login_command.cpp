@@ -66,7 +66,7 @@ result::RunResult runLogin(const run::Context& ctx,
   const std::string previousSubdomain = cfg.Subdomain();
   const loginInformation previousLogin = captureLoginInformation(cfg);
 
-  if (errorResult failed = updateConfiguration(parameterValues, cfg)) return *failed;
+  if (errorResult failed = updateConfiguration(ctx, parameterValues, cfg)) return *failed;
   const LoginOutcome login = authenticate(parameterValues, cfg);
   if (login.Error) {
     return result::Error(*login.Error).WithServerMessage(login.ServerMessage).Build();

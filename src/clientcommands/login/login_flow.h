@@ -42,7 +42,8 @@ errorResult checkLoginParameters(const command::ParameterValueAccessor& paramete
 // Before authenticating: the first login's subdomain and user, the server
 // URL, the identity provider, the certificate, the trust question and the
 // command catalogue, in this order.
-errorResult updateConfiguration(const command::ParameterValueAccessor& parameterValues,
+errorResult updateConfiguration(const run::Context& ctx,
+                                const command::ParameterValueAccessor& parameterValues,
                                 configuration::ReadWriter& cfg);
 errorResult updateConfigurationForFirstLogin(const command::ParameterValueAccessor& parameterValues,
                                              configuration::ReadWriter& cfg);
@@ -50,7 +51,8 @@ errorResult updateServerURL(const command::ParameterValueAccessor& parameterValu
                             configuration::ReadWriter& cfg);
 void updateCustomIdp(const command::ParameterValueAccessor& parameterValues,
                      configuration::ReadWriter& cfg);
-errorResult updateCommandMetadata(const command::ParameterValueAccessor& parameterValues,
+errorResult updateCommandMetadata(command::cache::MetadataCache& metadata,
+                                  const command::ParameterValueAccessor& parameterValues,
                                   configuration::ReadWriter& cfg);
 
 // The host name of a URL-like identity provider value; an origin key stays.

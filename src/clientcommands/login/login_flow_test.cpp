@@ -9,6 +9,7 @@
 #include "command/execution/accessor.h"
 #include "interactive/scripted_console_for_test.h"
 #include "protocol/osspecifics/browser.h"
+#include "run/fixture_for_test.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "storage/configuration/session_storage.h"
 #include "storage/configuration/settings/settings.h"
@@ -29,11 +30,11 @@ bool contains(const std::string& text, const std::string& part) {
 
 class LoginFlowTest : public configuration::testing::ConfigurationTest {
  protected:
+  run::testing::ContextForTest context_;
   LoginFlowTest() { EXPECT_EQ(configuration::LoadConfiguration(), std::nullopt); }
 
   result::RunResult login(const Params& params) {
-    return RunLoginCommand({configuration::GetReadWriter()},
-                           command::ParameterValueAccessor::FromValues(params));
+    return RunLoginCommand(context_(), command::ParameterValueAccessor::FromValues(params));
   }
   // A login with everything given on the command line.
   result::RunResult loginWithParameters(const Params& extra = {}) {

@@ -95,7 +95,8 @@ usererr::Error metadataRefreshError(const usererr::Error& received, const std::s
   return builder.Error();
 }
 
-errorResult updateCommandMetadata(const command::ParameterValueAccessor& parameterValues,
+errorResult updateCommandMetadata(command::cache::MetadataCache& metadata,
+                                  const command::ParameterValueAccessor& parameterValues,
                                   configuration::ReadWriter& cfg) {
   const std::string url = cfg.ServerURL();
   printer::Localized(localize::LoginConnectingToURL, url).Info().Println();
@@ -113,7 +114,7 @@ errorResult updateCommandMetadata(const command::ParameterValueAccessor& paramet
     cfg.AddTrustedURL(url);
   }
 
-  if (usererr::MaybeError e = command::cache::RefreshMetadata(url)) {
+  if (usererr::MaybeError e = metadata.RefreshMetadata(url)) {
     if (e->ExitCode() == usererr::ExitCode::Canceled) return errorResultOf(*e);
     return errorResultOf(metadataRefreshError(*e, url));
   }
@@ -121,12 +122,13 @@ errorResult updateCommandMetadata(const command::ParameterValueAccessor& paramet
   return std::nullopt;
 }
 
-errorResult updateConfiguration(const command::ParameterValueAccessor& parameterValues,
+errorResult updateConfiguration(const run::Context& ctx,
+                                const command::ParameterValueAccessor& parameterValues,
                                 configuration::ReadWriter& cfg) {
   if (errorResult failed = updateConfigurationForFirstLogin(parameterValues, cfg)) return failed;
   if (errorResult failed = updateServerURL(parameterValues, cfg)) return failed;
   updateCustomIdp(parameterValues, cfg);
-  return updateCommandMetadata(parameterValues, cfg);
+  return updateCommandMetadata(ctx.metadata, parameterValues, cfg);
 }
 
 }  // namespace zorv::login

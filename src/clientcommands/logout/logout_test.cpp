@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/scripted_transport.h"
+#include "run/fixture_for_test.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/client/client.h"
@@ -17,6 +18,7 @@ constexpr const char* kSession = "8c2f0e4a-session";
 
 class Logout : public configuration::testing::ConfigurationTest {
  protected:
+  run::testing::ContextForTest context_;
   void SetUp() override {
     ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
     configuration::ReadWriter& cfg = configuration::GetReadWriter();
@@ -74,7 +76,7 @@ class Logout : public configuration::testing::ConfigurationTest {
 TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {
   logIn();
   server_.Answer(200, {{"X-TAZU-Server-Message", "Goodbye<br>See you"}});
-  const result::RunResult result = runLogout({configuration::GetReadWriter()});
+  const result::RunResult result = runLogout(context_());
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(),
             "Successfully logged out user 'user@example.org' from CLI server " +
@@ -92,7 +94,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
   logIn();
   configuration::GetReadWriter().SetSessionID("");
   for (int run = 0; run < 2; ++run) {
-    const result::RunResult result = runLogout({configuration::GetReadWriter()});
+    const result::RunResult result = runLogout(context_());
     EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
     EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
     EXPECT_EQ(result.ServerMessage(), "");
@@ -104,7 +106,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
 TEST_F(Logout, ASessionThatExpiredAtTheServerIsAnImplicitLogout) {
   logIn();
   server_.Answer(401, {{"X-TAZU-Server-Message", "Session unknown"}});
-  const result::RunResult result = runLogout({configuration::GetReadWriter()});
+  const result::RunResult result = runLogout(context_());
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
   EXPECT_EQ(result.ServerMessage(), "Session unknown");
@@ -135,7 +137,7 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     const size_t sentBefore = server_.Sent().size();
     if (c.status > 0) server_.Answer(c.status, {{"X-TAZU-Server-Message", "busy"}});
     if (c.status == 0) server_.Fail("connection refused");
-    const result::RunResult result = runLogout({configuration::GetReadWriter()});
+    const result::RunResult result = runLogout(context_());
     EXPECT_EQ(result.ExitCode(), c.exitCode);
     EXPECT_EQ(result.OutputText(), "");
     EXPECT_NE(result.ErrorText().find(c.text), std::string::npos) << result.ErrorText();

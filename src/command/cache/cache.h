@@ -114,21 +114,4 @@ class MetadataCache {
   std::optional<usererr::Result<Metadata>> cached_;
 };
 
-// The operations above with the cache of this run (one per process, so the
-// cache file is read at most once).
-usererr::Result<Metadata> GetMetadata(const std::string& serverURL);
-usererr::MaybeError RefreshMetadata(const std::string& serverURL);
-usererr::Result<Metadata> GetCachedMetadata();
-usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
-usererr::Result<Metadata> GetMetadataFor(const std::string& serverURL,
-                                         std::string_view qualifiedType);
-usererr::Result<Metadata> GetMetadataCachePreferredFor(const std::string& serverURL,
-                                                       std::string_view qualifiedType);
-MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
-std::string GetCachedMetadataServerVersion();
-
-// Replaces the backend of the functions above (for tests of other
-// packages); nothing restores DefaultBackend().
-void SetBackendForTest(std::optional<Backend> backend);
-
 }  // namespace zorv::command::cache

@@ -77,4 +77,27 @@ std::string LayOutCells(const std::vector<std::vector<std::string>>& lines) {
   return out;
 }
 
+std::string LayOutColumns(std::vector<std::vector<std::string>>& columns, size_t lines) {
+  std::vector<size_t> widths(columns.size(), kMinColumnWidth);
+  size_t total = 0;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    for (const std::string& cell : columns[c]) {
+      widths[c] = std::max(widths[c], CharacterCount(cell) + kPadding);
+      total += cell.size();
+    }
+  }
+  std::string out;
+  out.reserve(total + lines * (1 + 2 * widths.size()));
+  for (size_t r = 0; r < lines; ++r) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      std::string cell;
+      if (r < columns[c].size()) cell.swap(columns[c][r]);
+      out += cell;
+      out.append(widths[c] - CharacterCount(cell), ' ');
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
 }  // namespace zorv::format::table

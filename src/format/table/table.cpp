@@ -9,34 +9,35 @@ namespace zorv::format::table {
 
 usererr::Result<std::string> WriteOutputAsTable(std::string_view body, std::string_view rows,
                                                 std::span<const Column> columns) {
-  auto value = jsonutil::DecodeJSON(body);
-  if (!value.ok()) return value.error();
-
-  std::vector<std::string> queries;
-  queries.reserve(columns.size());
-  for (const Column& column : columns) {
-    queries.push_back(std::string(rows) + "|" + std::string(column.Query));
-  }
-  jsonutil::QuerySet set(std::move(queries));
-  std::vector<std::vector<std::string>> cells;  // per column
+  // Per column its label and then its cells. The decoded answer goes as
+  // soon as the cells are made, and each cell as soon as it is laid out.
+  std::vector<std::vector<std::string>> cells;
   size_t rowCount = 0;
-  for (size_t i = 0; i < set.Size(); ++i) {
-    auto texts = jsonutil::GetValuesFromJSON(*value, set, i);
-    if (!texts.ok()) return texts.error();
-    rowCount = std::max(rowCount, texts->size());
-    cells.push_back(std::move(texts).value());
-  }
-
-  std::vector<std::vector<std::string>> lines(rowCount + 1);
-  for (const Column& column : columns) lines[0].push_back(NormalizeCell(column.Label));
-  for (size_t r = 0; r < rowCount; ++r) {
-    auto& line = lines[r + 1];
-    line.reserve(columns.size());
-    for (const auto& column : cells) {
-      line.push_back(r < column.size() ? NormalizeCell(column[r]) : std::string());
+  {
+    auto value = jsonutil::DecodeJSON(body);
+    if (!value.ok()) return value.error();
+    std::vector<std::string> queries;
+    queries.reserve(columns.size());
+    for (const Column& column : columns) {
+      queries.push_back(std::string(rows) + "|" + std::string(column.Query));
+    }
+    jsonutil::QuerySet set(std::move(queries));
+    cells.reserve(set.Size());
+    for (size_t i = 0; i < set.Size(); ++i) {
+      auto texts = jsonutil::GetValuesFromJSON(*value, set, i);
+      if (!texts.ok()) return texts.error();
+      rowCount = std::max(rowCount, texts->size());
+      std::vector<std::string> column;
+      column.reserve(texts->size() + 1);
+      column.push_back(NormalizeCell(columns[i].Label));
+      for (std::string& text : *texts) {
+        column.push_back(NormalizeCell(text));
+        std::string().swap(text);
+      }
+      cells.push_back(std::move(column));
     }
   }
-  std::string out = LayOutCells(lines);
+  std::string out = LayOutColumns(cells, rowCount + 1);
   out += '\n';
   out += localize::Sprintf(localize::TableFooter, rowCount);
   return out;

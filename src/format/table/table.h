@@ -37,5 +37,10 @@ size_t CharacterCount(std::string_view text);
 // with blanks to its column's width, and every line ends with a line break.
 // Lines may have fewer cells than others.
 std::string LayOutCells(const std::vector<std::vector<std::string>>& lines);
+// The same layout for cells given column by column (`columns[c][r]`, r = 0
+// the header), `lines` lines of them; a column shorter than that has empty
+// cells below. Each cell is freed once it is written, so that the cells and
+// the text are not both held whole.
+std::string LayOutColumns(std::vector<std::vector<std::string>>& columns, size_t lines);
 
 }  // namespace zorv::format::table

@@ -126,10 +126,10 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
       .Build();
 }
 
-result::RunResult waitForAsyncCommand(const AsyncCall& call, const configuration::Reader& config,
+result::RunResult waitForAsyncCommand(const AsyncCall& call, const run::Context& ctx,
                                       command::ExecutionServices execution) {
-  return waitForAsyncCommand(call, CachedMetadataLoader(config),
-                             DefaultServices(config, std::move(execution)));
+  return waitForAsyncCommand(call, CachedMetadataLoader(ctx.metadata, ctx.configuration),
+                             DefaultServices(ctx.configuration, std::move(execution)));
 }
 
 }  // namespace zorv::wait

@@ -7,6 +7,7 @@
 #include "interactive/wait/wait.h"
 #include "interactive/wait/wait_command.h"
 #include "protocol/frame.h"
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 #include "support/result/result.h"
 
@@ -39,10 +40,10 @@ struct AsyncCall {
 result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoader& loadMetadata,
                                       const Services& services);
 
-// The same with the catalogue of the configured server and the real clock,
-// sleep and server; `execution` is what reading the polling command's
+// The same with the catalogue of the run's configured server and the real
+// clock, sleep and server; `execution` is what reading the polling command's
 // parameters needs.
-result::RunResult waitForAsyncCommand(const AsyncCall& call, const configuration::Reader& config,
+result::RunResult waitForAsyncCommand(const AsyncCall& call, const run::Context& ctx,
                                       command::ExecutionServices execution);
 
 }  // namespace zorv::wait

@@ -41,8 +41,9 @@ usererr::Error invalidDefinition(std::string_view waitCommand) {
 
 }  // namespace
 
-MetadataLoader CachedMetadataLoader(const configuration::Reader& config) {
-  return [&config] { return command::cache::GetMetadata(config.ServerURL()); };
+MetadataLoader CachedMetadataLoader(command::cache::MetadataCache& metadata,
+                                    const configuration::Reader& config) {
+  return [&metadata, &config] { return metadata.GetMetadata(config.ServerURL()); };
 }
 
 usererr::Result<std::string> queryValueFromResponseBody(std::string_view reference,
@@ -119,15 +120,6 @@ usererr::Result<WaitCommand> GetWaitCommand(
   auto execution = command::GetCommandForExecution(*metadata, arguments[0], arguments[1]);
   if (!execution.ok() || !execution->has_value()) return invalidDefinition(waitCommand);
   return WaitCommand{std::move(arguments), std::move(**execution)};
-}
-
-usererr::Result<WaitCommand> GetWaitCommand(
-    const configuration::Reader& config, std::string_view waitCommand,
-    std::string_view responseBody,
-    const std::map<std::string, command::Parameter>& originalCommandParameters,
-    const command::ParameterValueAccessor& originalCommandParameterValues) {
-  return GetWaitCommand(CachedMetadataLoader(config), waitCommand, responseBody,
-                        originalCommandParameters, originalCommandParameterValues);
 }
 
 }  // namespace zorv::wait

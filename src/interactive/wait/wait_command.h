@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command/cache/cache.h"
 #include "command/definition.h"
 #include "command/execution/accessor.h"
 #include "command/execution/execution.h"
@@ -19,7 +20,8 @@ namespace zorv::wait {
 using MetadataLoader = std::function<usererr::Result<command::Metadata>()>;
 
 // The catalogue of the configured server through the commands cache.
-MetadataLoader CachedMetadataLoader(const configuration::Reader& config);
+MetadataLoader CachedMetadataLoader(command::cache::MetadataCache& metadata,
+                                    const configuration::Reader& config);
 
 // The polling command of a wait: its command-line words (action and
 // group/object word included) and its execution.
@@ -37,13 +39,6 @@ struct WaitCommand {
 // anything is polled.
 usererr::Result<WaitCommand> GetWaitCommand(
     const MetadataLoader& loadMetadata, std::string_view waitCommand, std::string_view responseBody,
-    const std::map<std::string, command::Parameter>& originalCommandParameters,
-    const command::ParameterValueAccessor& originalCommandParameterValues);
-
-// The same with the catalogue of the configured server.
-usererr::Result<WaitCommand> GetWaitCommand(
-    const configuration::Reader& config, std::string_view waitCommand,
-    std::string_view responseBody,
     const std::map<std::string, command::Parameter>& originalCommandParameters,
     const command::ParameterValueAccessor& originalCommandParameterValues);
 

@@ -83,8 +83,10 @@ std::string Write(const Value& v, const WriteOptions& options = {});
 
 // A JSON string literal with the writer's escaping (quotes included).
 std::string Quote(std::string_view s, bool htmlEscape = true);
-// Quote appended to `out`, without a string of its own.
+// Quote appended to `out`, without a string of its own. Escaping makes it at
+// most kMaxQuotedBytesPerByte times as long as `s`, plus the two quotes.
 void AppendQuoted(std::string& out, std::string_view s, bool htmlEscape = true);
+inline constexpr size_t kMaxQuotedBytesPerByte = 6;
 
 // The JSON text of a double: shortest round-trip digits, exponent form below
 // 1e-6 and from 1e21 on ("1e-7", "1e+21").

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "support/localize/localize.h"
+#include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 #include "terminal/input/terminal_state.h"
@@ -17,7 +18,12 @@ constexpr unsigned char kCtrlD = 0x04;
 constexpr unsigned char kBackspace = 0x08;
 constexpr unsigned char kDelete = 0x7f;
 
-// Drops the last character typed (all bytes of a UTF-8 sequence).
+// Room for a password as typed, so that the line rarely has to grow (and
+// when it does, the old buffer is wiped).
+constexpr size_t kHiddenLineBytes = 256;
+
+// Drops the last character typed (all bytes of a UTF-8 sequence); the
+// dropped bytes are wiped with the line's buffer when it is done with.
 void dropLastCharacter(std::string& line) {
   while (!line.empty()) {
     const auto last = static_cast<unsigned char>(line.back());
@@ -40,30 +46,36 @@ std::optional<int> signalOfKey(const ConsoleMode& console, unsigned char byte) {
 // when the input ended before anything was typed or reading failed.
 std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailure& failure) {
   std::string line;
+  line.reserve(kHiddenLineBytes);
   for (;;) {
     unsigned char byte = 0;
     const ssize_t n = read(console.fd, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      secrets::Wipe(line);
       failure = ReadFailure{false, std::strerror(errno)};
       return std::nullopt;
     }
     if (n == 0 || byte == kCtrlD) {
       if (!line.empty()) return line;
+      secrets::Wipe(line);
       failure = ReadFailure{true, std::string(kEndOfInputText)};
       return std::nullopt;
     }
     if (const std::optional<int> signal = signalOfKey(console, byte)) {
       // An interrupt key ends the process as the signal would have, after
       // the console's echo is back and the line behind the prompt ended.
-      if (*signal != SIGTSTP) EndBySignal(*signal);
+      if (*signal != SIGTSTP) {
+        secrets::Wipe(line);
+        EndBySignal(*signal);
+      }
       continue;  // no suspending while the echo is off
     }
     if (byte == '\n') return line;
     if (byte == kBackspace || byte == kDelete) {
       dropLastCharacter(line);
     } else if (byte != '\r') {
-      line.push_back(static_cast<char>(byte));
+      secrets::AppendWiping(line, static_cast<char>(byte));
     }
   }
 }
@@ -91,7 +103,8 @@ usererr::Result<std::string> ReadHiddenLine(LineScanner&) {
   }
   if (!line) return *convertInputError(failure);
   writeStyledOutput("\n");
-  return *line;
+  // Moved, not copied: the one buffer goes on to the caller.
+  return std::move(*line);
 }
 
 Reader PasswordReader = ReadHiddenLine;

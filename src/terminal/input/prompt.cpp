@@ -1,5 +1,6 @@
 #include <utf8proc.h>
 
+#include "support/secrets/secrets.h"
 #include "support/terminal/sanitize.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
@@ -100,10 +101,15 @@ usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
     if (AnsweringParameter.empty() || StdinIsConsole()) return line.error();
     return WithTip(line.error(), localize::InputTipUnattendedParameter, AnsweringParameter);
   }
+  // The answer may be a password: it is handed on in the buffer it came in,
+  // and a buffer left behind by trimming is wiped.
   std::string answer = std::move(line.value());
   if (answer.empty()) answer = DefaultValue;
   if (!answer.empty() || AllowEmptyValue) {
-    return DoTrim ? trimSpace(answer) : answer;
+    if (!DoTrim) return answer;
+    std::string trimmed = trimSpace(answer);
+    secrets::Wipe(answer);
+    return trimmed;
   }
   if (!MissingValueMessage.empty()) return usererr::NewCanceledS(MissingValueMessage);
   return usererr::NewCanceled(localize::InputErrorEmptyValue);

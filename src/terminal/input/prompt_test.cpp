@@ -98,6 +98,28 @@ TEST(PromptTest, ReaderErrorIsReturnedUnchangedAndPromptIsStyled) {
   EXPECT_EQ(io.Shown(), "<b>Q [d]> </b>");
 }
 
+// A password is handed on in the buffer the reader filled, never copied into
+// another one that would be given back uncleared.
+TEST(PromptTest, UntrimmedAnswerKeepsTheReadersBuffer) {
+  RedirectedInput io("");
+  const char* filled = nullptr;
+  Prompt prompt;
+  prompt.Reader = [&](LineScanner&) -> usererr::Result<std::string> {
+    std::string line;
+    line.reserve(256);
+    line = "  s3cret typed  ";
+    filled = line.data();
+    return line;
+  };
+  prompt.PromptPrefix = "Password";
+  prompt.DoTrim = false;
+  LineScanner scanner = NewStringScanner("");
+  usererr::Result<std::string> answer = prompt.ProcessInput(scanner);
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(*answer, "  s3cret typed  ");
+  EXPECT_EQ(answer->data(), filled) << "the answer was copied";
+}
+
 TEST(ClearTextInputReaderTest, RedirectedInputTakesLinesAndEndIsAnError) {
   struct Case {
     std::string input;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
 
 namespace zorv::input {
@@ -62,7 +63,13 @@ std::optional<std::string> LineSource::NextLine() {
     const size_t newline = std::string_view(pending_).substr(0, searched).find('\n');
     if (newline != std::string::npos) {
       std::string line = pending_.substr(0, newline);
+      // The line may be a password: what the erase leaves behind the
+      // remaining text is cleared.
+      const size_t before = pending_.size();
       pending_.erase(0, newline + 1);
+      const size_t after = pending_.size();
+      pending_.resize(before, '\0');
+      pending_.resize(after);
       return withoutCarriageReturn(std::move(line));
     }
     if (pending_.size() >= kMaxLineBytes) {
@@ -88,7 +95,8 @@ std::optional<std::string> LineSource::NextLine() {
     if (n == 0) {
       ended_ = true;
     } else {
-      pending_.append(buffer, static_cast<size_t>(n));
+      secrets::AppendWiping(pending_, std::string_view(buffer, static_cast<size_t>(n)));
+      secrets::WipeBytes(buffer, static_cast<size_t>(n));
     }
   }
 }
@@ -96,6 +104,7 @@ std::optional<std::string> LineSource::NextLine() {
 bool LineScanner::Scan() {
   std::optional<std::string> line = source_->NextLine();
   if (!line) return false;
+  secrets::Wipe(line_);  // the line before may have been a password
   line_ = std::move(*line);
   return true;
 }

@@ -46,6 +46,9 @@ class LineScanner {
   bool Scan();
   // The line found by the last successful Scan.
   const std::string& Bytes() const { return line_; }
+  // The line found by the last successful Scan, handed over in its buffer
+  // (a password is not copied); the scanner keeps an empty line.
+  std::string TakeBytes() { return std::move(line_); }
   // After Scan returned false: the error that stopped the scanner, or
   // nullopt when the input simply ended.
   std::optional<std::string> Err() const { return source_->StopReason(); }

@@ -90,5 +90,16 @@ TEST(LineScannerTest, ReadErrorStopsTheScannerWithTheSystemText) {
   close(folder);
 }
 
+TEST(LineScannerTest, TakeBytesHandsTheLineOverAndTheNextScanGoesOn) {
+  LineScanner scanner = NewStringScanner("s3cret\nnext\n");
+  ASSERT_TRUE(scanner.Scan());
+  const std::string taken = scanner.TakeBytes();
+  EXPECT_EQ(taken, "s3cret");
+  EXPECT_EQ(scanner.Bytes(), "");
+  ASSERT_TRUE(scanner.Scan());
+  EXPECT_EQ(scanner.Bytes(), "next");
+  EXPECT_FALSE(scanner.Scan());
+}
+
 }  // namespace
 }  // namespace zorv::input

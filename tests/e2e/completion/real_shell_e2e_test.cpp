@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <ostream>
@@ -230,6 +231,44 @@ INSTANTIATE_TEST_SUITE_P(Shells, TwoLineTooltip, ::testing::ValuesIn(shells()),
 
 INSTANTIATE_TEST_SUITE_P(Shells, RealShell, ::testing::ValuesIn(shells()),
                          [](const auto& test) { return test.param.name; });
+
+// The bash and the zsh block both in ~/.profile, which sh and bash read at
+// login and zsh through ~/.zprofile: every shell starts without a word of
+// error on the screen, and TAB completes in bash and zsh.
+TEST(LoginShells, ABlockForAnotherShellInTheProfileIsSilent) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.Started()) << sandbox.Banner();
+  CompletionHome home(sandbox);
+  const std::string begin = "### Begin Ostrel ZORV command line interface autocomplete\n";
+  const std::string end = "### End Ostrel ZORV command line interface autocomplete\n";
+  // Login shells set PATH anew from /etc/profile.
+  WriteFile(home.Path() + "/.profile", "PATH=\"$HOME/bin:$PATH\"\ncd \"$HOME\"\nPS1='READY> '\n" +
+                                           begin + "eval \"$(zorv --autocomplete=init:bash)\"\n" +
+                                           end + begin +
+                                           "eval \"$(zorv --autocomplete=init:zsh)\"\n" + end);
+  WriteFile(home.Path() + "/.zprofile", ". \"$HOME/.profile\"\n");
+  struct Login {
+    std::string name;
+    std::vector<std::string> command;
+    bool completes;
+  };
+  for (const Login& login : std::vector<Login>{{"sh", {"/usr/bin/dash", "-l"}, false},
+                                               {"bash", {"/usr/bin/bash", "-l"}, true},
+                                               {"zsh", {"/usr/bin/zsh", "-d", "-l"}, true}}) {
+    const std::string socketDir = home.Path() + "/" + login.name;
+    ::mkdir(socketDir.c_str(), 0700);
+    TmuxShell shell(socketDir, login.command, home.Env());
+    ASSERT_TRUE(shell.WaitFor("READY>")) << login.name << "\n" << shell.Dump();
+    shell.Settle();
+    for (const std::string& line : shell.Screen()) {
+      EXPECT_NE(line.find("READY>"), std::string::npos) << login.name << "\n" << shell.Dump();
+    }
+    if (!login.completes) continue;
+    shell.Type("zorv lis");
+    shell.Press("Tab");
+    EXPECT_TRUE(shell.WaitFor("READY> zorv list")) << login.name << "\n" << shell.Dump();
+  }
+}
 
 }  // namespace
 }  // namespace zorv::e2e::completion

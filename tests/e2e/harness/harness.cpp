@@ -208,8 +208,16 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   const pid_t pid = fork();
   if (pid == 0) {
     close(fd_);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    if (options.coreFolder.empty()) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+    } else {
+      rlimit core{};
+      getrlimit(RLIMIT_CORE, &core);
+      core.rlim_cur = core.rlim_max;
+      setrlimit(RLIMIT_CORE, &core);
+      if (chdir(options.coreFolder.c_str()) != 0) _exit(126);
+    }
     for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

@@ -76,7 +76,8 @@ RunOutput RunZorv(const TempHome& home, const std::vector<std::string>& args,
 // A program running on a pseudo-terminal (80x24 unless given). The child
 // starts as an interactive shell starts a foreground job: SIGINT, SIGQUIT,
 // SIGTERM and SIGHUP take their usual effect whatever the test runner ignored
-// or blocked, and no signal leaves a core file behind.
+// or blocked, and no signal leaves a core file behind (unless
+// Options::coreFolder asks for one).
 class PtySession {
  public:
   struct Options {
@@ -88,12 +89,17 @@ class PtySession {
     // When set, standard output goes to this file instead, as with
     // `program ... > FILE`.
     std::string stdoutFile;
+    // When set, the program runs in this folder with the core file limit as
+    // high as the test's own hard limit allows, so that a signal that dumps
+    // core leaves a core file there (where the system writes plain core
+    // files into the working folder). Otherwise no core file is written.
+    std::string coreFolder;
   };
   PtySession(const std::string& program, const std::vector<std::string>& args,
              const std::map<std::string, std::string>& env, const Options& options);
   PtySession(const std::string& program, const std::vector<std::string>& args,
              const std::map<std::string, std::string>& env, int columns = 80, int rows = 24)
-      : PtySession(program, args, env, Options{columns, rows, false, {}}) {}
+      : PtySession(program, args, env, Options{columns, rows, false, {}, {}}) {}
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "login_e2e.h"
 
@@ -182,6 +187,60 @@ TEST_F(PasswordLoginE2E, InvalidSingleSignOnModeAndMissingIdentityProviderForAJw
   r = zorv({"login", "--url", sandbox_.URL(), "--jwt", kCarolJwt});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(requests("GET", "/login/"), 0);
+}
+
+// The core files in a folder.
+std::vector<std::string> coreFilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "core" || name.rfind("core.", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// While a login asks for the password, zorv holds secrets in memory: a signal
+// that dumps core (SIGABRT, SIGQUIT; here SIGABRT, which zorv leaves to its
+// default action) writes no core file of it, where the same signal leaves one
+// of an ordinary program run the same way.
+TEST_F(PasswordLoginE2E, NoCoreFileOfALoginThatASignalEnds) {
+  std::string pattern = ReadFile("/proc/sys/kernel/core_pattern");
+  while (!pattern.empty() && pattern.back() == '\n') pattern.pop_back();
+  if (pattern.empty() || pattern.find('/') != std::string::npos || pattern[0] == '|') {
+    GTEST_SKIP() << "core files are not written into the working folder here: " << pattern;
+  }
+  const auto coreFolderFor = [&](const std::string& name) {
+    const std::string folder = home_.Path() + "/" + name;
+    std::filesystem::create_directories(folder);
+    return folder;
+  };
+  PtySession::Options options;
+  options.coreFolder = coreFolderFor("ordinary");
+  {
+    PtySession ordinary("/bin/sh", {"-c", "echo started; exec sleep 30"}, env(), options);
+    ASSERT_TRUE(ordinary.Expect("started")) << ordinary.Output();
+    ordinary.Signal(SIGABRT);
+    ASSERT_EQ(ordinary.Wait(), 128 + SIGABRT);
+  }
+  if (coreFilesIn(options.coreFolder).empty()) {
+    GTEST_SKIP() << "this system writes no core files for the tests (core file limit or setting)";
+  }
+
+  options.coreFolder = coreFolderFor("login");
+  options.columns = 100;
+  options.rows = 40;
+  PtySession login(ZorvBinary(), {"login", "--url", sandbox_.URL()}, env(), options);
+  ASSERT_TRUE(login.Expect("User> ")) << login.Output();
+  login.WaitForRawMode();
+  login.Send(std::string(kAlice) + "\r");
+  ASSERT_TRUE(login.Expect("Password> ")) << login.Output();
+  login.Send("Secret-typed-so-far");
+  // The typed characters reach zorv (or not yet): it is ended while it holds
+  // what it read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  login.Signal(SIGABRT);
+  EXPECT_EQ(login.Wait(), 128 + SIGABRT) << login.Output();
+  EXPECT_EQ(coreFilesIn(options.coreFolder), std::vector<std::string>{}) << options.coreFolder;
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -22,8 +25,6 @@ const json::Value& Member(const json::Value& object, const std::string& key) {
 
 void TargetE2E::SetUp() {
   ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
-  marker_ = std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   clientcommands::PrepareLogin(home_, sandbox_, "erin", "Sandbox-Erin-1", kDeepLabs, "Deep Labs");
   // The login stores the account with its GUID.
   json::Value cfg = config();
@@ -37,8 +38,7 @@ RunOutput TargetE2E::zorv(const std::vector<std::string>& args) const {
 
 std::unique_ptr<PtySession> TargetE2E::pty(const std::vector<std::string>& args, int columns,
                                            int rows) const {
-  return std::make_unique<PtySession>(ZorvBinary(), args, home_.Env({{"ZORV_E2E_MARK", marker_}}),
-                                      columns, rows);
+  return std::make_unique<PtySession>(ZorvBinary(), args, home_.Env(), columns, rows);
 }
 
 std::unique_ptr<PtySession> TargetE2E::ptyWithStty(const std::vector<std::string>& args) const {
@@ -47,8 +47,7 @@ std::unique_ptr<PtySession> TargetE2E::ptyWithStty(const std::vector<std::string
       R"(stty -a; echo '<<before'; "$@"; echo "rc=$?"; echo '>>after'; stty -a; echo '<<end')",
       "sh", ZorvBinary()};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-  return std::make_unique<PtySession>("/bin/sh", shellArgs, home_.Env({{"ZORV_E2E_MARK", marker_}}),
-                                      100, 30);
+  return std::make_unique<PtySession>("/bin/sh", shellArgs, home_.Env(), 100, 30);
 }
 
 void TargetE2E::expectSttyRestored(const PtySession& session) {
@@ -68,11 +67,69 @@ void TargetE2E::expectSttyRestored(const PtySession& session) {
   EXPECT_EQ(first.find("-icanon"), std::string::npos) << first;
 }
 
+namespace {
+
+// The parent and the controlling terminal of a process, from /proc/PID/stat,
+// which every process may read.
+struct ProcessStat {
+  int parent = -1;
+  int terminal = 0;  // the kernel's tty_nr
+};
+
+std::optional<ProcessStat> processStat(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::stringstream all;
+  all << file.rdbuf();
+  const std::string text = all.str();
+  const size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(nameEnd + 1));
+  char state = 0;
+  int group = 0;
+  int session = 0;
+  ProcessStat stat;
+  rest >> state >> stat.parent >> group >> session >> stat.terminal;
+  if (!rest) return std::nullopt;
+  return stat;
+}
+
+bool descendsFromThisProcess(int pid) {
+  for (int depth = 0; depth < 8 && pid > 1; ++depth) {
+    const std::optional<ProcessStat> stat = processStat(pid);
+    if (!stat) return false;
+    if (stat->parent == getpid()) return true;
+    pid = stat->parent;
+  }
+  return false;
+}
+
+// The pseudo-terminal device of a tty_nr (/dev/pts/N), or "".
+std::string terminalPath(int ttyNr) {
+  const unsigned major = (static_cast<unsigned>(ttyNr) >> 8) & 0xfff;
+  const unsigned minor =
+      (static_cast<unsigned>(ttyNr) & 0xff) | ((static_cast<unsigned>(ttyNr) >> 12) & 0xfff00);
+  DIR* pts = opendir("/dev/pts");
+  if (pts == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(pts)) {
+    const std::string path = std::string("/dev/pts/") + entry->d_name;
+    struct stat device {};
+    if (stat(path.c_str(), &device) == 0 && S_ISCHR(device.st_mode) &&
+        ::major(device.st_rdev) == major && ::minor(device.st_rdev) == minor) {
+      found = path;
+      break;
+    }
+  }
+  closedir(pts);
+  return found;
+}
+
+}  // namespace
+
 int TargetE2E::zorvPid() const {
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return -1;
   int found = -1;
-  const std::string wanted = "ZORV_E2E_MARK=" + marker_;
   while (dirent* entry = readdir(proc)) {
     const std::string name = entry->d_name;
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -80,14 +137,7 @@ int TargetE2E::zorvPid() const {
     std::string first;
     std::getline(cmdline, first, '\0');
     if (first != ZorvBinary()) continue;
-    std::ifstream environ("/proc/" + name + "/environ");
-    std::stringstream all;
-    all << environ.rdbuf();
-    std::string text = all.str();
-    for (char& c : text) {
-      if (c == '\0') c = '\n';
-    }
-    if (("\n" + text).find("\n" + wanted + "\n") != std::string::npos) {
+    if (descendsFromThisProcess(std::stoi(name))) {
       found = std::stoi(name);
       break;
     }
@@ -100,8 +150,10 @@ void TargetE2E::waitForRawMode() const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     const int pid = zorvPid();
-    if (pid > 0) {
-      const int fd = open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
+    const std::optional<ProcessStat> stat = pid > 0 ? processStat(pid) : std::nullopt;
+    const std::string path = stat ? terminalPath(stat->terminal) : "";
+    if (!path.empty()) {
+      const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
       termios mode{};
       const bool raw = fd >= 0 && tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
       if (fd >= 0) close(fd);

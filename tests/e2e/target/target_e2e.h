@@ -38,7 +38,9 @@ class TargetE2E : public ::testing::Test {
   std::unique_ptr<PtySession> ptyWithStty(const std::vector<std::string>& args) const;
   // The two "stty -a" outputs of a finished ptyWithStty session are equal.
   static void expectSttyRestored(const PtySession& session);
-  // The process id of the zorv run of this test (found by its marker), or -1.
+  // The process id of the zorv run of this test, or -1: a zorv process that
+  // descends from this test's process. Found through what every process may
+  // read of another (zorv keeps the rest of its /proc entries to itself).
   int zorvPid() const;
   // Waits until zorv has switched its console to raw mode, so that a Ctrl+C
   // typed now reaches it as a byte rather than as a signal.
@@ -54,7 +56,6 @@ class TargetE2E : public ::testing::Test {
 
   Sandbox sandbox_;
   TempHome home_;
-  std::string marker_;
 };
 
 const json::Value& Member(const json::Value& object, const std::string& key);
