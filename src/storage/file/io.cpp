@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "storage/file/path.h"
 
@@ -78,14 +79,13 @@ void syncDirectory(const std::string& dir) {
 std::string temporaryPrefix(std::string_view name) { return "." + std::string(name) + ".tmp-"; }
 
 // Writes data to a fresh temporary file next to target (mode 0600, or the
-// mode and owner of `like`) and renames it over target. The temporary file
-// is locked until it has its final name, so that RemoveStaleTemporaryFiles
-// can tell it from one whose writer is gone.
-std::error_code replaceAtomically(const std::string& target, std::string_view data,
-                                  const struct stat* like, bool& tempCreated,
-                                  Durability durability = Durability::Synced) {
-  const std::string dir = Dir(target);
-  std::string temp = Join(dir, temporaryPrefix(Base(target)) + "XXXXXX");
+// mode and owner of `like`), flushed unless Unsynced. The temporary file is
+// locked until it has its final name, so that RemoveStaleTemporaryFiles can
+// tell it from one whose writer is gone. On failure it is removed again.
+std::error_code writeTemporary(const std::string& target, std::string_view data,
+                               const struct stat* like, Durability durability, std::string& temp,
+                               int& fdOut, bool& tempCreated) {
+  temp = Join(Dir(target), temporaryPrefix(Base(target)) + "XXXXXX");
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
   tempCreated = fd >= 0;
   if (fd < 0) return lastError();
@@ -98,15 +98,41 @@ std::error_code replaceAtomically(const std::string& target, std::string_view da
       [[maybe_unused]] const int ignored = ::fchown(fd, like->st_uid, like->st_gid);
     }
   }
-  const bool synced = durability == Durability::Synced;
   if (!ec) ec = writeAll(fd, data);
-  if (!ec && synced && ::fsync(fd) != 0) ec = lastError();
-  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) ec = lastError();
-  if (ec) ::unlink(temp.c_str());
+  if (!ec && durability == Durability::Synced && ::fsync(fd) != 0) ec = lastError();
+  if (ec) {
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return ec;
+  }
+  fdOut = fd;
+  return {};
+}
+
+// Gives the written temporary file its final name; the lock ends with it.
+std::error_code commitTemporary(const std::string& target, const std::string& temp, int fd,
+                                Durability durability) {
+  std::error_code ec;
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ec = lastError();
+    ::unlink(temp.c_str());
+  }
   if (::close(fd) != 0 && !ec) ec = lastError();
   if (ec) return ec;
-  if (synced) syncDirectory(dir);
+  if (durability == Durability::Synced) syncDirectory(Dir(target));
   return {};
+}
+
+// Writes data to a temporary file next to target and renames it over target.
+std::error_code replaceAtomically(const std::string& target, std::string_view data,
+                                  const struct stat* like, bool& tempCreated,
+                                  Durability durability = Durability::Synced) {
+  std::string temp;
+  int fd = -1;
+  if (std::error_code ec = writeTemporary(target, data, like, durability, temp, fd, tempCreated)) {
+    return ec;
+  }
+  return commitTemporary(target, temp, fd, durability);
 }
 
 std::error_code makeDirectories(const std::string& rawPath, bool privateLeaf) {
@@ -163,6 +189,57 @@ std::error_code RewriteFileInPlace(const std::string& path, std::string_view dat
   return WriteFileAtomically(path, data, LinkAtPath::Replace, Durability::Unsynced);
 }
 
+PendingFile::~PendingFile() { discard(); }
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void PendingFile::discard() {
+  if (fd_ < 0) return;
+  ::unlink(temp_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::error_code PendingFile::Prepare(const std::string& path, std::string_view data,
+                                     PendingFile& out) {
+  out.discard();
+  PendingFile pending;
+  pending.target_ = replacementTarget(path);
+  bool tempCreated = false;
+  if (std::error_code ec = writeTemporary(pending.target_, data, nullptr, Durability::Synced,
+                                          pending.temp_, pending.fd_, tempCreated)) {
+    return ec;
+  }
+  out = std::move(pending);
+  return {};
+}
+
+std::error_code PendingFile::Commit() {
+  if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+  const int fd = fd_;
+  fd_ = -1;
+  return commitTemporary(target_, temp_, fd, Durability::Synced);
+}
+
+void RemoveStaleTemporaryFilesOf(const std::string& path) {
+  const std::string target = replacementTarget(path);
+  RemoveStaleTemporaryFiles(Dir(target), Base(target));
+}
+
 void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -210,6 +287,46 @@ std::error_code ReadWholeFile(const std::string& path, std::string& out) {
   }
   ::close(fd);
   return {};
+}
+
+std::error_code ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out) {
+  // Not blocking: a named pipe in place of the file must not stall the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  struct stat st {};
+  std::error_code ec;
+  if (::fstat(fd, &st) != 0) {
+    ec = lastError();
+  } else if (!S_ISREG(st.st_mode)) {
+    ec = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                  : std::errc::invalid_argument);
+  } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ec = std::make_error_code(std::errc::file_too_large);
+  }
+  out.clear();
+  if (!ec) {
+    // The size may change while the file is read; the limit holds anyway.
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (;;) {
+      if (done == out.size()) out.resize(done + 4096);
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ec = lastError();
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+      if (done > maxBytes) {
+        ec = std::make_error_code(std::errc::file_too_large);
+        break;
+      }
+    }
+    out.resize(ec ? 0 : done);
+  }
+  ::close(fd);
+  return ec;
 }
 
 std::error_code MakeDirectories(const std::string& path) { return makeDirectories(path, false); }
