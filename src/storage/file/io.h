@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/files.h"
+
 // File system primitives with the error of the operating system as result.
 namespace zorv::file {
 
@@ -61,10 +63,7 @@ class PendingFile {
   std::error_code Commit();
 
  private:
-  void discard();
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
+  platform::PendingReplacement pending_;
 };
 
 // Removes the temporary files of writes to the file at path (a symbolic link

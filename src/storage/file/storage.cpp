@@ -1,10 +1,8 @@
 #include "storage/file/storage.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
@@ -131,8 +129,8 @@ usererr::MaybeError storage::WriteCachedSession(std::string_view session) const 
   const std::string path = GetSessionCacheFilePath();
   // The session goes only into a folder of this user: one that another user
   // owns (also through a link) could hand it to them.
-  struct stat st {};
-  if (::stat(cacheDirectory.c_str(), &st) != 0 || st.st_uid != ::geteuid()) {
+  platform::FileInfo folder;
+  if (platform::GetFileInfo(cacheDirectory, folder) || !folder.ownedByUser) {
     return newWriteFileError(kDescriptionCachedSession, path,
                              std::make_error_code(std::errc::permission_denied));
   }
@@ -146,8 +144,8 @@ usererr::MaybeError storage::WriteCachedSession(std::string_view session) const 
 usererr::MaybeError storage::RemoveCachedSession() const {
   const std::string path = GetSessionCacheFilePath();
   logger::Logf(localize::FileRemoveCachedSession, path);
-  if (::unlink(path.c_str()) != 0) {
-    return newDeleteFileError(kDescriptionCachedSession, path, {errno, std::system_category()});
+  if (const std::error_code ec = platform::RemoveFile(path)) {
+    return newDeleteFileError(kDescriptionCachedSession, path, ec);
   }
   return std::nullopt;
 }
