@@ -229,6 +229,100 @@ TEST_F(TempDir, MapFileGivesContentWithZeroPadding) {
   EXPECT_EQ(MapFile(path("none"), 64, true, content, info), std::errc::no_such_file_or_directory);
 }
 
+TEST_F(TempDir, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
+  const std::string target = path("config.json");
+  bool tempCreated = false;
+  ASSERT_FALSE(
+      ReplaceWithTemporary(target, "first", ".config.json.tmp-", false, true, tempCreated));
+  EXPECT_TRUE(tempCreated);
+  ASSERT_FALSE(
+      ReplaceWithTemporary(target, "second", ".config.json.tmp-", true, false, tempCreated));
+  std::string content;
+  ASSERT_FALSE(ReadWholeFile(target, content));
+  EXPECT_EQ(content, "second");
+  std::vector<std::string> names;
+  ASSERT_FALSE(ListDirectory(dir_.string(), names));
+  EXPECT_EQ(names, std::vector<std::string>{"config.json"});
+  // Keeping the attributes of a file that is not there is an error.
+  EXPECT_EQ(ReplaceWithTemporary(path("none"), "x", ".none.tmp-", true, false, tempCreated),
+            std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(tempCreated);
+
+  EXPECT_TRUE(RewriteIfPlainFile(target, "3"));
+  ASSERT_FALSE(ReadWholeFile(target, content));
+  EXPECT_EQ(content, "3");
+  EXPECT_FALSE(RewriteIfPlainFile(path("none"), "3"));
+  EXPECT_FALSE(RewriteExisting(target, "four"));
+  ASSERT_FALSE(ReadWholeFile(target, content));
+  EXPECT_EQ(content, "four");
+
+  // A stale temporary file goes; others stay.
+  std::ofstream(path(".config.json.tmp-abcdef")) << "stale";
+  std::ofstream(path("other")) << "kept";
+  RemoveUnlockedFiles(dir_.string(), ".config.json.tmp-");
+  ASSERT_FALSE(ListDirectory(dir_.string(), names));
+  EXPECT_EQ(names, (std::vector<std::string>{"config.json", "other"}));
+}
+
+TEST_F(TempDir, ReadsBoundedAndCreatesFoldersAndFiles) {
+  std::ofstream(path("small")) << "12345";
+  std::string out;
+  bool tooLong = true;
+  ASSERT_FALSE(ReadBounded(path("small"), 5, true, out, tooLong));
+  EXPECT_FALSE(tooLong);
+  EXPECT_EQ(out, "12345");
+  ASSERT_FALSE(ReadBounded(path("small"), 4, false, out, tooLong));
+  EXPECT_TRUE(tooLong);
+  EXPECT_EQ(ReadBounded(dir_.string(), 4, false, out, tooLong), std::errc::is_a_directory);
+  EXPECT_EQ(ReadBounded(path("none"), 4, false, out, tooLong),
+            std::errc::no_such_file_or_directory);
+
+  ASSERT_FALSE(MakeDirectory(path("sub"), true));
+  EXPECT_EQ(MakeDirectory(path("sub"), false), std::errc::file_exists);
+  ASSERT_FALSE(CreateIfMissing(path("sub/new")));
+  std::ofstream(path("sub/new")) << "content";
+  ASSERT_FALSE(CreateIfMissing(path("sub/new")));
+  ASSERT_FALSE(ReadWholeFile(path("sub/new"), out));
+  EXPECT_EQ(out, "content");
+  EXPECT_TRUE(MayWrite(path("sub/new")));
+  EXPECT_TRUE(MayWrite(path("sub")));
+  EXPECT_FALSE(MayWrite(path("none")));
+  fs::permissions(path("sub/new"), fs::perms::owner_read);
+  EXPECT_FALSE(MayWrite(path("sub/new")));
+  fs::permissions(path("sub/new"), fs::perms::owner_read | fs::perms::owner_write);
+
+  const std::string real = RealPath(path("sub/new"));
+  EXPECT_TRUE(IsAbsolutePath(real)) << real;
+  EXPECT_NE(real.find("sub/new"), std::string::npos) << real;
+  EXPECT_EQ(RealPath(path("none")), "");
+  EXPECT_EQ(ReplacementTarget(path("sub/new")), path("sub/new"));
+  EXPECT_TRUE(IsAbsolutePath(WorkingDirectory()));
+}
+
+TEST(PathTest, AbsolutePathsOfTheSystem) {
+  struct Case {
+    const char* path;
+    bool absolute;
+  } cases[] = {
+#if defined(_WIN32)
+    {"C:/Users/x", true},
+    {"c:\\x", true},
+    {"//server/share", true},
+    {"\\\\server\\s", true},
+    {"C:x", false},
+    {"/x", false},
+    {"x/y", false},
+#else
+    {"/home/x", true},
+    {"/", true},
+    {"x/y", false},
+    {"C:/x", false},
+    {"", false},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
+}
+
 #if defined(_WIN32)
 TEST(ProcessTest, RunAndCaptureOutputStatusAndTimeOut) {
   RunResult ok = RunAndCapture({"cmd", "/c", "echo a b"}, std::chrono::seconds(60));

@@ -1,23 +1,14 @@
 #include "autocomplete/enablement/rc_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 #include <system_error>
 
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
 
 namespace zorv::enablement {
 namespace {
-
-std::error_code lastError() { return {errno, std::system_category()}; }
 
 // One line: where it starts, where its text ends (before "\r\n" or "\n") and
 // where the next line starts.
@@ -45,8 +36,8 @@ void forEachLine(std::string_view content, F&& visit) {
 }
 
 std::string realPathOf(const std::string& path) {
-  std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
-  return real ? std::string(real.get()) : path;
+  std::string real = platform::RealPath(path);
+  return real.empty() ? path : real;
 }
 
 }  // namespace
@@ -99,65 +90,35 @@ std::string RemoveLines(std::string_view content,
 }  // namespace rctext
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  platform::FileInfo info;
+  return !platform::GetFileInfo(path, info) && info.kind == platform::FileKind::Regular;
 }
 
 usererr::Result<std::string> ReadRcFile(const std::string& path) {
   // Not blocking: a named pipe in place of the file must not stall the run.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return file::newReadFileError(kDescriptionRcFile, path, lastError());
-  struct stat st {};
-  std::error_code ec;
-  if (::fstat(fd, &st) != 0) {
-    ec = lastError();
-  } else if (!S_ISREG(st.st_mode)) {
-    ec = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                  : std::errc::invalid_argument);
-  } else if (static_cast<unsigned long long>(st.st_size) > kMaxRcFileBytes) {
-    ec = std::make_error_code(std::errc::file_too_large);
-  }
   std::string content;
-  if (!ec) {
-    content.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    for (;;) {
-      if (done == content.size()) content.resize(done + 4096);
-      const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ec = lastError();
-        break;
-      }
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-      if (done > kMaxRcFileBytes) {
-        ec = std::make_error_code(std::errc::file_too_large);
-        break;
-      }
-    }
-    content.resize(done);
-  }
-  ::close(fd);
+  bool tooLong = false;
+  std::error_code ec = platform::ReadBounded(path, kMaxRcFileBytes, true, content, tooLong);
+  if (!ec && tooLong) ec = std::make_error_code(std::errc::file_too_large);
   if (ec) return file::newReadFileError(kDescriptionRcFile, path, ec);
   return content;
 }
 
 usererr::MaybeError WriteRcFile(const std::string& path, std::string_view content) {
   const std::string real = realPathOf(path);
-  struct stat st {};
-  if (::stat(real.c_str(), &st) != 0) {
-    return file::newWriteFileError(kDescriptionRcFile, path, lastError());
+  platform::FileInfo info;
+  if (const std::error_code ec = platform::GetFileInfo(real, info)) {
+    return file::newWriteFileError(kDescriptionRcFile, path, ec);
   }
   const std::error_code denied = std::make_error_code(std::errc::permission_denied);
   // A file without any write bit was made read-only on purpose; that holds
   // also for a process that could write it anyway.
-  if ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) {
+  if (!platform::MayWrite(real)) {
     return file::newWriteFileError(kDescriptionRcFile, path, denied);
   }
   // The new content goes to a temporary file beside the real one; where none
   // can be made, the file is left as it is rather than rewritten in place.
-  if (::access(file::Dir(real).c_str(), W_OK | X_OK) != 0) {
+  if (!platform::MayWrite(file::Dir(real))) {
     return file::newWriteFileError(kDescriptionRcFile, path, denied);
   }
   // Temporary files that killed saves left beside the file go first; one that

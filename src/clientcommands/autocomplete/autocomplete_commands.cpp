@@ -1,15 +1,12 @@
 #include "clientcommands/autocomplete/autocomplete_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "autocomplete/enablement/enablement.h"
 #include "autocomplete/enablement/rc_file.h"
 #include "command/execution/accessor.h"
 #include "interactive/numbered_selection.h"
+#include "platform/files.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/io.h"
 #include "storage/file/lock.h"
@@ -127,9 +124,9 @@ usererr::MaybeError ensureRcFileExists(const std::string& path) {
   if (const std::error_code ec = file::MakeDirectories(folder))
     return createError(folder, ec.value());
   // Never truncated: a file that appeared meanwhile keeps its content.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return createError(path, errno);
-  ::close(fd);
+  if (const std::error_code ec = platform::CreateIfMissing(path)) {
+    return createError(path, ec.value());
+  }
   return std::nullopt;
 }
 

@@ -118,9 +118,8 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
   return attempt;
 }
 
-usererr::MaybeError clearSessionIDAndSave(configuration::ReadWriter& cfg) {
-  cfg.SetSessionID("");
-  return cfg.Save();
+usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg) {
+  return cfg.SaveKeepingLogin();
 }
 
 LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
@@ -147,7 +146,7 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     withRetry = !parameterValues.IsSet("password") && !parameterValues.IsSet("passwordStdin");
     logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
   }
-  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) {
+  if (usererr::MaybeError e = saveKeepingPreviousLogin(cfg)) {
     secrets::Wipe(body.Password);
     secrets::Wipe(body.Jwt);
     secrets::Wipe(jwt);

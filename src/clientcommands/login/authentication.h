@@ -67,9 +67,11 @@ struct loginAttempt {
 loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
                      protocol::LoginRequestBody& body);
 
-// Forgets the old session and saves the configuration: everything settled
-// so far reaches the file, and the stored session is removed.
-usererr::MaybeError clearSessionIDAndSave(configuration::ReadWriter& cfg);
+// Saves what is settled before the login request (a newly trusted server
+// URL, for one) while the stored login and its session stay until the new
+// login is saved whole: commands that run meanwhile stay logged in, and a
+// login that fails leaves the previous one as it was.
+usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg);
 
 // Keeps the new session and the user's mail and issuer (not saved).
 void storeLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer);

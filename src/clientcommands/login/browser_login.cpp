@@ -44,7 +44,7 @@ LoginOutcome DoBrowserLogin(const command::ParameterValueAccessor& parameterValu
   const std::string loginID = check.Body.LoginID;
   showSignInPage(parameterValues.Value("sso"),
                  browserLoginURL(cfg.ServerURL(), loginID, cfg.CustomIdp()));
-  if (usererr::MaybeError e = clearSessionIDAndSave(cfg)) return {"", e};
+  if (usererr::MaybeError e = saveKeepingPreviousLogin(cfg)) return {"", e};
 
   logger::Logf(localize::LogShowBrowserLoginParameters, cfg.ServerURL());
   const protocol::LoginResponse answer = [&] {

@@ -26,14 +26,14 @@ std::vector<configuration::TargetHierarchyItem> targetOf(
   return {item};
 }
 
-// The new session is kept only together with the file that belongs to it:
-// when the file cannot be written, the stored session is removed again so
-// that no half-written login is left behind.
-result::RunResult saveFailed(configuration::ReadWriter& cfg, const usererr::Error& error,
-                             const std::string& serverMessage) {
-  cfg.SetSessionID("");
-  (void)cfg.Save();
-  return result::Error(error).WithServerMessage(serverMessage).Build();
+// A save that fails changes neither the stored session nor the file: the
+// previous login stays, and the user is told that the new one was not kept.
+result::RunResult saveFailed(const usererr::Error& error, const std::string& serverMessage) {
+  const usererr::Error notKept = usererr::NewUserErrorBuilder(error.ExitCode())
+                                     .OutputLineS(error.Message())
+                                     .OutputLine(localize::LoginErrorNotKept)
+                                     .Error();
+  return result::Error(notKept).WithServerMessage(serverMessage).Build();
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ result::RunResult runLogin(const run::Context& ctx,
       chosen.account.Subdomain == previousSubdomain && isReLogin(cfg, previousLogin);
   if (!keepTarget) cfg.SetTargetHierarchy(targetOf(chosen.account));
 
-  if (usererr::MaybeError e = cfg.Save()) return saveFailed(cfg, *e, login.ServerMessage);
+  if (usererr::MaybeError e = cfg.Save()) return saveFailed(*e, login.ServerMessage);
   return renderLoginSuccess(cfg, login.ServerMessage);
 }
 

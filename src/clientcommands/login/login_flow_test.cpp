@@ -205,8 +205,9 @@ TEST_F(LoginFlowTest, TrustQuestionForAServerChosenInteractively) {
         << console.Shown();
     const configuration::Reader& cfg = reloaded();
     EXPECT_EQ(cfg.IsURLTrusted("https://new.example.com"), c.trusted) << c.answer;
-    EXPECT_EQ(cfg.ServerURL(), c.trusted ? "https://new.example.com" : "https://cli.zorv.example")
-        << c.answer;
+    // The server belongs to the login: it changes only with a login that
+    // succeeds, while a trusted URL is kept at once.
+    EXPECT_EQ(cfg.ServerURL(), "https://cli.zorv.example") << c.answer;
   }
 }
 
@@ -355,7 +356,7 @@ TEST_F(LoginFlowTest, WhenTheGlobalAccountIsAskedFor) {
   }
 }
 
-TEST_F(LoginFlowTest, CancelledAccountChoiceLeavesTheUserLoggedOut) {
+TEST_F(LoginFlowTest, CancelledAccountChoiceKeepsThePreviousLogin) {
   ScriptedConsole first({"2"});
   ASSERT_EQ(loginWithParameters().ExitCode(), usererr::ExitCode::Ok);
   ASSERT_EQ(storedSession(), testing::kSessionID);
@@ -365,11 +366,11 @@ TEST_F(LoginFlowTest, CancelledAccountChoiceLeavesTheUserLoggedOut) {
   const result::RunResult r = loginWithParameters({{"url", "https://other.example.com"}});
   EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(r.ErrorText().substr(0, 25), "Reading input failed: EOF");
-  EXPECT_EQ(storedSession(), "");
+  EXPECT_EQ(storedSession(), testing::kSessionID);
   const configuration::Reader& cfg = reloaded();
-  EXPECT_EQ(cfg.ServerURL(), "https://other.example.com");
+  EXPECT_EQ(cfg.ServerURL(), kServer);
   EXPECT_EQ(cfg.Subdomain(), "beta-co");
-  EXPECT_NE(configText(), before);
+  EXPECT_EQ(configText(), before);
 }
 
 TEST_F(LoginFlowTest, ConfigurationThatCannotBeSavedLeavesNoHalfWrittenLogin) {
@@ -381,6 +382,7 @@ TEST_F(LoginFlowTest, ConfigurationThatCannotBeSavedLeavesNoHalfWrittenLogin) {
   const result::RunResult r = loginWithParameters({{"subdomain", "acme"}});
   EXPECT_EQ(r.ExitCode(), usererr::ExitCode::Error);
   EXPECT_TRUE(contains(r.ErrorText(), "Could not write configuration.")) << r.ErrorText();
+  EXPECT_TRUE(contains(r.ErrorText(), "The new login was not kept")) << r.ErrorText();
   EXPECT_EQ(storedSession(), "");
   EXPECT_FALSE(contains(console.Shown(), "We stored your configuration file"));
 }

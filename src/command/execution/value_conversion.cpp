@@ -1,13 +1,9 @@
 #include "command/execution/value_conversion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "storage/configuration/settings/settings.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
@@ -25,9 +21,9 @@ constexpr std::string_view kTypeBinary = "binary";
 enum class PathKind { Missing, Folder, File };
 
 PathKind examine(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
-  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::File;
+  platform::FileInfo info;
+  if (platform::GetFileInfo(path, info)) return PathKind::Missing;
+  return info.kind == platform::FileKind::Directory ? PathKind::Folder : PathKind::File;
 }
 
 struct FileContent {
@@ -39,31 +35,13 @@ struct FileContent {
 // The whole content. Reading stops one byte past the limit: an endless
 // source (/dev/zero, a pipe that never ends) is refused, not exhausted.
 FileContent readWholeFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
-  // Back to blocking reads: non-blocking was only for opening (a FIFO
-  // without writer must not hang the open).
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FileContent file;
-  char buffer[65536];
-  for (;;) {
-    const size_t room = kMaxFileParameterValueBytes + 1 - file.content.size();
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, room));
-    if (n > 0) {
-      file.content.append(buffer, static_cast<size_t>(n));
-      if (file.content.size() > kMaxFileParameterValueBytes) {
-        close(fd);
-        return {true, true, {}};
-      }
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      close(fd);
-      return {};
-    }
+  bool tooLong = false;
+  if (platform::ReadBounded(path, kMaxFileParameterValueBytes, false, file.content, tooLong)) {
+    return {};
   }
-  close(fd);
   file.read = true;
+  file.tooLong = tooLong;
   return file;
 }
 

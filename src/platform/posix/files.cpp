@@ -42,6 +42,9 @@ FileInfo infoOf(const struct stat& st) {
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.modifiedNs = modifiedNs(st);
   info.id = static_cast<std::uint64_t>(st.st_ino);
+  info.volume = static_cast<std::uint64_t>(st.st_dev);
+  info.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
+  info.ownedByUser = st.st_uid == ::geteuid();
   return info;
 }
 

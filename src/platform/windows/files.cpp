@@ -38,6 +38,10 @@ FileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& h, bool follow) {
   info.size = (static_cast<std::uint64_t>(h.nFileSizeHigh) << 32) | h.nFileSizeLow;
   info.modifiedNs = unixNs(h.ftLastWriteTime);
   info.id = (static_cast<std::uint64_t>(h.nFileIndexHigh) << 32) | h.nFileIndexLow;
+  info.volume = h.dwVolumeSerialNumber;
+  info.permissions = (h.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  if (info.kind == FileKind::Directory) info.permissions |= 0111;
+  info.ownedByUser = true;
   return info;
 }
 

@@ -78,8 +78,16 @@ class ReadWriter : public Reader {
   virtual usererr::MaybeError DeleteAutocompleteConfiguration(std::string_view shellType) = 0;
   // Stores "default"; whether it changed. Not saved.
   virtual usererr::Result<bool> ResetSetting(const settings::Setting& setting) = 0;
-  // Stores or removes the session identifier, then writes the file.
+  // Stores or removes the session identifier, then writes the file. A run
+  // that set a new session (a login or logout) writes its login record
+  // (server URL, user, identity provider, authentication, target) whole with
+  // it; other changes merge with what other runs saved meanwhile. A save that
+  // fails leaves the stored session and file as they were.
   virtual usererr::MaybeError Save() = 0;
+  // Writes this run's changes except the login record and the session: the
+  // login stored now stays until a Save writes the new one (the login saves
+  // this way before it authenticates). The login record in memory stays.
+  virtual usererr::MaybeError SaveKeepingLogin() = 0;
   virtual void SetAuthentication(std::string_view mail, std::string_view issuer) = 0;
   // Replaces the entry of the same shell or appends it, then saves.
   virtual usererr::MaybeError SetAutocompleteConfiguration(

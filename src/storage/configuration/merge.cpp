@@ -73,8 +73,21 @@ SettingsMap mergeSettings(const SettingsMap& base, const SettingsMap& mine,
 
 }  // namespace
 
+bool sameLogin(const configurationFile& a, const configurationFile& b) {
+  return a.SERVERURL == b.SERVERURL && a.USERNAME == b.USERNAME && a.CUSTOMIDP == b.CUSTOMIDP &&
+         a.AUTHENTICATION == b.AUTHENTICATION;
+}
+
+void copyLoginRecord(const configurationFile& from, configurationFile& to) {
+  to.SERVERURL = from.SERVERURL;
+  to.USERNAME = from.USERNAME;
+  to.CUSTOMIDP = from.CUSTOMIDP;
+  to.AUTHENTICATION = from.AUTHENTICATION;
+  to.TARGETHIERARCHY = from.TARGETHIERARCHY;
+}
+
 configurationFile mergeConfiguration(const configurationFile& base, const configurationFile& mine,
-                                     const configurationFile& disk) {
+                                     const configurationFile& disk, LoginRecordFrom login) {
   configurationFile merged;
   merged.SERVERURL = pick(base.SERVERURL, mine.SERVERURL, disk.SERVERURL);
   merged.USERNAME = pick(base.USERNAME, mine.USERNAME, disk.USERNAME);
@@ -87,6 +100,8 @@ configurationFile mergeConfiguration(const configurationFile& base, const config
   merged.AUTOCOMPLETESHELLS =
       pick(base.AUTOCOMPLETESHELLS, mine.AUTOCOMPLETESHELLS, disk.AUTOCOMPLETESHELLS);
   merged.SETTINGS = mergeSettings(base.SETTINGS, mine.SETTINGS, disk.SETTINGS);
+  if (login == LoginRecordFrom::Mine) copyLoginRecord(mine, merged);
+  if (login == LoginRecordFrom::Disk) copyLoginRecord(disk, merged);
   return merged;
 }
 

@@ -10,7 +10,21 @@ namespace zorv::configuration {
 // comes from `mine`, every other field from `disk`; settings are taken entry
 // by entry, trusted URLs URL by URL, so that parallel runs that change
 // different settings or trust different servers keep each other's changes.
+//
+// The fields of the login record (server URL, user name, identity provider,
+// authentication, target) are taken as `login` says: field by field as above,
+// or all of them from one side, so that two logins never leave a record made
+// of both.
+enum class LoginRecordFrom { EachField, Mine, Disk };
 configurationFile mergeConfiguration(const configurationFile& base, const configurationFile& mine,
-                                     const configurationFile& disk);
+                                     const configurationFile& disk,
+                                     LoginRecordFrom login = LoginRecordFrom::EachField);
+
+// Whether both name the same login: server URL, user name, identity provider
+// and authentication (the target may differ).
+bool sameLogin(const configurationFile& a, const configurationFile& b);
+
+// Copies the login record (the fields named above) from `from` into `to`.
+void copyLoginRecord(const configurationFile& from, configurationFile& to);
 
 }  // namespace zorv::configuration

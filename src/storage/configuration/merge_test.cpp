@@ -1,10 +1,19 @@
 #include "storage/configuration/merge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "storage/configuration/file_format.h"
 #include "storage/configuration/fixture_for_test.h"
+#include "storage/configuration/session_storage.h"
+#include "storage/file/io.h"
 #include "storage/file/lock.h"
+#include "storage/file/path.h"
 
 namespace zorv::configuration {
 namespace {
@@ -86,6 +95,35 @@ TEST(MergeConfiguration, FieldsComeFromTheRunThatChangedThem) {
   EXPECT_EQ(mergeConfiguration(base, base, disk).SERVERURL, "https://other");
 }
 
+TEST(MergeConfiguration, TheLoginRecordComesWholeFromOneSide) {
+  configurationFile base = withSettings({{"theme", "default"}});
+  base.USERNAME = "alice";
+  base.AUTHENTICATION = {"alice@example.com", "idp"};
+  configurationFile mine = base;  // this run logs in again on another server
+  mine.SERVERURL = "https://new";
+  mine.TARGETHIERARCHY = std::vector<TargetHierarchyItem>{{"globalaccount", "a", "1", "A", {}}};
+  configurationFile disk = base;  // another run logged in as erin meanwhile
+  disk.USERNAME = "erin";
+  disk.AUTHENTICATION = {"erin@example.com", "idp"};
+  disk.CUSTOMIDP = "corp";
+  disk.SETTINGS = Settings{{"theme", "none"}};
+
+  const configurationFile fromMine = mergeConfiguration(base, mine, disk, LoginRecordFrom::Mine);
+  EXPECT_EQ(fromMine.USERNAME, "alice");
+  EXPECT_EQ(fromMine.AUTHENTICATION.Mail, "alice@example.com");
+  EXPECT_EQ(fromMine.CUSTOMIDP, "");
+  EXPECT_EQ(fromMine.SERVERURL, "https://new");
+  EXPECT_EQ(fromMine.TARGETHIERARCHY, mine.TARGETHIERARCHY);
+  EXPECT_EQ(fromMine.SETTINGS, disk.SETTINGS);  // other fields still merge
+
+  const configurationFile fromDisk = mergeConfiguration(base, mine, disk, LoginRecordFrom::Disk);
+  EXPECT_EQ(fromDisk.USERNAME, "erin");
+  EXPECT_EQ(fromDisk.SERVERURL, "https://server");
+  EXPECT_EQ(fromDisk.TARGETHIERARCHY, disk.TARGETHIERARCHY);
+  EXPECT_TRUE(sameLogin(fromDisk, disk));
+  EXPECT_FALSE(sameLogin(fromMine, disk));
+}
+
 class SaveAfterAnotherRun : public testing::ConfigurationTest {
  protected:
   // What another run does to the file while this run holds it loaded.
@@ -95,7 +133,155 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
     ASSERT_NE(at, std::string::npos) << from;
     writeConfig(text.replace(at, from.size(), to));
   }
+  std::string storedSession() const {
+    const auto it = store_->secrets.find({sessionServiceName(), getSessionIDKey()});
+    return it == store_->secrets.end() ? "" : it->second;
+  }
+  static std::vector<TargetHierarchyItem> target(const std::string& subdomain) {
+    return {{"globalaccount", subdomain, "guid-" + subdomain, subdomain, {}}};
+  }
+  // A login as `user` on `server` into the account `subdomain`, as the login
+  // command leaves it in memory before its save.
+  static void logIn(ReadWriter& cfg, const std::string& user, const std::string& server,
+                    const std::string& subdomain) {
+    cfg.SetServerURL(server);
+    cfg.SetUserName(user);
+    cfg.SetAuthentication(user + "@example.com", "https://idp");
+    cfg.SetTargetHierarchy(target(subdomain));
+    cfg.SetSessionID("sid-" + user);
+  }
+  // The same login saved by another run while this one holds the file loaded.
+  void anotherRunLogsIn(const std::string& user, const std::string& server,
+                        const std::string& subdomain) {
+    configurationFile& mine = loaded().file;
+    const configurationFile kept = mine;
+    const std::string keptSession = loaded().sessionID;
+    logIn(loaded(), user, server, subdomain);
+    writeConfig(encodeConfiguration(mine));
+    store_->secrets[{sessionServiceName(), getSessionIDKey()}] = "sid-" + user;
+    mine = kept;
+    loaded().sessionID = keptSession;
+  }
+  void expectLogin(const std::string& user, const std::string& server,
+                   const std::string& subdomain) {
+    EXPECT_EQ(storedSession(), "sid-" + user);
+    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    EXPECT_EQ(GetReader().UserName(), user);
+    EXPECT_EQ(GetReader().AuthenticationMail(), user + "@example.com");
+    EXPECT_EQ(GetReader().ServerURL(), server);
+    EXPECT_EQ(GetReader().TargetHierarchy(), target(subdomain));
+    EXPECT_EQ(GetReader().SessionID(), "sid-" + user);
+  }
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> found;
+    for (const std::string& name : testsupport::Entries(storage().configDirectory)) {
+      if (name.starts_with(".config.json.tmp-")) found.push_back(name);
+    }
+    return found;
+  }
 };
+
+TEST_F(SaveAfterAnotherRun, TheLastLoginWinsWhole) {
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  logIn(GetReadWriter(), "alice", "https://one", "demo");
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(GetReader().SessionID(), "sid-alice");
+
+  // Two logins start from alice's; erin's on another server saves first,
+  // then bob's on alice's server: nothing of erin's may stay.
+  anotherRunLogsIn("erin", "https://two", "deep-labs");
+  logIn(GetReadWriter(), "bob", "https://one", "bobs");
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  expectLogin("bob", "https://one", "bobs");
+}
+
+TEST_F(SaveAfterAnotherRun, ATargetChosenForTheLoginBeforeGivesWayToANewLogin) {
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  logIn(GetReadWriter(), "alice", "https://one", "demo");
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(GetReader().SessionID(), "sid-alice");
+
+  anotherRunLogsIn("erin", "https://one", "deep-labs");
+  // This run only changes the target of alice's login, and a setting.
+  GetReadWriter().SetTargetHierarchy(target("partner-lab"));
+  ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Theme, "none"));
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  expectLogin("erin", "https://one", "deep-labs");
+  EXPECT_EQ(GetReader().ThemeParameter(), "none");
+
+  // Without another login in between the target changes as before.
+  GetReadWriter().SetTargetHierarchy(target("other"));
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  EXPECT_EQ(GetReader().TargetHierarchy(), target("other"));
+}
+
+TEST_F(SaveAfterAnotherRun, ASaveKeepingTheLoginWritesOnlyTheOtherChanges) {
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  logIn(GetReadWriter(), "alice", "https://one", "demo");
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+
+  logIn(GetReadWriter(), "erin", "https://two", "deep-labs");
+  GetReadWriter().AddTrustedURL("https://two");
+  ASSERT_EQ(GetReadWriter().SaveKeepingLogin(), std::nullopt);
+  EXPECT_EQ(storedSession(), "sid-alice");
+  EXPECT_EQ(GetReader().UserName(), "erin");  // still in memory, for the save to come
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  expectLogin("erin", "https://two", "deep-labs");
+  EXPECT_TRUE(GetReader().IsURLTrusted("https://two"));
+}
+
+TEST_F(SaveAfterAnotherRun, ALoginThatCannotBeWrittenKeepsThePreviousOne) {
+  struct Case {
+    const char* label;
+    std::function<void(const std::string& path)> breakFile;
+  } cases[] = {
+      // No temporary file can be made: fails before the session changes.
+      {"folder gone",
+       [](const std::string& path) { std::filesystem::remove_all(file::Dir(path)); }},
+      // The temporary file cannot take the file's place: the session is put back.
+      {"folder in its place",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(file::MakeDirectories(storage().configDirectory), std::error_code{});
+    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    logIn(GetReadWriter(), "alice", "https://one", "demo");
+    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+
+    logIn(GetReadWriter(), "erin", "https://two", "deep-labs");
+    c.breakFile(configPath());
+    const usererr::MaybeError e = GetReadWriter().Save();
+    ASSERT_TRUE(e.has_value()) << c.label;
+    EXPECT_NE(e->Message().find("Could not write configuration."), std::string::npos)
+        << e->Message();
+    EXPECT_EQ(storedSession(), "sid-alice") << c.label;
+    std::filesystem::remove_all(storage().configDirectory);
+  }
+}
+
+TEST_F(SaveAfterAnotherRun, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
+  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  const std::string dir = storage().configDirectory;
+  testsupport::WriteFile(dir + "/.config.json.tmp-Killed", "{\"half\": ");
+  testsupport::WriteFile(dir + "/.config.json.tmp-Busy01", "being written");
+  testsupport::WriteFile(dir + "/.other.json.tmp-Killed", "not ours");
+  const int busy = open((dir + "/.config.json.tmp-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);  // as a writer at work holds it
+  ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
+  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  close(busy);
+  EXPECT_EQ(temporaryFiles(), (std::vector<std::string>{".config.json.tmp-Busy01"}));
+  EXPECT_TRUE(testsupport::Exists(dir + "/.other.json.tmp-Killed"));
+}
 
 TEST_F(SaveAfterAnotherRun, KeepsTheOtherRunsSettingAndSession) {
   ASSERT_EQ(LoadConfiguration(), std::nullopt);

@@ -204,7 +204,8 @@ usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
   return Save();
 }
 
-usererr::MaybeError mutableConfiguration::takeOverSavedChanges() {
+usererr::MaybeError mutableConfiguration::readSavedFile(
+    std::optional<configurationFile>& disk) const {
   const file::storage& storage = file::CliFilesStorage();
   usererr::Result<bool> exists = storage.LoginConfigurationExists();
   if (!exists) return exists.error();
@@ -212,42 +213,95 @@ usererr::MaybeError mutableConfiguration::takeOverSavedChanges() {
   usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
   if (!bytes) return bytes.error();
   const std::string path = storage.GetConfigurationFilePath();
-  configurationFile disk;
-  if (usererr::MaybeError e = decodeConfiguration(*bytes, disk)) {
+  configurationFile content;
+  if (usererr::MaybeError e = decodeConfiguration(*bytes, content)) {
     return undecodableConfiguration(path, *e);
   }
-  if (usererr::MaybeError e = checkClientVersion(disk.VERSION, clientVersion(), path)) return e;
-  file = mergeConfiguration(saved_, file, disk);
+  if (usererr::MaybeError e = checkClientVersion(content.VERSION, clientVersion(), path)) return e;
+  disk = std::move(content);
   return std::nullopt;
 }
 
-usererr::MaybeError mutableConfiguration::Save() {
+usererr::MaybeError mutableConfiguration::Save() { return save(true); }
+
+usererr::MaybeError mutableConfiguration::SaveKeepingLogin() { return save(false); }
+
+usererr::MaybeError mutableConfiguration::save(bool withLogin) {
   const file::storage& storage = file::CliFilesStorage();
   const std::string path = storage.GetConfigurationFilePath();
   // Runs in parallel save one after the other, each over what the others
   // saved before it.
   const file::ExclusiveLock lock(file::LockFilePath(path));
+  // Configuration writes happen only under this lock, so a temporary file of
+  // one that is still there belongs to a run that was killed.
+  if (lock.Held()) storage.RemoveStaleConfigurationWrites();
+
+  // The login of a save that keeps the stored one is restored in memory
+  // afterwards: it is saved later, whole, or not at all.
+  configurationFile unsavedLogin;
+  if (!withLogin) copyLoginRecord(file, unsavedLogin);
+  struct restoreLogin {
+    mutableConfiguration& config;
+    const configurationFile& login;
+    bool active;
+    ~restoreLogin() {
+      if (active) copyLoginRecord(login, config.file);
+    }
+  } restore{*this, unsavedLogin, !withLogin};
+
   // An identifier that was never fetched nor set is left where it is stored,
   // unless login.securestore changed since: then it moves.
   const bool sessionInPlay =
-      !sessionPending || IsSecureSessionStorageEnabled() != secureStoreAtLoad;
+      withLogin && (!sessionPending || IsSecureSessionStorageEnabled() != secureStoreAtLoad);
   if (sessionInPlay) {
     if (usererr::MaybeError e = loadSessionID()) return e;
   }
-  // Another run may have logged in or out since this run loaded the session:
-  // it is stored again only when this run changed it, or changed the setting
-  // that chooses where it is kept.
-  const bool sessionChanged = sessionInPlay && (!savedSessionID_ || *savedSessionID_ != sessionID ||
-                                                secureStoreEntry(file) != secureStoreEntry(saved_));
-  if (usererr::MaybeError e = takeOverSavedChanges()) return e;
-  if (sessionChanged) {
-    if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
-    savedSessionID_ = sessionID;
+  // This run logged in or out: its login record wins whole, with its session.
+  const bool sessionSwitched = sessionInPlay && (!savedSessionID_ || *savedSessionID_ != sessionID);
+  const bool sessionMoves = sessionInPlay && secureStoreEntry(file) != secureStoreEntry(saved_);
+
+  std::optional<configurationFile> disk;
+  if (usererr::MaybeError e = readSavedFile(disk)) return e;
+  // Another run that logged in or out since this run read the file keeps
+  // its login whole against a run that did not: what such a run changed of
+  // the record belonged to the login before, and its session is not stored
+  // over the other run's.
+  const bool otherLoginSaved = disk && !sameLogin(*disk, saved_);
+  LoginRecordFrom login = LoginRecordFrom::EachField;
+  if (sessionSwitched) login = LoginRecordFrom::Mine;
+  if (!withLogin || (!sessionSwitched && otherLoginSaved)) login = LoginRecordFrom::Disk;
+  if (disk) {
+    file = mergeConfiguration(saved_, file, *disk, login);
+  } else if (login == LoginRecordFrom::Disk) {
+    copyLoginRecord(saved_, file);
   }
+  const bool storeSession = sessionSwitched || (sessionMoves && login != LoginRecordFrom::Disk);
+
   setVersion(clientVersion());
   const std::string bytes = encodeConfiguration(file);
   logger::Logf(localize::LogConfigStoringTo, path);
-  if (usererr::MaybeError e = storage.WriteLoginConfiguration(bytes)) return e;
+  // Write new, then switch: the file is written (and flushed) under its
+  // temporary name first, so that a full disk fails the save before the
+  // stored session changes; the session, then the file's rename, switch.
+  file::PendingFile pending;
+  if (usererr::MaybeError e = storage.PrepareLoginConfiguration(bytes, pending)) return e;
+  std::optional<std::string> previousSession;
+  if (storeSession) {
+    // Put back should the file not take its place after all (a folder
+    // there, a failing disk).
+    if (usererr::Result<std::string> stored = getSessionIDIfFound(IsSecureSessionStorageEnabled());
+        stored.ok()) {
+      previousSession = std::move(*stored);
+    }
+    if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
+    savedSessionID_ = sessionID;
+  }
+  if (usererr::MaybeError e = storage.CommitLoginConfiguration(pending)) {
+    if (previousSession && !saveOrDeleteSessionID(*previousSession)) {
+      savedSessionID_ = *previousSession;
+    }
+    return e;
+  }
   rememberAsSaved();
   return std::nullopt;
 }

@@ -81,6 +81,7 @@ class mutableConfiguration : public ReadWriter {
   usererr::MaybeError DeleteAutocompleteConfiguration(std::string_view shellType) override;
   usererr::Result<bool> ResetSetting(const settings::Setting& setting) override;
   usererr::MaybeError Save() override;
+  usererr::MaybeError SaveKeepingLogin() override;
   void SetAuthentication(std::string_view mail, std::string_view issuer) override;
   usererr::MaybeError SetAutocompleteConfiguration(
       const configuration::Autocomplete& entry) override;
@@ -111,9 +112,12 @@ class mutableConfiguration : public ReadWriter {
   mutable bool sessionPending = false;  // deferSessionLoad armed, not fetched or set since
   bool secureStoreAtLoad = true;        // login.securestore when the load was deferred
   mutable usererr::MaybeError sessionLoadError;
-  // Takes what another run saved since this run read the file into every
-  // field this run has not changed.
-  usererr::MaybeError takeOverSavedChanges();
+  // What the file holds now (nothing when there is no file).
+  usererr::MaybeError readSavedFile(std::optional<configurationFile>& disk) const;
+  // Save and SaveKeepingLogin: under the configuration's lock, takes what
+  // another run saved since this run read the file into every field this run
+  // has not changed, then writes the file (and, with the login, the session).
+  usererr::MaybeError save(bool withLogin);
 
   configurationFile saved_;                            // the file as this run last read or wrote it
   mutable std::optional<std::string> savedSessionID_;  // the stored session; unknown before a load

@@ -1,112 +1,20 @@
 #include "storage/file/io.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
-
+#include "platform/files.h"
 #include "storage/file/path.h"
 
 namespace zorv::file {
 namespace {
 
-std::error_code lastError() { return {errno, std::system_category()}; }
-
-std::error_code writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return lastError();
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
-std::string resolved(const std::string& path) {
-  std::unique_ptr<char, decltype(&free)> real(::realpath(path.c_str(), nullptr), &free);
-  return real ? std::string(real.get()) : std::string();
-}
-
-// The file that a write to path replaces: the file a symbolic link leads to,
-// otherwise path itself. A link to a file that does not exist yet leads to
-// that file in the link's real folder, so that it is created there, as a
-// plain write through the link would do; a link into a missing folder leads
-// there, and the write fails.
-std::string replacementTarget(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    if (std::string real = resolved(current); !real.empty()) return real;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
-    target.resize(static_cast<size_t>(n));
-    if (target.front() != kPathSeparator) {
-      // Relative to the folder of the link, whose own links are resolved
-      // before any ".." of the target is applied.
-      const std::string folder = resolved(Dir(current));
-      if (folder.empty()) return current;
-      target = folder + kPathSeparator + target;
-    }
-    // The folder part as written: cleaning it would apply ".." before links.
-    const size_t last = target.rfind(kPathSeparator);
-    const std::string folder = resolved(last == 0 ? "/" : target.substr(0, last));
-    if (folder.empty()) return target;
-    current = Join(folder, target.substr(last + 1));
-  }
-  return current;
-}
-
-// Makes a completed rename durable; a folder that cannot be synced only
-// weakens the guarantee after a power loss, so errors are not reported.
-void syncDirectory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 std::string temporaryPrefix(std::string_view name) { return "." + std::string(name) + ".tmp-"; }
 
-// Writes data to a fresh temporary file next to target (mode 0600, or the
-// mode and owner of `like`) and renames it over target. The temporary file
-// is locked until it has its final name, so that RemoveStaleTemporaryFiles
-// can tell it from one whose writer is gone.
+// Writes data to a fresh temporary file next to target and renames it over
+// target (platform::ReplaceWithTemporary).
 std::error_code replaceAtomically(const std::string& target, std::string_view data,
-                                  const struct stat* like, bool& tempCreated,
+                                  bool keepAttributes, bool& tempCreated,
                                   Durability durability = Durability::Synced) {
-  const std::string dir = Dir(target);
-  std::string temp = Join(dir, temporaryPrefix(Base(target)) + "XXXXXX");
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  tempCreated = fd >= 0;
-  if (fd < 0) return lastError();
-  ::flock(fd, LOCK_EX);
-  std::error_code ec;
-  if (like != nullptr) {
-    if (::fchmod(fd, like->st_mode & 07777) != 0) ec = lastError();
-    // Only possible with privileges; a file of our own needs no change.
-    if (!ec && (like->st_uid != ::geteuid() || like->st_gid != ::getegid())) {
-      [[maybe_unused]] const int ignored = ::fchown(fd, like->st_uid, like->st_gid);
-    }
-  }
-  const bool synced = durability == Durability::Synced;
-  if (!ec) ec = writeAll(fd, data);
-  if (!ec && synced && ::fsync(fd) != 0) ec = lastError();
-  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) ec = lastError();
-  if (ec) ::unlink(temp.c_str());
-  if (::close(fd) != 0 && !ec) ec = lastError();
-  if (ec) return ec;
-  if (synced) syncDirectory(dir);
-  return {};
+  return platform::ReplaceWithTemporary(target, data, temporaryPrefix(Base(target)), keepAttributes,
+                                        durability == Durability::Synced, tempCreated);
 }
 
 std::error_code makeDirectories(const std::string& rawPath, bool privateLeaf) {
@@ -119,23 +27,12 @@ std::error_code makeDirectories(const std::string& rawPath, bool privateLeaf) {
   if (parent != path && parent != "." && parent != "/") {
     if (std::error_code ec = makeDirectories(parent, false)) return ec;
   }
-  if (::mkdir(path.c_str(), privateLeaf ? 0700 : 0777) != 0) {
-    const std::error_code ec = lastError();
+  if (const std::error_code ec = platform::MakeDirectory(path, privateLeaf)) {
     // Created in the meantime by someone else.
     if (ec == std::errc::file_exists && !Examine(path, isDirectory) && isDirectory) return {};
     return ec;
   }
-  // The permission mask may have taken more than the group and other bits.
-  if (privateLeaf && ::chmod(path.c_str(), 0700) != 0) return lastError();
   return {};
-}
-
-std::error_code rewriteInPlace(const std::string& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return lastError();
-  std::error_code ec = writeAll(fd, data);
-  if (::close(fd) != 0 && !ec) ec = lastError();
-  return ec;
 }
 
 }  // namespace
@@ -143,73 +40,59 @@ std::error_code rewriteInPlace(const std::string& path, std::string_view data) {
 std::error_code WriteFileAtomically(const std::string& path, std::string_view data, LinkAtPath link,
                                     Durability durability) {
   bool tempCreated = false;
-  const std::string target = link == LinkAtPath::Follow ? replacementTarget(path) : path;
-  return replaceAtomically(target, data, nullptr, tempCreated, durability);
+  const std::string target = link == LinkAtPath::Follow ? platform::ReplacementTarget(path) : path;
+  return replaceAtomically(target, data, false, tempCreated, durability);
 }
 
 std::error_code RewriteFileInPlace(const std::string& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                       st.st_uid == ::geteuid();
-    const auto size = static_cast<off_t>(data.size());
-    const bool written = plain &&
-                         ::pwrite(fd, data.data(), data.size(), 0) == static_cast<ssize_t>(size) &&
-                         (st.st_size == size || ::ftruncate(fd, size) == 0);
-    ::close(fd);
-    if (written) return {};
-  }
+  if (platform::RewriteIfPlainFile(path, data)) return {};
   return WriteFileAtomically(path, data, LinkAtPath::Replace, Durability::Unsynced);
 }
 
+PendingFile::~PendingFile() = default;
+PendingFile::PendingFile(PendingFile&& other) noexcept = default;
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept = default;
+
+std::error_code PendingFile::Prepare(const std::string& path, std::string_view data,
+                                     PendingFile& out) {
+  const std::string target = platform::ReplacementTarget(path);
+  bool tempCreated = false;
+  return platform::PendingReplacement::Prepare(target, data, temporaryPrefix(Base(target)), false,
+                                               true, out.pending_, tempCreated);
+}
+
+std::error_code PendingFile::Commit() { return pending_.Commit(); }
+
+void RemoveStaleTemporaryFilesOf(const std::string& path) {
+  const std::string target = platform::ReplacementTarget(path);
+  RemoveStaleTemporaryFiles(Dir(target), Base(target));
+}
+
 void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const std::string prefix = temporaryPrefix(name);
-  const int dirFd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view entryName = entry->d_name;
-    if (!entryName.starts_with(prefix)) continue;
-    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    // A writer that is still at work holds the lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
+  platform::RemoveUnlockedFiles(folder, temporaryPrefix(name));
 }
 
 std::error_code ReplaceFileKeepingMode(const std::string& path, std::string_view data) {
-  const std::string target = replacementTarget(path);
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return lastError();
+  const std::string target = platform::ReplacementTarget(path);
   bool tempCreated = false;
-  const std::error_code ec = replaceAtomically(target, data, &st, tempCreated);
+  const std::error_code ec = replaceAtomically(target, data, true, tempCreated);
   const bool folderLocked =
       ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
-  if (!tempCreated && folderLocked) return rewriteInPlace(target, data);
+  if (!tempCreated && folderLocked) return platform::RewriteExisting(target, data);
   return ec;
 }
 
 std::error_code ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return lastError();
-  out.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::error_code ec = lastError();
-      ::close(fd);
-      return ec;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return {};
+  return platform::ReadWholeFile(path, out);
+}
+
+std::error_code ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out) {
+  // Not blocking: a named pipe in place of the file must not stall the run.
+  bool tooLong = false;
+  std::error_code ec = platform::ReadBounded(path, maxBytes, true, out, tooLong);
+  if (!ec && tooLong) ec = std::make_error_code(std::errc::file_too_large);
+  if (ec) out.clear();
+  return ec;
 }
 
 std::error_code MakeDirectories(const std::string& path) { return makeDirectories(path, false); }
@@ -219,9 +102,9 @@ std::error_code MakePrivateDirectories(const std::string& path) {
 }
 
 std::error_code Examine(const std::string& path, bool& isDirectory) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return lastError();
-  isDirectory = S_ISDIR(st.st_mode);
+  platform::FileInfo info;
+  if (std::error_code ec = platform::GetFileInfo(path, info)) return ec;
+  isDirectory = info.kind == platform::FileKind::Directory;
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/files.h"
+
 // File system primitives with the error of the operating system as result.
 namespace zorv::file {
 
@@ -42,6 +44,32 @@ std::error_code RewriteFileInPlace(const std::string& path, std::string_view dat
 // process is still writing stays.
 void RemoveStaleTemporaryFiles(const std::string& folder, std::string_view name);
 
+// A new content for the file at a path, written to its temporary file (as
+// by WriteFileAtomically) and flushed, that takes the file's place only on
+// Commit: a write that fails for lack of space fails before anything that
+// depends on it is changed. Without a Commit the temporary file is removed.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile();
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Writes data beside the file at path (a symbolic link there is followed).
+  static std::error_code Prepare(const std::string& path, std::string_view data, PendingFile& out);
+  // Renames the temporary file over the target and flushes the folder.
+  std::error_code Commit();
+
+ private:
+  platform::PendingReplacement pending_;
+};
+
+// Removes the temporary files of writes to the file at path (a symbolic link
+// there is followed, as by a write) that no process is writing any more.
+void RemoveStaleTemporaryFilesOf(const std::string& path);
+
 // Replaces the content of the existing file at path the same way, keeping
 // its mode and owner. Where no temporary file can be made next to it (a
 // folder without write permission), the file is rewritten in place.
@@ -49,6 +77,12 @@ std::error_code ReplaceFileKeepingMode(const std::string& path, std::string_view
 
 // The whole content of the file at path.
 std::error_code ReadWholeFile(const std::string& path, std::string& out);
+
+// The whole content of the regular file at path (following links), at most
+// maxBytes long. Anything else (a folder, a device, a named pipe, a socket)
+// is refused without waiting for it ("Invalid argument", "Is a directory"),
+// a longer file with "File too large".
+std::error_code ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out);
 
 // Creates the folder and every missing parent with mode 0777 before the
 // process permission mask; an existing folder is success.

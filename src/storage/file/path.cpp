@@ -1,11 +1,10 @@
 #include "storage/file/path.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace zorv::file {
 
@@ -69,24 +68,24 @@ namespace {
 // itself; otherwise the operating system's form, in which symbolic links are
 // resolved.
 std::optional<std::string> workingDirectory() {
-  if (const char* pwd = std::getenv("PWD"); pwd != nullptr && pwd[0] == kPathSeparator) {
+  if (const char* pwd = std::getenv("PWD"); pwd != nullptr && platform::IsAbsolutePath(pwd)) {
     const std::string logical = Clean(pwd);
-    struct stat here {};
-    struct stat there {};
-    if (::stat(".", &here) == 0 && ::stat(logical.c_str(), &there) == 0 &&
-        here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
+    platform::FileInfo here;
+    platform::FileInfo there;
+    if (!platform::GetFileInfo(".", here) && !platform::GetFileInfo(logical, there) &&
+        here.volume == there.volume && here.id == there.id) {
       return logical;
     }
   }
-  std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
-  if (!cwd) return std::nullopt;
-  return std::string(cwd.get());
+  std::string cwd = platform::WorkingDirectory();
+  if (cwd.empty()) return std::nullopt;
+  return cwd;
 }
 
 }  // namespace
 
 std::optional<std::string> Abs(std::string_view path) {
-  if (!path.empty() && path.front() == kPathSeparator) return Clean(path);
+  if (platform::IsAbsolutePath(path)) return Clean(path);
   const std::optional<std::string> cwd = workingDirectory();
   if (!cwd) return std::nullopt;
   return Join(*cwd, path);

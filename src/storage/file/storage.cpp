@@ -1,9 +1,8 @@
 #include "storage/file/storage.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
@@ -28,18 +27,36 @@ usererr::Result<bool> storage::LoginConfigurationExists() const {
 usererr::Result<std::string> storage::ReadLoginConfiguration() const {
   const std::string path = GetConfigurationFilePath();
   std::string content;
-  if (const std::error_code ec = ReadWholeFile(path, content)) {
+  if (const std::error_code ec = ReadRegularFile(path, kMaxConfigurationFileBytes, content)) {
     return newReadFileError(kDescriptionConfiguration, path, ec);
   }
   return content;
 }
 
 usererr::MaybeError storage::WriteLoginConfiguration(std::string_view bytes) const {
+  PendingFile pending;
+  if (usererr::MaybeError e = PrepareLoginConfiguration(bytes, pending)) return e;
+  return CommitLoginConfiguration(pending);
+}
+
+usererr::MaybeError storage::PrepareLoginConfiguration(std::string_view bytes,
+                                                       PendingFile& out) const {
   const std::string path = GetConfigurationFilePath();
-  if (const std::error_code ec = WriteFileAtomically(path, bytes)) {
+  if (const std::error_code ec = PendingFile::Prepare(path, bytes, out)) {
     return newWriteFileError(kDescriptionConfiguration, path, ec);
   }
   return std::nullopt;
+}
+
+usererr::MaybeError storage::CommitLoginConfiguration(PendingFile& pending) const {
+  if (const std::error_code ec = pending.Commit()) {
+    return newWriteFileError(kDescriptionConfiguration, GetConfigurationFilePath(), ec);
+  }
+  return std::nullopt;
+}
+
+void storage::RemoveStaleConfigurationWrites() const {
+  if (!configDirectory.empty()) RemoveStaleTemporaryFilesOf(GetConfigurationFilePath());
 }
 
 std::string storage::GetCommandsCacheFilePath() const {
@@ -110,6 +127,13 @@ usererr::MaybeError storage::WriteCachedSession(std::string_view session) const 
     return usererr::NewError(localize::FileErrorCreatingDirectoryForConfig);
   }
   const std::string path = GetSessionCacheFilePath();
+  // The session goes only into a folder of this user: one that another user
+  // owns (also through a link) could hand it to them.
+  platform::FileInfo folder;
+  if (platform::GetFileInfo(cacheDirectory, folder) || !folder.ownedByUser) {
+    return newWriteFileError(kDescriptionCachedSession, path,
+                             std::make_error_code(std::errc::permission_denied));
+  }
   logger::Logf(localize::FileWriteCachedSession, path);
   if (const std::error_code ec = WriteFileAtomically(path, session, LinkAtPath::Replace)) {
     return newWriteFileError(kDescriptionCachedSession, path, ec);
@@ -120,8 +144,8 @@ usererr::MaybeError storage::WriteCachedSession(std::string_view session) const 
 usererr::MaybeError storage::RemoveCachedSession() const {
   const std::string path = GetSessionCacheFilePath();
   logger::Logf(localize::FileRemoveCachedSession, path);
-  if (::unlink(path.c_str()) != 0) {
-    return newDeleteFileError(kDescriptionCachedSession, path, {errno, std::system_category()});
+  if (const std::error_code ec = platform::RemoveFile(path)) {
+    return newDeleteFileError(kDescriptionCachedSession, path, ec);
   }
   return std::nullopt;
 }

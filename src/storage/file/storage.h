@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file/io.h"
 #include "support/usererr/usererr.h"
 
 // Where the program keeps its files for the configuration in use, and the
@@ -14,6 +15,9 @@ inline constexpr std::string_view kCommandsFileName = "commands.json";
 inline constexpr std::string_view kCommandsIndexFileName = "commands.index";
 inline constexpr std::string_view kSessionFileName = "session";
 inline constexpr std::string_view kAutocompleteFolderName = "autocomplete";
+
+// A configuration file larger than this is refused rather than read.
+inline constexpr size_t kMaxConfigurationFileBytes = 16 * 1024 * 1024;
 
 // The file locations of one configuration. Files are written whole with
 // mode 0600 and replaced atomically. The files of the cache folder replace a
@@ -31,8 +35,17 @@ struct storage {
   // Whether the configuration file exists and is not a folder; a file error
   // ("access") when it cannot be examined for another reason than absence.
   usererr::Result<bool> LoginConfigurationExists() const;
+  // The file's content; anything but a regular file of at most
+  // kMaxConfigurationFileBytes is a file error ("read") without waiting for it.
   usererr::Result<std::string> ReadLoginConfiguration() const;
   usererr::MaybeError WriteLoginConfiguration(std::string_view bytes) const;
+  // The same write in two steps: the new content is written and flushed
+  // beside the file, and replaces it only on the commit.
+  usererr::MaybeError PrepareLoginConfiguration(std::string_view bytes, PendingFile& out) const;
+  usererr::MaybeError CommitLoginConfiguration(PendingFile& pending) const;
+  // Removes the temporary files of configuration writes whose run was
+  // killed. Called by a save while it holds the configuration's lock.
+  void RemoveStaleConfigurationWrites() const;
 
   std::string GetCommandsCacheFilePath() const;
   usererr::Result<std::string> ReadMetadataCache() const;
@@ -50,7 +63,9 @@ struct storage {
   bool HasCachedSession() const;
   usererr::Result<std::string> ReadCachedSession() const;
   // Creates the cache folder and writes the session file. The trace names the
-  // path, never the content.
+  // path, never the content. A cache folder that belongs to another user (a
+  // link to a shared folder, one made by someone else) is refused with a
+  // file error ("write", "Missing permissions").
   usererr::MaybeError WriteCachedSession(std::string_view session) const;
   usererr::MaybeError RemoveCachedSession() const;
   // Removes temporary session files left behind by a run that was killed

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "storage/file/file_error.h"
+#include "storage/file/io.h"
+#include "storage/file/path.h"
 #include "support/testing/temp_home.h"
 #include "support/testing/trace_capture.h"
 
@@ -205,6 +207,60 @@ TEST_F(Storage, TemporarySessionFilesOfKilledRunsAreRemoved) {
   EXPECT_EQ(
       testsupport::Entries(dir),
       (std::vector<std::string>{".commands.json.tmp-Other1", ".session.tmp-InUse1", "session"}));
+}
+
+TEST_F(Storage, AConfigurationThatIsNoSmallRegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = home_.path("pipe.json");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Sparse: as large as the limit allows plus one byte, without using the disk.
+  const std::string huge = home_.path("huge.json");
+  WriteFile(huge, "");
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(kMaxConfigurationFileBytes + 1)), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"/dev/zero", "Encountered error: Invalid argument"},
+      {"/dev/urandom", "Encountered error: Invalid argument"},
+      {fifo, "Encountered error: Invalid argument"},
+      {huge, "Encountered error: File too large"},
+  };
+  for (const Case& c : cases) {
+    ResetFileStorageLocationsForTest();
+    ASSERT_EQ(SetFileStorageLocations(c.path), std::nullopt) << c.path;
+    const usererr::Result<std::string> read = s().ReadLoginConfiguration();
+    ASSERT_FALSE(read.ok()) << c.path;
+    EXPECT_EQ(read.error().Message(),
+              "Could not read configuration. Reason: " + c.reason + ". File: " + c.path);
+    EXPECT_EQ(read.error().ExitCode(), usererr::ExitCode::Error);
+  }
+  // A file at the limit is read whole.
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(kMaxConfigurationFileBytes)), 0);
+  ResetFileStorageLocationsForTest();
+  ASSERT_EQ(SetFileStorageLocations(huge), std::nullopt);
+  EXPECT_EQ(s().ReadLoginConfiguration().value().size(), kMaxConfigurationFileBytes);
+}
+
+TEST_F(Storage, TheSessionGoesIntoNoCacheFolderOfAnotherUser) {
+  const std::string dir = s().cacheDirectory;
+  ASSERT_EQ(MakeDirectories(Dir(dir)), std::error_code{});
+  // A folder that another user owns: a shared one behind a link, or, where
+  // this process may give folders away, one given to nobody.
+  const std::string shared = home_.path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+  } else {
+    ASSERT_EQ(rmdir(shared.c_str()), 0);
+    ASSERT_EQ(symlink("/tmp", shared.c_str()), 0);
+  }
+  ASSERT_EQ(symlink(shared.c_str(), dir.c_str()), 0);
+  const usererr::MaybeError e = s().WriteCachedSession("sid");
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Message(), "Could not write cached session. Reason: Missing permissions. File: " +
+                              s().GetSessionCacheFilePath());
+  EXPECT_FALSE(Exists(shared + "/session"));
 }
 
 TEST_F(Storage, RemoveAutocompleteFolderRemovesItWithItsContent) {

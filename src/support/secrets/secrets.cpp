@@ -67,7 +67,7 @@ bool KeptOutOfCoreDumps() {
   rlimit limit{};
   return ::getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_cur == 0;
 #else
-  return false;
+  return true;
 #endif
 }
 

@@ -29,8 +29,8 @@ void WipeBytes(void* data, size_t size);
 // affected). False when the system refused.
 bool KeepOutOfCoreDumps();
 
-// Whether the process is kept out of core dumps (false where that cannot
-// be told).
+// Whether the process is kept out of core dumps (on Windows always: it
+// writes none unless the user set up crash dumps).
 bool KeptOutOfCoreDumps();
 
 }  // namespace zorv::secrets

@@ -37,11 +37,13 @@ TEST_F(ChoiceE2E, NewServerIsTrustedOnceAndOfferedInTheListAfterwards) {
   json::Value cfg = config();
   ASSERT_EQ(Member(cfg, "TrustedURLs").Items().size(), 1u) << ReadFile(home_.ConfigFile());
   EXPECT_EQ(Member(cfg, "TrustedURLs").Items()[0], json::Value(url));
-  EXPECT_EQ(Member(cfg, "ServerURL"), json::Value(url));
+  // The server of the login changes only with a login that succeeds.
+  EXPECT_EQ(Member(cfg, "ServerURL"), json::Value(kBuiltInDefaultServer));
 
+  const std::string question = "CLI server URL [" + std::string(kBuiltInDefaultServer) + "]> ";
   auto session =
       pty({"login", "--user", kAlice, "--password", kAlicePassword, "--subdomain", kDemoSubdomain});
-  ASSERT_TRUE(session->Expect("CLI server URL [" + url + "]> ")) << session->Output();
+  ASSERT_TRUE(session->Expect(question)) << session->Output();
   EXPECT_NE(session->Output().find("Choose an option or type a new URL:\r\n"
                                    "  [1] " +
                                    std::string(kBuiltInDefaultServer) +
@@ -53,7 +55,7 @@ TEST_F(ChoiceE2E, NewServerIsTrustedOnceAndOfferedInTheListAfterwards) {
   session->Send("3\r");
   ASSERT_TRUE(session->Expect("Enter a number between 1 and 2, or use Ctrl+C to abort."))
       << session->Output();
-  ASSERT_TRUE(ExpectCount(*session, "CLI server URL [" + url + "]> ", 2)) << session->Output();
+  ASSERT_TRUE(ExpectCount(*session, question, 2)) << session->Output();
   session->Send("2\r");
   EXPECT_EQ(session->Wait(), 0) << session->Output();
   EXPECT_EQ(session->Output().find("Do you trust"), std::string::npos) << session->Output();
@@ -119,11 +121,14 @@ TEST_F(ChoiceE2E, ReLoginKeepsASubaccountTargetOfTheSameAccountOnly) {
   EXPECT_EQ(Member(Member(config(), "TargetHierarchy").Items()[0], "ID"),
             json::Value(kPartnerLabGUID));
 
-  // An unknown subdomain fails and leaves the user logged out.
+  // An unknown subdomain fails and leaves the previous login as it was.
+  const std::string sessionBefore = ReadFile(sessionFile());
+  const std::string configBefore = ReadFile(home_.ConfigFile());
   r = zorv(aliceLogin({"--subdomain", "no-such-account"}));
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find("Global account 'no-such-account' not found."), std::string::npos) << r.err;
-  EXPECT_EQ(sessionFile(), "");
+  EXPECT_EQ(ReadFile(sessionFile()), sessionBefore);
+  EXPECT_EQ(ReadFile(home_.ConfigFile()), configBefore);
 }
 
 }  // namespace

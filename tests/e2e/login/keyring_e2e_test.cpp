@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "login_e2e.h"
 
@@ -37,6 +38,30 @@ TEST_F(LoginKeyringE2E, SessionGoesToTheSecretServiceAndNotToAFile) {
   EXPECT_EQ(logout.exitCode, 0) << logout.err;
   EXPECT_NE(logout.out.find("Successfully logged out user 'alice@example.com'"), std::string::npos)
       << logout.out << logout.err;
+}
+
+TEST_F(LoginKeyringE2E, ALoginWhoseFileCannotTakeItsPlacePutsThePreviousSessionBack) {
+  ASSERT_EQ(zorv(aliceLogin({"--subdomain", kDemoSubdomain}), std::nullopt, bus()).exitCode, 0);
+  // The login asks for the account after it authenticated.
+  ASSERT_EQ(zorv({"set", "config", "--login.showglobalaccounts", "true"}).exitCode, 0);
+  const std::string configBefore = ReadFile(home_.ConfigFile());
+
+  auto session = pty(aliceLogin(), bus());
+  ASSERT_TRUE(session->Expect("Choose option> ")) << session->Output();
+  // The new session is stored before the file's rename, which then fails.
+  std::filesystem::remove(home_.ConfigFile());
+  std::filesystem::create_directory(home_.ConfigFile());
+  session->Send("2\r");
+  EXPECT_EQ(session->Wait(), 1) << session->Output();
+  EXPECT_NE(session->Output().find("The new login was not kept"), std::string::npos)
+      << session->Output();
+
+  std::filesystem::remove_all(home_.ConfigFile());
+  WriteFile(home_.ConfigFile(), configBefore);
+  const RunOutput account = zorv({"get", "accounts/global-account"}, std::nullopt, bus());
+  EXPECT_EQ(account.exitCode, 0) << account.err;
+  EXPECT_NE(account.out.find("Ostrel Demo"), std::string::npos) << account.out;
+  EXPECT_EQ(sessionFile(), "");
 }
 
 }  // namespace
