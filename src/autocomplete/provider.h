@@ -34,7 +34,6 @@ class Provider {
   // Whether word is the word being completed.
   bool IsWordCompletionActive(std::string_view word) const { return word == wordToComplete_; }
   const std::string& ShellType() const { return shellType_; }
-  const std::string& WordToComplete() const { return wordToComplete_; }
 
   // The actions (and unless hideOptions the option keys) containing action.
   // The catalogue is that of the run's configured server.

@@ -298,10 +298,4 @@ usererr::Result<std::string> EncodeMetadata(const Metadata& metadata) {
   return e.Text();
 }
 
-std::string EncodeDefinition(const Definition& definition) {
-  Encoder e;
-  e.write(definition);
-  return e.Text();
-}
-
 }  // namespace zorv::command

@@ -17,6 +17,5 @@ namespace zorv::command {
 // user error "Could not marshal command metadata" with the decoding error
 // as cause.
 usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
-std::string EncodeDefinition(const Definition& definition);
 
 }  // namespace zorv::command

@@ -41,8 +41,6 @@ class ParameterValueAccessor {
   // Every set parameter with its OrElse value: what is sent to the server.
   std::map<std::string, std::string> ToMap() const;
 
-  const std::set<std::string>& IgnoredCandidates() const { return ignored_; }
-
  private:
   const ParameterValue* setValue(std::string_view name) const;
 

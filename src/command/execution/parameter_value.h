@@ -14,9 +14,6 @@ enum class ValueState {
   Fixed = 2,      // decided: given by the user, or chosen and fixed
 };
 
-// "unset", "candidate" or "fixed".
-std::string_view ValueStateText(ValueState state);
-
 // The value of one parameter in one call.
 struct ParameterValue {
   ValueState state = ValueState::Unset;

@@ -1,6 +1,5 @@
 #pragma once
 
-// The file package: locations, file errors and line utilities.
+// The file package: locations and file errors.
 #include "storage/file/file_error.h"
-#include "storage/file/lines.h"
 #include "storage/file/storage.h"

@@ -19,8 +19,6 @@ std::string ProductAndVersion() {
   return localize::Sprintf(localize::VersionCliWithVersion, kProductName, kVersion);
 }
 
-std::string ProductLine() { return ProductAndVersion(); }
-
 std::string VersionWithPrefix() { return VersionWithPrefix(kVersion); }
 
 std::string VersionWithPrefix(std::string_view version) {

@@ -15,8 +15,6 @@ std::string ProductName();
 // The product and version line shown by the version option and command and
 // in help titles: "Ostrel ZORV command line interface (client v1.0.0)".
 std::string ProductAndVersion();
-// The same line (the name the start-up code uses).
-std::string ProductLine();
 
 // The version segment of every server path: "v" and the client version, or
 // "v-1" for a development build.

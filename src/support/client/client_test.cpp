@@ -11,7 +11,6 @@ TEST(Client, ProductLineAndVersion) {
   EXPECT_EQ(Version(), kVersion);
   EXPECT_EQ(ProductAndVersion(),
             "Ostrel ZORV command line interface (client v" + std::string(kVersion) + ")");
-  EXPECT_EQ(ProductLine(), ProductAndVersion());
   EXPECT_EQ(VersionWithPrefix(), VersionWithPrefix(kVersion));
 }
 
