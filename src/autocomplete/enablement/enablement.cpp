@@ -1,13 +1,11 @@
 #include "autocomplete/enablement/enablement.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 
 #include "autocomplete/enablement/rc_file.h"
 #include "autocomplete/enablement/scripts.h"
+#include "platform/folders.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/lock.h"
 #include "storage/file/path.h"
@@ -126,10 +124,7 @@ std::string getUserHomeDir() {
     return home;
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return "";
+  return platform::RecordedHomeFolder();
 }
 
 std::string GetRcFilePath(std::string_view name) {
