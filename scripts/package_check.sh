@@ -39,7 +39,6 @@ man_path="$(run man -w zorv)" || fail "man -w zorv finds no page"
 # The installed page passes the checks of the built one (man --warnings, lexgrog,
 # its sections and texts).
 sh packaging/manpage_test.sh "$man_path" README.md >/dev/null || fail "manual page: $(sh packaging/manpage_test.sh "$man_path" README.md)"
-run whatis zorv >/dev/null 2>&1 || $SUDO mandb -q >/dev/null 2>&1 || true
 echo "manual page: $man_path"
 [ -f /usr/share/bash-completion/completions/zorv ] || fail "no bash completion file"
 [ -f /usr/share/zsh/vendor-completions/_zorv ] || fail "no zsh completion file"
