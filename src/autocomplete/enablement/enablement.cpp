@@ -1,8 +1,5 @@
 #include "autocomplete/enablement/enablement.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 
 #include "autocomplete/enablement/rc_file.h"
 #include "autocomplete/enablement/scripts.h"
+#include "platform/folders.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/lock.h"
 #include "storage/file/path.h"
@@ -208,10 +206,7 @@ std::string getUserHomeDir() {
     return home;
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return "";
+  return platform::RecordedHomeFolder();
 }
 
 std::string GetRcFilePath(std::string_view name) {
