@@ -99,9 +99,9 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
   return credentials{std::move(*password), prompted};
 }
 
-loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
-                     protocol::LoginRequestBody& body) {
-  loginAttempt attempt{protocol::ExecuteLogin(cfg.ServerURL(), body), std::nullopt};
+loginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
+                     bool withRetry, protocol::LoginRequestBody& body) {
+  loginAttempt attempt{protocol::ExecuteLogin(connection, cfg.ServerURL(), body), std::nullopt};
   constexpr int kMaxRetries = 2;
   for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
        ++retries) {
@@ -113,7 +113,7 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
     }
     secrets::Wipe(body.Password);
     body.Password = std::move(*password);
-    attempt.answer = protocol::ExecuteLogin(cfg.ServerURL(), body);
+    attempt.answer = protocol::ExecuteLogin(connection, cfg.ServerURL(), body);
   }
   return attempt;
 }
@@ -122,10 +122,11 @@ usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg) {
   return cfg.SaveKeepingLogin();
 }
 
-LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
+LoginOutcome DoLogin(const protocol::Connection& connection,
+                     const command::ParameterValueAccessor& parameterValues,
                      configuration::ReadWriter& cfg) {
   const protocol::LoginCheckResponse check =
-      protocol::ExecuteLoginCheck(cfg.ServerURL(), cfg.CustomIdp());
+      protocol::ExecuteLoginCheck(connection, cfg.ServerURL(), cfg.CustomIdp());
   if (check.Error) return {check.ServerMessage.value, check.Error};
 
   std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
@@ -153,7 +154,7 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     return {"", e};
   }
 
-  loginAttempt attempt = doLogin(cfg, withRetry, body);
+  loginAttempt attempt = doLogin(connection, cfg, withRetry, body);
   // The password and the JWT are not needed after the login request.
   secrets::Wipe(body.Password);
   secrets::Wipe(body.Jwt);
