@@ -8,6 +8,7 @@
 #include "help/command_help.h"
 #include "help/general_help.h"
 #include "help/overview_pages.h"
+#include "protocol/user_agent.h"
 #include "storage/configuration/configuration.h"
 #include "support/localize/localize.h"
 #include "support/terminal/sanitize.h"
@@ -183,6 +184,11 @@ result::RunResult helpFailed(const usererr::Error& first, const std::string& ser
 
 result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<std::string>& words,
                                    bool all) {
+  // The cached catalogue stands in for a server that cannot be reached, not
+  // for requests this run cannot make at all.
+  if (usererr::MaybeError refused = protocol::CheckUserAgent()) {
+    return result::Error(*refused).Build();
+  }
   const configuration::Reader& config = ctx.configuration;
   const std::string serverURL = config.ServerURL();
   command::cache::MetadataOrCached got = ctx.metadata.GetMetadataOrCached(serverURL);

@@ -7,6 +7,7 @@
 #include "help/results.h"
 #include "help/reusable_texts.h"
 #include "interactive/client_info.h"
+#include "protocol/user_agent.h"
 #include "support/client/client.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
@@ -18,6 +19,13 @@ namespace {
 
 result::RunResult buildInfoPage(const run::Context& ctx, bool loginHint) {
   logger::Logf(localize::LogCurrentClientVersion, client::Version());
+  // The information refreshed from the server falls back on the cache when
+  // the server cannot be reached, not when this run cannot make requests.
+  if (options::RunOptions.Info) {
+    if (usererr::MaybeError refused = protocol::CheckUserAgent()) {
+      return result::Error(*refused).Build();
+    }
+  }
   // In JSON the page is the client information alone, for scripts.
   if (options::RunOptions.Format == "json") {
     if (options::RunOptions.Info) interactive::RefreshMetadataForInformation(ctx);

@@ -19,6 +19,7 @@ input::Prompt serverUrlPrompt(const std::string& serverUrl) {
       localize::Sprintf(localize::LoginConsolePromptNoCliServerUrlProvided);
   prompt.DoTrim = true;
   prompt.AllowEmptyValue = false;
+  prompt.AnsweringParameter = "--url";
   return prompt;
 }
 

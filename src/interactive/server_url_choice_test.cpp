@@ -77,7 +77,12 @@ TEST(SelectServerUrlTest, EndsWithTheErrorOfTheQuestion) {
     int exitCode;
   } cases[] = {
       {{""}, "", "You did not provide a CLI server URL.", 3},
-      {{}, kCurrent, "Reading input failed: EOF", 1},
+      // Nothing to answer it: the error names the parameter that does.
+      {{},
+       kCurrent,
+       "Reading input failed: EOF\n\nTip:\n    No terminal can answer this question: give the "
+       "value with '--url'.",
+       1},
   };
   for (const Case& c : cases) {
     ScriptedConsole console(c.typed);

@@ -15,6 +15,9 @@ constexpr const char* kDefaultCertificateFolder = "/etc/ssl/certs";
 constexpr size_t kMebibyte = size_t{1} << 20;
 
 // Collects what arrives for one request.
+// The spare bytes the JSON parsers need behind a body to read it in place.
+constexpr size_t kParserPadding = 64;
+
 struct Transfer {
   CURL* handle = nullptr;
   Limits limits;
@@ -73,11 +76,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   }
   if (t->response.Body.empty()) {
     // The announced length (of the encoded body when it is compressed, so at
-    // least a part of it) is made room for at once instead of growing to it.
+    // least a part of it) is made room for at once instead of growing to it,
+    // with the spare bytes behind the end that the JSON parsers read in
+    // place instead of copying the body.
     curl_off_t announced = -1;
     Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > 0) {
-      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit));
+      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit) + kParserPadding);
     }
   }
   t->response.Body.append(data, n);

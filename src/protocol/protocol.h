@@ -8,3 +8,4 @@
 #include "protocol/frame.h"
 #include "protocol/login.h"
 #include "protocol/metadata.h"
+#include "protocol/user_agent.h"

@@ -44,4 +44,10 @@ const usererr::Result<std::string>& userAgent() {
   return agent;
 }
 
+usererr::MaybeError CheckUserAgent() {
+  const usererr::Result<std::string>& agent = userAgent();
+  if (!agent) return agent.error();
+  return std::nullopt;
+}
+
 }  // namespace zorv::protocol

@@ -22,4 +22,9 @@ usererr::Result<std::string> buildUserAgent(std::string_view version, std::strin
 // ends with it through the run result.
 const usererr::Result<std::string>& userAgent();
 
+// The error every request of this run ends with before it is sent (an
+// invalid user agent comment), or none. For callers that would otherwise
+// take a failed request for an unreachable server and carry on without it.
+usererr::MaybeError CheckUserAgent();
+
 }  // namespace zorv::protocol

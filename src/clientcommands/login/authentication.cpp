@@ -32,6 +32,7 @@ usererr::Result<std::string> readUserName(const std::string& defaultUserName,
   prompt.PromptPrefix = localize::Sprintf(localize::LoginConsolePromptUser);
   prompt.DefaultValue = defaultUserName;
   prompt.MissingValueMessage = localize::Sprintf(localize::LoginConsolePromptNoUserProvided);
+  prompt.AnsweringParameter = "--user";
   prompt.DoTrim = true;
   prompt.AllowEmptyValue = false;
   return prompt.ProcessInput(scanner);
@@ -42,6 +43,7 @@ usererr::Result<std::string> promptForPassword(input::LineScanner& scanner) {
   prompt.Reader = input::PasswordReader;
   prompt.PromptPrefix = localize::Sprintf(localize::LoginConsolePromptPassword);
   prompt.MissingValueMessage = localize::Sprintf(localize::LoginConsolePromptNoPasswordProvided);
+  prompt.AnsweringParameter = "--password-stdin";
   prompt.DoTrim = false;
   prompt.AllowEmptyValue = false;
   return prompt.ProcessInput(scanner);

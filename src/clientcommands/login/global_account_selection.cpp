@@ -9,6 +9,7 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::login {
@@ -121,7 +122,13 @@ accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
   printer::Fprintln(printer::Console(), "");
   usererr::Result<configuration::GlobalAccount> account =
       interactive::SelectGlobalAccount(cfg, globalAccounts, !alwaysAsk);
-  if (!account) return ended(result::Error(account.error()).Build());
+  if (!account) {
+    // Without a terminal nothing can choose: the account is then named on
+    // the command line.
+    if (input::StdinIsConsole()) return ended(result::Error(account.error()).Build());
+    return ended(
+        result::Error(input::WithTip(account.error(), localize::LoginTryWithSubdomain)).Build());
+  }
   return chosen(std::move(*account));
 }
 

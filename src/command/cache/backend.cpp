@@ -39,8 +39,8 @@ Backend DefaultBackend(const protocol::Connection& connection) {
     file::CliFilesStorage().WriteMetadataCache(bytes);
   };
   // The index for the next runs, from the text just written.
-  backend.indexCache = [](const PaddedText& written) {
-    IndexWrittenCatalogue(indexFiles(), written);
+  backend.indexCache = [](const PaddedText& written, const Metadata& loaded) {
+    IndexWrittenCatalogue(indexFiles(), written, loaded);
   };
   backend.cacheRoot = [] { return file::GetRootDirectoryOfCliCacheFiles(); };
   backend.maxCacheFileAgeHours = []() -> std::optional<std::string> {

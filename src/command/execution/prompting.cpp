@@ -46,6 +46,7 @@ usererr::Result<ParameterValue> Execution::prompt(const Parameter& parameter,
   question.MissingValueMessage = localize::Sprintf(localize::CommandErrorMissingValue, identifier);
   question.DoTrim = true;
   question.AllowEmptyValue = false;
+  question.AnsweringParameter = identifier;
   usererr::Result<std::string> answer = ask(question);
   if (!answer) return answer.error();
   return convertWordToValue(*answer, parameter, identifier);

@@ -135,7 +135,7 @@ std::function<std::string()> ask(const Reader& reader, const std::string& prefix
   return [=] {
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
-    Prompt prompt{reader, prefix, defaultValue, "", trim, false};
+    Prompt prompt{reader, prefix, defaultValue, "", trim, false, ""};
     LineScanner scanner = NewStdinScanner();
     usererr::Result<std::string> answer = prompt.ProcessInput(scanner);
     termios after{};

@@ -27,10 +27,29 @@ struct Prompt {
   bool DoTrim = true;
   // Return an empty answer instead of cancelling.
   bool AllowEmptyValue = false;
+  // The parameter that gives the answer on the command line ("--user"). When
+  // the question cannot be answered because standard input is no terminal
+  // and holds no answer, the error (text and exit code unchanged) gets a tip
+  // naming it, so that an unattended run says what to pass.
+  std::string AnsweringParameter;
 
   // Shows the question, reads one line and returns the answer.
   usererr::Result<std::string> ProcessInput(LineScanner& scanner) const;
 };
+
+// Whether standard input is an interactive console that could answer a
+// question.
+bool StdinIsConsole();
+
+// The error with one more tip line (text, exit code, cause kept).
+template <typename... A>
+usererr::Error WithTip(const usererr::Error& error, const localize::Entry& tip, const A&... args) {
+  usererr::ErrorBuilder b = usererr::NewUserErrorBuilder(error.ExitCode());
+  b.OutputLineS(error.Message()).TipLinef(tip, args...);
+  if (error.Cause() != nullptr) b.Cause(error.CausePtr());
+  if (error.WithCorrelationID()) b.ShowCorrelationID();
+  return b.Error();
+}
 
 // The reader for visible input: a line editor with echo on a console, the
 // next line of the scanner otherwise.

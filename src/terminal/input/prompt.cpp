@@ -97,7 +97,10 @@ usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   writeStyledOutput(stylePrompt(text));
   usererr::Result<std::string> line = Reader(scanner);
   ReleaseInterrupts(false);
-  if (!line) return line.error();
+  if (!line) {
+    if (AnsweringParameter.empty() || StdinIsConsole()) return line.error();
+    return WithTip(line.error(), localize::InputTipUnattendedParameter, AnsweringParameter);
+  }
   // The answer may be a password: it is handed on in the buffer it came in,
   // and a buffer left behind by trimming is wiped.
   std::string answer = std::move(line.value());
@@ -111,6 +114,8 @@ usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   if (!MissingValueMessage.empty()) return usererr::NewCanceledS(MissingValueMessage);
   return usererr::NewCanceled(localize::InputErrorEmptyValue);
 }
+
+bool StdinIsConsole() { return checkAndgetTerminalHandleForInput().has_value(); }
 
 usererr::MaybeError convertInputError(const std::optional<ReadFailure>& failure) {
   if (!failure) return std::nullopt;

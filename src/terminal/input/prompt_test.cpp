@@ -65,7 +65,7 @@ TEST(PromptTest, ShowsTheQuestionAndAppliesDefaultTrimAndEmptyRules) {
   };
   for (const Case& c : cases) {
     RedirectedInput io("");
-    Prompt prompt{answering(c.typed), "Name", c.defaultValue, c.missing, c.trim, c.allowEmpty};
+    Prompt prompt{answering(c.typed), "Name", c.defaultValue, c.missing, c.trim, c.allowEmpty, ""};
     LineScanner scanner = NewStringScanner("");
     usererr::Result<std::string> answer = prompt.ProcessInput(scanner);
     EXPECT_EQ(io.Shown(), c.shown) << c.typed;

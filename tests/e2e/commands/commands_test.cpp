@@ -514,9 +514,10 @@ std::vector<json::Value> allRequests(const HttpResponse& journal) {
   return parsed->Members()["requests"].Items();
 }
 
-// A user agent comment that is not allowed ends a command, a login and a
-// logout before anything is sent, with the one message and the status word,
-// like any other user error; commands that need no server still run.
+// A user agent comment that is not allowed ends a command, a login, a logout,
+// help and the information page before anything is sent, with the one
+// message and the status word, like any other user error; commands that need
+// no server still run.
 TEST_F(CommandsE2E, InvalidUserAgentCommentIsAUserErrorBeforeAnyRequest) {
   const std::map<std::string, std::string> env{{"ZORV_CLI_USERAGENT_COMMENT", "not-allowed"}};
   const std::string message =
@@ -526,6 +527,10 @@ TEST_F(CommandsE2E, InvalidUserAgentCommentIsAUserErrorBeforeAnyRequest) {
       {"list", "accounts/available-region"},
       {"login", "--url", sandbox_->URL(), "--user", "alice", "--password", "Sandbox-Alice-1"},
       {"logout"},
+      // Help and the information page would fall back on the cached
+      // catalogue for a server that cannot be reached.
+      {"help", "list", "accounts/available-region"},
+      {"--info"},
   };
   for (const auto& args : commands) {
     const RunOutput r = zorv(args, env);
