@@ -91,6 +91,14 @@ usererr::Result<const Definition*> Command::Get() const {
   return &*s.definition;
 }
 
+usererr::Result<Definition> Command::DecodeWithoutKeeping() const {
+  const State& s = *state_;
+  if (s.definition) return *s.definition;
+  if (s.error) return *s.error;
+  if (!s.text) return Definition{};
+  return DecodeDefinition(*s.text);
+}
+
 Definition& Command::Edit() {
   if (state_.use_count() > 1) state_ = std::make_shared<State>(*state_);
   if (!Get().ok()) {

@@ -53,6 +53,11 @@ class Command {
   // The definition, decoded on first use. A definition in a damaged
   // document gives the decoding error (every time it is asked for).
   usererr::Result<const Definition*> Get() const;
+  // The definition of a command still in document form decoded once for
+  // the caller, without keeping it (writing a whole catalogue decodes each
+  // definition in turn and needs none of them afterwards); a decoded one
+  // copied. The decoding error as Get gives it.
+  usererr::Result<Definition> DecodeWithoutKeeping() const;
 
   // The definition for changing it in code; this command stops sharing it
   // with its copies. One that does not decode is replaced by an empty one.

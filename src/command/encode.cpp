@@ -1,5 +1,8 @@
 #include "command/encode.h"
 
+#include <type_traits>
+
+#include "command/decoding.h"
 #include "support/json/json.h"
 #include "support/localize/localize.h"
 
@@ -8,7 +11,8 @@ namespace {
 
 class Encoder {
  public:
-  std::string Text() const { return w_.str(); }
+  std::string Take() { return w_.Take(); }
+  void Reserve(size_t bytes) { w_.Reserve(bytes); }
   // The error of a definition that could not be decoded for writing.
   const usererr::MaybeError& Failure() const { return failure_; }
 
@@ -45,6 +49,13 @@ class Encoder {
     w_.BeginObject();
     for (const auto& [name, item] : dictionary) {
       w_.Key(name);
+      if constexpr (std::is_same_v<T, Group>) {
+        group_ = &name;
+      } else if constexpr (std::is_same_v<T, ObjectType>) {
+        objectType_ = &name;
+      } else if constexpr (std::is_same_v<T, Command>) {
+        action_ = &name;
+      }
       write(item);
     }
     w_.EndObject();
@@ -215,13 +226,20 @@ class Encoder {
     w_.EndObject();
   }
 
+  // The place of the first definition that did not decode, as a JSON
+  // pointer into a served document ("/groups/G/objectTypes/O/actions/A").
+  const std::string& FailurePlace() const { return failurePlace_; }
+
   void write(const Command& c) {
-    auto definition = c.Get();
-    if (!definition.ok()) {
-      if (!failure_) failure_ = definition.error();
-      w_.Null();
+    if (c.DocumentText()) {
+      // Decoded for writing only: a whole catalogue is never held decoded.
+      usererr::Result<Definition> definition = c.DecodeWithoutKeeping();
+      if (!definition.ok()) return failed(definition.error());
+      write(*definition);
       return;
     }
+    auto definition = c.Get();
+    if (!definition.ok()) return failed(definition.error());
     write(**definition);
   }
 
@@ -280,8 +298,24 @@ class Encoder {
     w_.EndObject();
   }
 
+  void failed(const usererr::Error& error) {
+    if (!failure_) {
+      failure_ = error;
+      if (group_ && objectType_ && action_) {
+        failurePlace_ = "/groups/" + PointerToken(*group_) + "/objectTypes/" +
+                        PointerToken(*objectType_) + "/actions/" + PointerToken(*action_);
+      }
+    }
+    w_.Null();
+  }
+
   json::Writer w_;
   usererr::MaybeError failure_;
+  std::string failurePlace_;
+  // The names being written, for the place of a failure.
+  const std::string* group_ = nullptr;
+  const std::string* objectType_ = nullptr;
+  const std::string* action_ = nullptr;
 };
 
 }  // namespace
@@ -295,7 +329,26 @@ usererr::Result<std::string> EncodeMetadata(const Metadata& metadata) {
         .Cause(*e.Failure())
         .Error();
   }
-  return e.Text();
+  return e.Take();
+}
+
+usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize) {
+  Encoder e;
+  e.Reserve(expectedSize);
+  e.write(served);
+  if (const usererr::MaybeError& failure = e.Failure()) {
+    // The definition's decoding error, its place within the definition
+    // (when it has one) put behind the definition's place in the document.
+    const usererr::Error* cause = failure->Cause();
+    if (cause == nullptr || e.FailurePlace().empty()) return *failure;
+    const std::string& detail = cause->Message();
+    return usererr::NewErrorBuilder()
+        .OutputLine(localize::ProtocolErrorUnmarshalMetadataJson)
+        .Cause(usererr::Error::Technical(e.FailurePlace() + (detail.starts_with("/") ? "" : ": ") +
+                                         detail))
+        .Error();
+  }
+  return e.Take();
 }
 
 }  // namespace zorv::command

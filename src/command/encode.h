@@ -17,5 +17,12 @@ namespace zorv::command {
 // user error "Could not marshal command metadata" with the decoding error
 // as cause.
 usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
+// The same for a catalogue loaded lazily from the server's document
+// (LoadMetadata), each definition decoded for writing and then dropped: a
+// definition that does not decode gives the user error of DecodeMetadata,
+// "Could not unmarshal metadata json" with the place in the document.
+// Room for `expectedSize` bytes is made at once: pages of it that are not
+// written to take no memory, and the text does not move while it grows.
+usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize);
 
 }  // namespace zorv::command

@@ -12,7 +12,9 @@
 #include <set>
 
 #include "platform/calendar.h"
+#include "platform/credentials.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/handle.h"
 #include "platform/library.h"
 #include "platform/process.h"
@@ -113,6 +115,49 @@ TEST(StartupTest, ArgumentsAfterTheProgramName) {
   // The test program's own command line has no words after its name
   // unless gtest options were given.
   for (const auto& word : Arguments(0, nullptr)) EXPECT_FALSE(word.empty());
+#endif
+}
+
+TEST(CredentialsTest, GenericCredentialsRoundTrip) {
+  const std::string target = "zorv-test.example.com:session:user@example.com";
+#if defined(_WIN32)
+  ASSERT_TRUE(HasSystemCredentialStore());
+  std::string secret;
+  DeleteCredential(target);
+  EXPECT_EQ(ReadCredential(target, secret), CredentialResult::NotFound);
+  const std::string session = "s\xc3\xa9ssion-\x01-\xff";
+  ASSERT_EQ(WriteCredential(target, "user@example.com", session), CredentialResult::Ok);
+  ASSERT_EQ(ReadCredential(target, secret), CredentialResult::Ok);
+  EXPECT_EQ(secret, session);
+  ASSERT_EQ(WriteCredential(target, "user@example.com", "second"), CredentialResult::Ok);
+  ASSERT_EQ(ReadCredential(target, secret), CredentialResult::Ok);
+  EXPECT_EQ(secret, "second");
+  EXPECT_EQ(DeleteCredential(target), CredentialResult::Ok);
+  EXPECT_EQ(DeleteCredential(target), CredentialResult::NotFound);
+  EXPECT_EQ(ReadCredential(target, secret), CredentialResult::NotFound);
+#else
+  // The Secret Service is reached by the configuration package, not here.
+  std::string secret;
+  EXPECT_FALSE(HasSystemCredentialStore());
+  EXPECT_EQ(WriteCredential(target, "user", "secret"), CredentialResult::Failed);
+  EXPECT_EQ(ReadCredential(target, secret), CredentialResult::Failed);
+  EXPECT_EQ(DeleteCredential(target), CredentialResult::Failed);
+#endif
+}
+
+TEST(FoldersTest, TheSystemsOwnFolders) {
+  EXPECT_TRUE(IsAbsolutePath(RecordedHomeFolder())) << RecordedHomeFolder();
+#if defined(_WIN32)
+  const auto config = SystemConfigFolder();
+  const auto cache = SystemCacheFolder();
+  ASSERT_TRUE(config && cache);
+  EXPECT_TRUE(IsAbsolutePath(*config)) << *config;
+  EXPECT_NE(config->find("Roaming"), std::string::npos) << *config;
+  EXPECT_NE(cache->find("Local"), std::string::npos) << *cache;
+  EXPECT_EQ(config->find('\\'), std::string::npos) << *config;
+#else
+  EXPECT_FALSE(SystemConfigFolder());
+  EXPECT_FALSE(SystemCacheFolder());
 #endif
 }
 

@@ -15,8 +15,12 @@ constexpr const char* kDefaultCertificateFolder = "/etc/ssl/certs";
 constexpr size_t kMebibyte = size_t{1} << 20;
 
 // Collects what arrives for one request.
+// The spare bytes the JSON parsers need behind a body to read it in place.
+constexpr size_t kParserPadding = 64;
+
 struct Transfer {
   CURL* handle = nullptr;
+  Limits limits;
   size_t limit = 0;
   Response response;
   bool headersComplete = false;
@@ -72,11 +76,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   }
   if (t->response.Body.empty()) {
     // The announced length (of the encoded body when it is compressed, so at
-    // least a part of it) is made room for at once instead of growing to it.
+    // least a part of it) is made room for at once instead of growing to it,
+    // with the spare bytes behind the end that the JSON parsers read in
+    // place instead of copying the body.
     curl_off_t announced = -1;
     Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > 0) {
-      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit));
+      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit) + kParserPadding);
     }
   }
   t->response.Body.append(data, n);
@@ -124,8 +130,7 @@ void setMethod(const CurlLibrary& curl, CURL* h, const Request& request) {
 
 // Connection set-up is always limited; a transfer that idles is ended,
 // except for a request meant to stay open.
-void setTimeouts(const CurlLibrary& curl, CURL* h, const Request& request) {
-  const Limits& l = limits();
+void setTimeouts(const CurlLibrary& curl, CURL* h, const Request& request, const Limits& l) {
   curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(l.ConnectSeconds));
   if (!request.StaysOpen) {
     curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, l.IdleBytesPerSecond);
@@ -190,7 +195,7 @@ usererr::Error limitFailure(const Transfer& t, CURLcode rc, std::string libraryT
   }
   curl_off_t pretransfer = 0;
   curl.easy_getinfo(t.handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-  const Limits& l = limits();
+  const Limits& l = t.limits;
   if (pretransfer == 0) {
     return UserFacingFailure(
         localize::Sprintf(localize::ProtocolErrorConnectTimeout, l.ConnectSeconds),
@@ -249,7 +254,8 @@ usererr::Result<Response> CurlTransport::Send(const Request& request) {
 
   Transfer t;
   t.handle = h;
-  t.limit = limits().BodyBytes;
+  t.limits = limits_;
+  t.limit = limits_.BodyBytes;
   char errorText[CURL_ERROR_SIZE] = {0};
   curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl.easy_setopt(h, CURLOPT_URL, request.URL.c_str());
@@ -261,7 +267,7 @@ usererr::Result<Response> CurlTransport::Send(const Request& request) {
   curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   setTrust(curl, h);
   setMethod(curl, h, request);
-  setTimeouts(curl, h, request);
+  setTimeouts(curl, h, request, limits_);
   setLimit(curl, t);
   const CurlList headers = headerList(curl, request);
   curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());

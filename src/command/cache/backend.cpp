@@ -18,10 +18,10 @@ IndexFiles indexFiles() {
 
 }  // namespace
 
-Backend DefaultBackend() {
+Backend DefaultBackend(const protocol::Connection& connection) {
   Backend backend;
-  backend.fetch = [](const std::string& serverURL, const std::string& etag) {
-    return protocol::FetchCommandMetadata(serverURL, etag);
+  backend.fetch = [connection](const std::string& serverURL, const std::string& etag) {
+    return protocol::FetchCommandMetadata(connection, serverURL, etag);
   };
   backend.readCache = []() -> usererr::Result<PaddedText> {
     const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
@@ -39,8 +39,8 @@ Backend DefaultBackend() {
     file::CliFilesStorage().WriteMetadataCache(bytes);
   };
   // The index for the next runs, from the text just written.
-  backend.indexCache = [](const PaddedText& written) {
-    IndexWrittenCatalogue(indexFiles(), written);
+  backend.indexCache = [](const PaddedText& written, const Metadata& loaded) {
+    IndexWrittenCatalogue(indexFiles(), written, loaded);
   };
   backend.cacheRoot = [] { return file::GetRootDirectoryOfCliCacheFiles(); };
   backend.maxCacheFileAgeHours = []() -> std::optional<std::string> {

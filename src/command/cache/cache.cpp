@@ -1,7 +1,6 @@
 #include "command/cache/cache.h"
 
 #include "command/cache/tidy.h"
-#include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
 #include "support/localize/localize.h"
@@ -104,34 +103,45 @@ usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataRe
                                                      const Metadata& cached) {
   if (!cached.ETag.empty() && cached.ETag == answer.Etag) {
     if (cached.ServerVersion == answer.ServerVersion) return cached;
+    // (`cached` may be the cached catalogue that storing replaces: it is
+    // not used after.)
     Metadata updated = cached;
     updated.ServerVersion = answer.ServerVersion;
-    if (storeMetadata(updated)) logger::Log(localize::LogServerVersionUpdateFailed);
+    if (auto text = EncodeMetadata(updated); text.ok()) {
+      if (auto stored = storeText(std::move(*text)); stored.ok()) return stored;
+    }
+    logger::Log(localize::LogServerVersionUpdateFailed);
     return updated;
   }
-  auto fresh = DecodeMetadata(answer.Metadata);
-  // The decoded catalogue owns its texts: the body goes before the written
-  // form is made.
-  std::string().swap(answer.Metadata);
-  if (!fresh.ok()) return fresh.error();
-  fresh->ETag = answer.Etag;
-  fresh->ServerVersion = answer.ServerVersion;
-  if (auto error = storeMetadata(*fresh)) return *error;
-  return fresh;
+  // The served document is read lazily and each definition decoded only to
+  // be written: the catalogue is never held decoded as a whole. Once the
+  // written form is made, the document goes.
+  usererr::Result<std::string> text = [&]() -> usererr::Result<std::string> {
+    PaddedText served(std::move(answer.Metadata));
+    usererr::Result<Metadata> fresh = LoadMetadata(served);
+    if (!fresh.ok()) return fresh.error();
+    fresh->ETag = answer.Etag;
+    fresh->ServerVersion = answer.ServerVersion;
+    // The written form spells every field out: about 1.7 times the served
+    // document; the room beyond what is written takes no memory.
+    return EncodeServedMetadata(*fresh, served.Text().size() * 2 + 4096);
+  }();
+  if (!text.ok()) return text.error();
+  return storeText(std::move(*text));
 }
 
-usererr::MaybeError MetadataCache::storeMetadata(const Metadata& metadata) {
-  auto text = EncodeMetadata(metadata);
-  if (!text.ok()) return text.error();
-  backend_.writeCache(*text);
-  cached_ = metadata;
-  if (backend_.indexCache) {
-    // The text becomes the padded text the index is read from, without a
-    // copy when it has the room (it usually has, from growing).
-    text->reserve(text->size() + PaddedText::kPadding);
-    backend_.indexCache(PaddedText(std::move(*text)));
-  }
-  return std::nullopt;
+usererr::Result<Metadata> MetadataCache::storeText(std::string text) {
+  backend_.writeCache(text);
+  // From now on the catalogue is the one written, read lazily from the text
+  // as the next run reads it from the file; the text becomes the padded text
+  // without a copy when it has the room (it usually has, from growing).
+  text.reserve(text.size() + PaddedText::kPadding);
+  const PaddedText written(std::move(text));
+  usererr::Result<Metadata> stored = LoadMetadata(written);
+  if (!stored.ok()) return stored.error();
+  if (backend_.indexCache) backend_.indexCache(written, *stored);
+  cached_ = stored;
+  return stored;
 }
 
 }  // namespace zorv::command::cache

@@ -43,17 +43,19 @@ struct Backend {
   std::function<usererr::Result<Metadata>(std::string_view groupWord)> loadCacheGroup;
   // Replaces the commands cache file; failures are only traced.
   std::function<void(std::string_view bytes)> writeCache;
-  // Called after writeCache with what it wrote: writes the index beside the
-  // file (see index.h); when unset no index is written.
-  std::function<void(const PaddedText& written)> indexCache;
+  // Called after writeCache with what it wrote and the catalogue read
+  // lazily from it: writes the index beside the file (see index.h); when
+  // unset no index is written.
+  std::function<void(const PaddedText& written, const Metadata& loaded)> indexCache;
   // The folder below which every configuration's cache folder lies.
   std::function<usererr::Result<std::string>()> cacheRoot;
   // The value of ZORV_MAX_CACHE_FILE_AGE_HOURS, if set.
   std::function<std::optional<std::string>()> maxCacheFileAgeHours;
 };
 
-// The real files, server and environment of this run.
-Backend DefaultBackend();
+// The real files and environment of this run, and the server over the
+// connection.
+Backend DefaultBackend(const protocol::Connection& connection);
 
 // The current catalogue, or the cached copy when the server cannot be asked.
 struct MetadataOrCached {
@@ -106,7 +108,9 @@ class MetadataCache {
   // its new catalogue, stored.
   usererr::Result<Metadata> applyAnswer(protocol::CommandMetadataResponse answer,
                                         const Metadata& cached);
-  usererr::MaybeError storeMetadata(const Metadata& metadata);
+  // Writes the written form `text` and makes the catalogue read lazily from
+  // it the cached one.
+  usererr::Result<Metadata> storeText(std::string text);
   // The cache file's catalogue, read on first use.
   const usererr::Result<Metadata>& cached();
 

@@ -332,16 +332,15 @@ usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files) {
                                const FileStamp& stamp) { return DecodeIndex(index, file, stamp); });
 }
 
-void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text) {
+void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text,
+                           const Metadata& loaded) {
   platform::FileInfo info;
   if (platform::GetFileInfo(files.cachePath, info) || info.kind != platform::FileKind::Regular ||
       info.size != text.Text().size()) {
     return;
   }
   const FileStamp stamp{info.size, info.modifiedNs, info.id};
-  usererr::Result<Metadata> loaded = LoadMetadata(text);
-  if (!loaded.ok()) return;
-  if (const std::optional<std::string> index = EncodeIndex(*loaded, text, stamp)) {
+  if (const std::optional<std::string> index = EncodeIndex(loaded, text, stamp)) {
     files.writeIndex(*index);
   }
 }

@@ -57,10 +57,11 @@ struct IndexFiles {
 // cache file, or the decoding error of a damaged one.
 usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files);
 // Writes the index of the cache file that was just written with `text`, its
-// whole content, from the text instead of reading the file back. Nothing is
-// written when the file is no longer the one written (another size): the
-// next run builds the index then.
-void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text);
+// whole content, from the text and the catalogue `loaded` from it with
+// LoadMetadata instead of reading the file back. Nothing is written when
+// the file is no longer the one written (another size): the next run builds
+// the index then.
+void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text, const Metadata& loaded);
 // The same narrowed to the group of DecodeIndexGroup. Without a matching
 // index, the whole catalogue (loaded as above).
 usererr::Result<Metadata> LoadIndexedCatalogueGroup(const IndexFiles& files,

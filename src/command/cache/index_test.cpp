@@ -234,7 +234,8 @@ TEST_F(IndexedCatalogue, IsBuiltOnceAndRebuiltWhenTheFileChanges) {
 TEST_F(IndexedCatalogue, IsMadeFromTheWrittenTextWithoutReadingTheFile) {
   const std::string text = storedText();
   WriteFile(files().cachePath, text);
-  IndexWrittenCatalogue(files(), PaddedText(text));
+  const PaddedText written(text);
+  IndexWrittenCatalogue(files(), written, *LoadMetadata(written));
   EXPECT_EQ(indexWrites_, 1);
   auto read = LoadIndexedCatalogue(files());
   ASSERT_TRUE(read.ok());
@@ -243,7 +244,7 @@ TEST_F(IndexedCatalogue, IsMadeFromTheWrittenTextWithoutReadingTheFile) {
   expectSameCatalogue(*read, fromFile.loaded);
 
   WriteFile(files().cachePath, storedText("W/\"another\""));
-  IndexWrittenCatalogue(files(), PaddedText(text));
+  IndexWrittenCatalogue(files(), written, *LoadMetadata(written));
   EXPECT_EQ(indexWrites_, 1);
 }
 

@@ -1,5 +1,7 @@
 #include "storage/configuration/credential_store.h"
 
+#include "platform/credentials.h"
+
 namespace zorv::configuration {
 namespace {
 
@@ -12,8 +14,11 @@ std::unique_ptr<CredentialStore>& currentStore() {
 
 CredentialStore& GetCredentialStore() {
   // Created on first use, so runs that never need a session never talk to
-  // D-Bus.
-  if (!currentStore()) currentStore() = NewSecretServiceStore();
+  // the store (D-Bus on Linux).
+  if (!currentStore()) {
+    currentStore() = platform::HasSystemCredentialStore() ? NewPlatformCredentialStore()
+                                                          : NewSecretServiceStore();
+  }
   return *currentStore();
 }
 

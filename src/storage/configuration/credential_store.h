@@ -32,7 +32,12 @@ class CredentialStore {
 // The Secret Service of the desktop session, reached over D-Bus.
 std::unique_ptr<CredentialStore> NewSecretServiceStore();
 
-// The store used for sessions; the Secret Service unless replaced.
+// The credential store the platform layer reaches (the Credential Manager
+// on Windows); every operation fails where it has none.
+std::unique_ptr<CredentialStore> NewPlatformCredentialStore();
+
+// The store used for sessions unless replaced: the system's own where the
+// platform layer has one, else the Secret Service.
 CredentialStore& GetCredentialStore();
 void SetCredentialStore(std::unique_ptr<CredentialStore> store);
 

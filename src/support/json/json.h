@@ -118,6 +118,9 @@ class Writer {
   Writer& Null();
   Writer& Raw(const Value& v);  // a whole value
   const std::string& str() const { return out_; }
+  // The text written, handed over without a copy; the writer is empty after.
+  std::string Take() { return std::move(out_); }
+  void Reserve(size_t bytes) { out_.reserve(bytes); }
 
  private:
   struct Level {

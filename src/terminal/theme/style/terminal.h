@@ -31,7 +31,11 @@ void ResetPlatformForTest();
 // NO_COLOR is set to a non-empty value or TERM is "dumb"; full colour with
 // COLORTERM "truecolor"/"24bit" or a TERM ending in "-direct"; 256 colours for
 // a TERM naming 256 colours; 16 colours for any other TERM; text only
-// without TERM.
+// without TERM. The colour conventions of the environment come first:
+// NO_COLOR (non-empty) turns colour off whatever else is set; CLICOLOR_FORCE
+// or FORCE_COLOR (set, and not "0" or "false") turn it on even where the
+// destination is no terminal or TERM names no colours (16 colours at least;
+// FORCE_COLOR "2" 256, "3" full colour); CLICOLOR "0" turns it off.
 ColorProfile DetectProfile(
     bool isTerminal, const std::function<std::optional<std::string>(const std::string&)>& getenv);
 

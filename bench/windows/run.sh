@@ -1,0 +1,37 @@
+#!/bin/sh
+# zorv.exe's start-up under Wine side by side with a hello-world program under
+# Wine, interleaved in one run: what zorv adds to Wine's own start of a
+# process. Prints the medians, the median of the per-pair ratios and whether
+# the goal is met.
+#   BUILD_DIR          Linux build folder for the comparing tool (default: build)
+#   WINDOWS_BUILD_DIR  folder of scripts/windows-build.sh (default: build-windows)
+#   REPETITIONS        pairs per comparison (default: 41)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../common/build.sh"
+runs=${REPETITIONS:-41}
+windows_build=${WINDOWS_BUILD_DIR:-$root/build-windows}
+zorv="$windows_build/src/zorv.exe"
+if [ ! -f "$zorv" ]; then
+  echo "(skipped: no $zorv; scripts/windows-build.sh builds it)"
+  exit 0
+fi
+
+build_targets zorv_bench_compare
+compare="$build/bench/startup/zorv_bench_compare"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorv-bench-windows-XXXXXX")
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work/home"
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$HOME"
+x86_64-w64-mingw32-gcc-posix -O2 -static "$here/hello.c" -o "$work/hello.exe"
+"$wine" wineboot --init </dev/null >/dev/null 2>&1
+"$wineserver" -w
+# One Wine server for the whole run, as when the user works in one console.
+"$wineserver" -p
+"$wine" "$zorv" --version >/dev/null
+
+echo "-- start-up under Wine (one running Wine server)"
+"$compare" "zorv.exe --version vs hello.exe" 1.5 "$runs" -- "$wine" "$zorv" --version -- "$wine" "$work/hello.exe"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The credential store of the operating system where the platform layer
+// reaches it directly: on Windows the Credential Manager (generic
+// credentials of this user, kept for the local machine). On Linux the
+// Secret Service is reached by the configuration package over D-Bus
+// instead, and here nothing is available.
+namespace zorv::platform {
+
+enum class CredentialResult { Ok, NotFound, Failed };
+
+bool HasSystemCredentialStore();
+
+// target is the credential's name, user the user name stored with it.
+CredentialResult WriteCredential(const std::string& target, const std::string& user,
+                                 const std::string& secret);
+CredentialResult ReadCredential(const std::string& target, std::string& secret);
+CredentialResult DeleteCredential(const std::string& target);
+
+}  // namespace zorv::platform
