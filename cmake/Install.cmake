@@ -3,18 +3,22 @@
 # Components: "zorv" (the client, its manual page zorv(1) and the bash and zsh
 # completion drop-ins) and "sandbox" (zorv-sandbox, the local CLI server; left
 # out of a plain `cmake --install`, installed with `--component sandbox`).
-# The manual page is generated at build time from what the built program
-# prints (cmake/manpage.sh), so it follows the program's help texts.
+# The manual page is generated at build time (cmake/manpage.py) from what the
+# built program prints, the embedded client command definitions and the
+# README's table of environment variables, so it follows them.
 include(GNUInstallDirs)
 
 set(zorv_manpage "${PROJECT_BINARY_DIR}/man/zorv.1.gz")
+file(GLOB zorv_client_definitions CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/src/command/clientregistry/definitions/*.json")
 add_custom_command(
   OUTPUT "${zorv_manpage}"
-  COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/manpage.sh" "$<TARGET_FILE:zorv>"
+  COMMAND python3 "${PROJECT_SOURCE_DIR}/cmake/manpage.py" "$<TARGET_FILE:zorv>"
           "$<TARGET_FILE:zorv-sandbox>" "${zorv_manpage}" "${PROJECT_BINARY_DIR}/man/run"
-          "${ZORV_EFFECTIVE_VERSION}"
-  DEPENDS zorv zorv-sandbox "${PROJECT_SOURCE_DIR}/cmake/manpage.sh"
-  COMMENT "Generating the manual page zorv(1) from the program's help")
+          "${ZORV_EFFECTIVE_VERSION}" "${PROJECT_SOURCE_DIR}"
+  DEPENDS zorv zorv-sandbox "${PROJECT_SOURCE_DIR}/cmake/manpage.py"
+          "${PROJECT_SOURCE_DIR}/README.md" ${zorv_client_definitions}
+  COMMENT "Generating the manual page zorv(1)")
 add_custom_target(zorv-manpage ALL DEPENDS "${zorv_manpage}")
 
 install(TARGETS zorv RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT zorv)
@@ -69,5 +73,6 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackRuntimeLibraries.cmake
 include(CPack)
 
 add_test(NAME packaging.ManualPage
-  COMMAND sh "${PROJECT_SOURCE_DIR}/packaging/manpage_test.sh" "${zorv_manpage}")
+  COMMAND sh "${PROJECT_SOURCE_DIR}/packaging/manpage_test.sh" "${zorv_manpage}"
+          "${PROJECT_SOURCE_DIR}/README.md")
 set_tests_properties(packaging.ManualPage PROPERTIES LABELS packaging)

@@ -36,6 +36,9 @@ version="$(run zorv --version)" || fail "zorv --version failed"
 echo "installed: $version"
 man_path="$(run man -w zorv)" || fail "man -w zorv finds no page"
 [ "$man_path" = /usr/share/man/man1/zorv.1.gz ] || fail "manual page at $man_path"
+# The installed page passes the checks of the built one (man --warnings, lexgrog,
+# its sections and texts).
+sh packaging/manpage_test.sh "$man_path" README.md >/dev/null || fail "manual page: $(sh packaging/manpage_test.sh "$man_path" README.md)"
 echo "manual page: $man_path"
 [ -f /usr/share/bash-completion/completions/zorv ] || fail "no bash completion file"
 [ -f /usr/share/zsh/vendor-completions/_zorv ] || fail "no zsh completion file"

@@ -11,6 +11,7 @@
 #include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
+#include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "run/context.h"
 #include "storage/configuration/configuration.h"
@@ -128,8 +129,10 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // setters.
   // The catalogue cache of the run is never destroyed: a large catalogue is
   // not taken apart at exit, when the process gives its memory back at once.
-  static auto* const metadata = new command::cache::MetadataCache(command::cache::DefaultBackend());
-  const run::Context ctx{configuration::GetReadWriter(), *metadata};
+  const protocol::Connection connection = protocol::RealConnection();
+  static auto* const metadata =
+      new command::cache::MetadataCache(command::cache::DefaultBackend(connection));
+  const run::Context ctx{configuration::GetReadWriter(), *metadata, connection};
   const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);

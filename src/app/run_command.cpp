@@ -40,9 +40,8 @@ struct Prepared {
 
 // Reads the parameter values; a finished result for a parameter problem.
 std::variant<Prepared, result::RunResult> createCommandExecutionRequest(
-    command::lexer::Lexer& lex, command::Execution& execution,
-    const configuration::Reader& config) {
-  auto values = execution.ReadParameterValues(lex, executionServices(config));
+    command::lexer::Lexer& lex, command::Execution& execution, const run::Context& ctx) {
+  auto values = execution.ReadParameterValues(lex, executionServices(ctx));
   if (!values.ok()) {
     if (values.error().ExitCode() == usererr::ExitCode::Canceled)
       return result::Error(values.error()).Build();
@@ -76,7 +75,7 @@ result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex
         .Build();
   }
 
-  auto prepared = createCommandExecutionRequest(lex, execution, config);
+  auto prepared = createCommandExecutionRequest(lex, execution, ctx);
   if (auto* done = std::get_if<result::RunResult>(&prepared)) return *done;
   Prepared& call = std::get<Prepared>(prepared);
 
@@ -93,8 +92,8 @@ result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex
   }
   const std::string answerFormat = waits ? "json" : userFormat;
 
-  const protocol::CommandExecutionResponse response = protocol::PostCommand(
-      serverContext(config, answerFormat), execution.Subdomain(), call.request);
+  const protocol::CommandExecutionResponse response =
+      protocol::PostCommand(serverContext(ctx, answerFormat), execution.Subdomain(), call.request);
   if (response.Error) {
     return result::Error(*response.Error).WithServerMessage(response.ServerMessage.value).Build();
   }
@@ -129,7 +128,7 @@ result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex
   if (waits) {
     return wait::waitForAsyncCommand(
         wait::AsyncCall{&execution, &call.values, userFormat, compatible, &response}, ctx,
-        executionServices(config));
+        executionServices(ctx));
   }
   return result::Ok(rendered)
       .WithErrorText(compatible)

@@ -5,23 +5,22 @@
 
 namespace zorv::app {
 
-protocol::ServerContext serverContext(const configuration::Reader& config,
-                                      const std::string& format) {
-  return {config.ServerURL(), config.SessionID(), config.Subdomain(), format};
+protocol::ServerContext serverContext(const run::Context& ctx, const std::string& format) {
+  const configuration::Reader& config = ctx.configuration;
+  return {config.ServerURL(), config.SessionID(), config.Subdomain(), format, ctx.connection};
 }
 
-command::ExecutionServices executionServices(const configuration::Reader& config) {
+command::ExecutionServices executionServices(const run::Context& ctx) {
   command::ExecutionServices services;
-  services.configuration = &config;
-  services.globalAccountForNodes =
-      [&config](const std::vector<configuration::NodeIdentifier>& nodes) {
-        std::vector<protocol::NodeIdentifier> ids;
-        ids.reserve(nodes.size());
-        for (const auto& n : nodes) ids.push_back({n.Type, n.ID});
-        const protocol::CommandExecutionResponse r = protocol::PostGetGlobalAccountForNodes(
-            serverContext(config, options::RunOptions.Format), ids);
-        return command::GlobalAccountForNodesAnswer{r.Status, r.Body, r.Error};
-      };
+  services.configuration = &ctx.configuration;
+  services.globalAccountForNodes = [&ctx](const std::vector<configuration::NodeIdentifier>& nodes) {
+    std::vector<protocol::NodeIdentifier> ids;
+    ids.reserve(nodes.size());
+    for (const auto& n : nodes) ids.push_back({n.Type, n.ID});
+    const protocol::CommandExecutionResponse r =
+        protocol::PostGetGlobalAccountForNodes(serverContext(ctx, options::RunOptions.Format), ids);
+    return command::GlobalAccountForNodesAnswer{r.Status, r.Body, r.Error};
+  };
   return services;
 }
 

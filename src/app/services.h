@@ -3,18 +3,18 @@
 #include "command/definition.h"
 #include "command/execution/execution.h"
 #include "protocol/commands.h"
+#include "run/context.h"
 #include "storage/configuration/configuration.h"
 
 namespace zorv::app {
 
 // The server connection data of this run from the configuration, asking for
 // answers in `format`.
-protocol::ServerContext serverContext(const configuration::Reader& config,
-                                      const std::string& format);
+protocol::ServerContext serverContext(const run::Context& ctx, const std::string& format);
 
 // What parameter preparation needs: the configuration and the server's help
 // for the call context.
-command::ExecutionServices executionServices(const configuration::Reader& config);
+command::ExecutionServices executionServices(const run::Context& ctx);
 
 // Whether a response-mapping condition holds for the call's values.
 command::ConditionHolds conditionHolds(const command::ParameterValueAccessor& values,

@@ -18,7 +18,6 @@ namespace {
 
 class InfoPages : public configuration::testing::ConfigurationTest {
  protected:
-  run::testing::ContextForTest context_;
   void SetUp() override {
     theme::SetTestTheme();
     options::ResetForTest();
@@ -54,6 +53,8 @@ class InfoPages : public configuration::testing::ConfigurationTest {
   }
 
   protocol::ScriptedTransport server_;
+
+  run::testing::ContextForTest context_{server_};
 };
 
 const std::string kTargetTip =

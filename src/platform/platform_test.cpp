@@ -14,6 +14,7 @@
 #include "platform/calendar.h"
 #include "platform/credentials.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/handle.h"
 #include "platform/library.h"
 #include "platform/process.h"
@@ -141,6 +142,22 @@ TEST(CredentialsTest, GenericCredentialsRoundTrip) {
   EXPECT_EQ(WriteCredential(target, "user", "secret"), CredentialResult::Failed);
   EXPECT_EQ(ReadCredential(target, secret), CredentialResult::Failed);
   EXPECT_EQ(DeleteCredential(target), CredentialResult::Failed);
+#endif
+}
+
+TEST(FoldersTest, TheSystemsOwnFolders) {
+  EXPECT_TRUE(IsAbsolutePath(RecordedHomeFolder())) << RecordedHomeFolder();
+#if defined(_WIN32)
+  const auto config = SystemConfigFolder();
+  const auto cache = SystemCacheFolder();
+  ASSERT_TRUE(config && cache);
+  EXPECT_TRUE(IsAbsolutePath(*config)) << *config;
+  EXPECT_NE(config->find("Roaming"), std::string::npos) << *config;
+  EXPECT_NE(cache->find("Local"), std::string::npos) << *cache;
+  EXPECT_EQ(config->find('\\'), std::string::npos) << *config;
+#else
+  EXPECT_FALSE(SystemConfigFolder());
+  EXPECT_FALSE(SystemCacheFolder());
 #endif
 }
 

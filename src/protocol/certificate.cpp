@@ -54,18 +54,19 @@ std::string Certificate::SHA256Hex() const {
 }
 
 // The certificate check neither retries nor checks for a too-old client.
-CertificateCheckResponse CheckCertificate(const std::string& serverURL) {
+CertificateCheckResponse CheckCertificate(const Connection& connection,
+                                          const std::string& serverURL) {
   CertificateCheckResponse result;
-  auto exchanged =
-      Exchange({.Method = "HEAD",
-                .URL = serverURL,
-                .WantCertificate = true,
-                .PreparingError = &localize::ProtocolErrorCreatingCertificateCheckRequest,
-                .SendingError = &localize::ProtocolErrorConnectServer,
-                .SendingErrorNamesCause = true,
-                .OnSend = [&serverURL](const Request&) {
-                  logger::Logf(localize::LogGetServercertificateFrom, serverURL);
-                }});
+  auto exchanged = Exchange(
+      connection, {.Method = "HEAD",
+                   .URL = serverURL,
+                   .WantCertificate = true,
+                   .PreparingError = &localize::ProtocolErrorCreatingCertificateCheckRequest,
+                   .SendingError = &localize::ProtocolErrorConnectServer,
+                   .SendingErrorNamesCause = true,
+                   .OnSend = [&serverURL](const Request&) {
+                     logger::Logf(localize::LogGetServercertificateFrom, serverURL);
+                   }});
   if (exchanged.Error) {
     result.Error = std::move(exchanged.Error);
     return result;

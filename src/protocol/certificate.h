@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "protocol/http_client.h"
 #include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
@@ -37,6 +38,7 @@ struct CertificateCheckResponse {
 // A HEAD request on the server URL over a new connection; returns the first
 // certificate the server presented. A status other than 200 is an error, and
 // the certificate is still returned with it.
-CertificateCheckResponse CheckCertificate(const std::string& serverURL);
+CertificateCheckResponse CheckCertificate(const Connection& connection,
+                                          const std::string& serverURL);
 
 }  // namespace zorv::protocol

@@ -55,11 +55,13 @@ class CheckCertificateTest : public ::testing::Test {
     return r;
   }
   ScriptedTransport transport;
+  FakeClock clock;
+  const Connection connection{transport, clock};
 };
 
 TEST_F(CheckCertificateTest, Answers) {
   transport.Answer(answer(200, true));
-  auto ok = CheckCertificate("https://localhost:8443");
+  auto ok = CheckCertificate(connection, "https://localhost:8443");
   EXPECT_FALSE(ok.Error);
   ASSERT_TRUE(ok.Certificate);
   EXPECT_EQ(ok.Certificate->Subject(), "CN=localhost,O=Example Org,C=DE");
@@ -71,7 +73,7 @@ TEST_F(CheckCertificateTest, Answers) {
   EXPECT_TRUE(sent.Header.Has("User-Agent"));
 
   transport.Answer(answer(404, true));
-  auto wrong = CheckCertificate("https://localhost:8443");
+  auto wrong = CheckCertificate(connection, "https://localhost:8443");
   ASSERT_TRUE(wrong.Error);
   EXPECT_EQ(wrong.Error->Message(),
             "Unexpected response received from server. Please check your login URL.");
@@ -79,25 +81,25 @@ TEST_F(CheckCertificateTest, Answers) {
   EXPECT_TRUE(wrong.Certificate);
 
   transport.Answer(answer(200, false));
-  auto plain = CheckCertificate("http://localhost:8080");
+  auto plain = CheckCertificate(connection, "http://localhost:8080");
   EXPECT_FALSE(plain.Error);
   EXPECT_FALSE(plain.Certificate);
 }
 
 TEST_F(CheckCertificateTest, ConnectionFailures) {
   transport.Fail("SSL certificate problem: self-signed certificate");
-  auto failed = CheckCertificate("https://localhost:8443");
+  auto failed = CheckCertificate(connection, "https://localhost:8443");
   ASSERT_TRUE(failed.Error);
   EXPECT_EQ(failed.Error->Message(),
             "Error connecting to server: SSL certificate problem: self-signed certificate");
   EXPECT_FALSE(failed.Certificate);
 
   transport.Answer(307, {{"Location", "https://other"}});
-  auto redirected = CheckCertificate("https://localhost:8443");
+  auto redirected = CheckCertificate(connection, "https://localhost:8443");
   ASSERT_TRUE(redirected.Error);
   EXPECT_EQ(redirected.Error->Message(), "Error connecting to server: Redirect is not supported");
 
-  auto unparsable = CheckCertificate("https://local host");
+  auto unparsable = CheckCertificate(connection, "https://local host");
   ASSERT_TRUE(unparsable.Error);
   EXPECT_EQ(unparsable.Error->Message(), "Error creating certificate check request");
 }

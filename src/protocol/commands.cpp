@@ -31,8 +31,8 @@ CommandExecutionResponse postTarget(const ServerContext& context, const std::str
                                     const std::map<std::string, std::string>& request,
                                     bool traced) {
   if (traced) logger::Logf(localize::LogTargetParameters, parametersForLog(request));
-  return doPost(getClientCommandURL(context.ServerURL, name), createCommandRequestBody(request),
-                {context.SessionID, subdomain, context.Format});
+  return doPost(context.Via, getClientCommandURL(context.ServerURL, name),
+                createCommandRequestBody(request), {context.SessionID, subdomain, context.Format});
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ CommandExecutionResponse PostCommand(const ServerContext& context, const std::st
                parametersForLog(request.ParameterValues));
   const std::string url = context.ServerURL + "/command/" + client::VersionWithPrefix() + "/" +
                           request.QualifiedType + "?" + request.Action;
-  return doPost(url, createCommandRequestBody(request.ParameterValues),
+  return doPost(context.Via, url, createCommandRequestBody(request.ParameterValues),
                 {context.SessionID, subdomain, context.Format});
 }
 
@@ -101,13 +101,14 @@ CommandExecutionResponse PostCompleteNodeHierarchyRequest(
 }
 
 CommandExecutionResponse PostGlobalAccountsOfUserRequest(const ServerContext& context) {
-  return doPost(getClientCommandURL(context.ServerURL, "globalAccountList"), "",
+  return doPost(context.Via, getClientCommandURL(context.ServerURL, "globalAccountList"), "",
                 {context.SessionID, "", context.Format});
 }
 
 CommandExecutionResponse PostGetGlobalAccountForNodes(const ServerContext& context,
                                                       const std::vector<NodeIdentifier>& nodes) {
-  return doPost(getClientCommandURL(context.ServerURL, "globalAccountHierarchyForNodes"),
+  return doPost(context.Via,
+                getClientCommandURL(context.ServerURL, "globalAccountHierarchyForNodes"),
                 makeGlobalAccountResolverBody(nodes), {context.SessionID, "", context.Format});
 }
 

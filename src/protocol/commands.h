@@ -16,6 +16,7 @@ struct ServerContext {
   std::string SessionID;
   std::string Subdomain;  // the subdomain of the configured target
   std::string Format;     // the run's output format, possibly empty
+  Connection Via;         // how the requests are sent
 };
 
 // One call of a server command.

@@ -9,12 +9,13 @@
 namespace zorv::protocol {
 namespace {
 
-const ServerContext kContext{"https://cli.example.com", "session-9", "ga-current", ""};
-
 class EndpointTest : public ::testing::Test {
  protected:
   std::string base() const { return "https://cli.example.com"; }
   ScriptedTransport transport;
+  FakeClock clock;
+  const ServerContext kContext{
+      "https://cli.example.com", "session-9", "ga-current", "", {transport, clock}};
 };
 
 TEST_F(EndpointTest, PostCommandURLBodyAndHeaders) {
@@ -66,20 +67,20 @@ TEST_F(EndpointTest, ClientEndpoints) {
     std::string body;
     std::string subdomain;
   } cases[] = {
-      {[] {
+      {[this] {
          return PostTargetRequest(kContext, {{"subaccount", "s1"}});
        },
        "target", R"({"paramValues":{"subaccount":"s1"}})", "ga-current"},
-      {[] { return PostInteractiveTargetRequest(kContext, "ga-x", {}); }, "targetInteractive",
+      {[this] { return PostInteractiveTargetRequest(kContext, "ga-x", {}); }, "targetInteractive",
        R"({"paramValues":{}})", "ga-x"},
-      {[] {
+      {[this] {
          return PostInteractiveTargetRequest(kContext, "", {{"globalAccount", "dummy"}});
        },
        "targetInteractive", R"({"paramValues":{"globalAccount":"dummy"}})", ""},
-      {[] { return PostCompleteNodeHierarchyRequest(kContext, "ga-y", {}); }, "targetFull",
+      {[this] { return PostCompleteNodeHierarchyRequest(kContext, "ga-y", {}); }, "targetFull",
        R"({"paramValues":{}})", "ga-y"},
-      {[] { return PostGlobalAccountsOfUserRequest(kContext); }, "globalAccountList", "", ""},
-      {[] {
+      {[this] { return PostGlobalAccountsOfUserRequest(kContext); }, "globalAccountList", "", ""},
+      {[this] {
          return PostGetGlobalAccountForNodes(kContext, {{"directory", "d"}});
        },
        "globalAccountHierarchyForNodes",

@@ -20,6 +20,7 @@ constexpr size_t kParserPadding = 64;
 
 struct Transfer {
   CURL* handle = nullptr;
+  Limits limits;
   size_t limit = 0;
   Response response;
   bool headersComplete = false;
@@ -129,8 +130,7 @@ void setMethod(const CurlLibrary& curl, CURL* h, const Request& request) {
 
 // Connection set-up is always limited; a transfer that idles is ended,
 // except for a request meant to stay open.
-void setTimeouts(const CurlLibrary& curl, CURL* h, const Request& request) {
-  const Limits& l = limits();
+void setTimeouts(const CurlLibrary& curl, CURL* h, const Request& request, const Limits& l) {
   curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(l.ConnectSeconds));
   if (!request.StaysOpen) {
     curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, l.IdleBytesPerSecond);
@@ -195,7 +195,7 @@ usererr::Error limitFailure(const Transfer& t, CURLcode rc, std::string libraryT
   }
   curl_off_t pretransfer = 0;
   curl.easy_getinfo(t.handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-  const Limits& l = limits();
+  const Limits& l = t.limits;
   if (pretransfer == 0) {
     return UserFacingFailure(
         localize::Sprintf(localize::ProtocolErrorConnectTimeout, l.ConnectSeconds),
@@ -254,7 +254,8 @@ usererr::Result<Response> CurlTransport::Send(const Request& request) {
 
   Transfer t;
   t.handle = h;
-  t.limit = limits().BodyBytes;
+  t.limits = limits_;
+  t.limit = limits_.BodyBytes;
   char errorText[CURL_ERROR_SIZE] = {0};
   curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl.easy_setopt(h, CURLOPT_URL, request.URL.c_str());
@@ -266,7 +267,7 @@ usererr::Result<Response> CurlTransport::Send(const Request& request) {
   curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   setTrust(curl, h);
   setMethod(curl, h, request);
-  setTimeouts(curl, h, request);
+  setTimeouts(curl, h, request, limits_);
   setLimit(curl, t);
   const CurlList headers = headerList(curl, request);
   curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());

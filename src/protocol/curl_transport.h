@@ -17,7 +17,7 @@ namespace zorv::protocol {
 // and https are spoken.
 class CurlTransport : public Transport {
  public:
-  CurlTransport() = default;
+  explicit CurlTransport(Limits limits = kDefaultLimits) : limits_(limits) {}
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
@@ -25,6 +25,7 @@ class CurlTransport : public Transport {
   usererr::Result<Response> Send(const Request& request) override;
 
  private:
+  Limits limits_;
   CurlEasy handle_;
 };
 

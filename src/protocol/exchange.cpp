@@ -42,9 +42,11 @@ usererr::Error sendingError(const Endpoint& endpoint, const usererr::Error& fail
 
 }  // namespace
 
-ExchangeResult Exchange(const Endpoint& endpoint) { return Exchange(endpoint, clock().Now()); }
+ExchangeResult Exchange(const Connection& connection, const Endpoint& endpoint) {
+  return Exchange(connection, endpoint, connection.clock.Now());
+}
 
-ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
+ExchangeResult Exchange(const Connection& connection, const Endpoint& endpoint, double startTime) {
   ExchangeResult result;
   // A user agent that cannot be made (an invalid comment in the
   // environment) ends every exchange before a request exists, with its own
@@ -68,7 +70,7 @@ ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
     request->StaysOpen = endpoint.StaysOpen;
     if (endpoint.OnSend) endpoint.OnSend(*request);
 
-    auto response = addCorrelationIDAndUserAgentAndSubmit(*request);
+    auto response = addCorrelationIDAndUserAgentAndSubmit(connection, *request);
     if (endpoint.SecretBody) secrets::Wipe(request->Body);
     if (!response) {
       result.Answer.reset();
@@ -85,9 +87,9 @@ ExchangeResult Exchange(const Endpoint& endpoint, double startTime) {
       }
     }
     if (endpoint.RetryTooManyRequests) {
-      if (auto wait = checkRetry(*result.Answer, startTime)) {
+      if (auto wait = checkRetry(*result.Answer, startTime, connection.clock.Now())) {
         logger::Logf(localize::LogRetryAfter, *wait);
-        clock().Sleep(*wait);
+        connection.clock.Sleep(*wait);
         continue;
       }
     }

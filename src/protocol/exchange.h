@@ -62,9 +62,10 @@ struct ExchangeResult {
   bool ErrorHoldsServerMessage = false;
 };
 
-// The retry limit counts from startTime (clock().Now() of the first attempt).
-ExchangeResult Exchange(const Endpoint& endpoint, double startTime);
-ExchangeResult Exchange(const Endpoint& endpoint);
+// Over the connection; the retry limit counts from startTime (the
+// connection clock's Now() of the first attempt, by default).
+ExchangeResult Exchange(const Connection& connection, const Endpoint& endpoint, double startTime);
+ExchangeResult Exchange(const Connection& connection, const Endpoint& endpoint);
 
 // For endpoints whose result carries the server message: takes it from the
 // last answer (unless the error already shows it) and the exchange's error

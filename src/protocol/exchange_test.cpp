@@ -29,10 +29,12 @@ TEST(LibraryLoaderTest, AMissingLibraryIsNamed) {
 
 TEST(ExchangeTest, FailuresInTheirOwnWordsFollowTheEndpointsMessage) {
   ScriptedTransport transport;
+  FakeClock clock;
+  const Connection connection{transport, clock};
   transport.Fail(LibraryFailure("libcurl.so.4", "not found"))
       .Fail(UserFacingFailure("No answer in time.", "timed out", true))
       .Fail("Connection refused");
-  const ServerContext context{"https://cli.example.com", "s", "sub", ""};
+  const ServerContext context{"https://cli.example.com", "s", "sub", "", connection};
   const CommandExecutionRequest command{"list", "accounts/subaccount", {}};
   struct Case {
     std::string message;

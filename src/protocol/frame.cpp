@@ -57,14 +57,15 @@ std::string serverMessageLines(const std::string& message) {
   }
 }
 
-usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request) {
+usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(const Connection& connection,
+                                                                Request& request) {
   const std::string& id = correlationid::CorrelationID();
   request.Header.Set(kHeaderCorrelationID, id);
   logger::Logf(localize::LogRequestCorrelationID, id, request.URL);
   const usererr::Result<std::string>& agent = userAgent();
   if (!agent) return agent.error();
   request.Header.Set(kHeaderUserAgent, *agent);
-  return httpClientDo(request);
+  return httpClientDo(connection, request);
 }
 
 usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
@@ -78,7 +79,7 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
   return usererr::NewErrorS(terminal::SanitizeText(serverMessageLines(message)));
 }
 
-std::optional<int> checkRetry(const Response& response, double startTime) {
+std::optional<int> checkRetry(const Response& response, double startTime, double now) {
   if (response.StatusCode != 429) return std::nullopt;
   const auto header = response.Header.Find(kHeaderRetryAfter);
   if (!header) return std::nullopt;
@@ -87,7 +88,7 @@ std::optional<int> checkRetry(const Response& response, double startTime) {
   // less than a second, so that a server cannot make the client ask in a loop.
   if (!seconds || *seconds < 0 || *seconds > MaxRetryDurationSeconds) return std::nullopt;
   const int wait = std::max(static_cast<int>(*seconds), kMinimumRetryWaitSeconds);
-  const double elapsed = clock().Now() - startTime;
+  const double elapsed = now - startTime;
   if (elapsed + static_cast<double>(wait) >= MaxRetryDurationSeconds) return std::nullopt;
   return wait;
 }
@@ -172,8 +173,9 @@ namespace {
 
 // The command-style POST, asked again on "too many requests" within the
 // retry limit counted from startTime.
-CommandExecutionResponse retryPost(const std::string& url, const std::string& body,
-                                   const PostHeaders& headers, double startTime) {
+CommandExecutionResponse retryPost(const Connection& connection, const std::string& url,
+                                   const std::string& body, const PostHeaders& headers,
+                                   double startTime) {
   Endpoint endpoint{.Method = "POST",
                     .URL = url,
                     .Body = body,
@@ -195,7 +197,7 @@ CommandExecutionResponse retryPost(const std::string& url, const std::string& bo
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
   if (!headers.Format.empty()) endpoint.Header.Set(kHeaderFormat, headers.Format);
 
-  auto exchanged = Exchange(endpoint, startTime);
+  auto exchanged = Exchange(connection, endpoint, startTime);
   CommandExecutionResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
   updateCommandExecutionResponse(*exchanged.Answer, result);
@@ -204,9 +206,9 @@ CommandExecutionResponse retryPost(const std::string& url, const std::string& bo
 
 }  // namespace
 
-CommandExecutionResponse doPost(const std::string& url, const std::string& body,
-                                const PostHeaders& headers) {
-  return retryPost(url, body, headers, clock().Now());
+CommandExecutionResponse doPost(const Connection& connection, const std::string& url,
+                                const std::string& body, const PostHeaders& headers) {
+  return retryPost(connection, url, body, headers, connection.clock.Now());
 }
 
 }  // namespace zorv::protocol

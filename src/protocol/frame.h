@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "protocol/http_client.h"
 #include "protocol/transport.h"
 #include "support/usererr/usererr.h"
 
@@ -62,9 +63,10 @@ inline constexpr const char* kHeaderETag = "ETag";
 inline constexpr const char* kContentTypeJSON = "application/json";
 
 // Adds the correlation ID (traced with the URL) and the user agent and sends
-// the request with the process-wide HTTP client. A user agent that cannot be
-// made (an invalid comment) is the error, and nothing is sent.
-usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(Request& request);
+// the request over the connection. A user agent that cannot be made (an
+// invalid comment) is the error, and nothing is sent.
+usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(const Connection& connection,
+                                                                Request& request);
 
 // A too-old client: status 412 with "X-TAZU-Client-Update: Required" gives
 // the server's message, one line per "<br>"-separated part, or, when the
@@ -73,8 +75,9 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response);
 
 // Seconds to wait before asking again: status 429 with a whole number of
 // seconds in "Retry-After" (at least kMinimumRetryWaitSeconds) that still
-// ends within MaxRetryDurationSeconds of the start time. nullopt: no retry.
-std::optional<int> checkRetry(const Response& response, double startTime);
+// ends within MaxRetryDurationSeconds of the start time, the time being now.
+// nullopt: no retry.
+std::optional<int> checkRetry(const Response& response, double startTime, double now);
 
 // The backend fields of a 200 answer; the body is moved out of `response`.
 usererr::Result<executionResult> toExecutionResponse(Response& response);
@@ -95,8 +98,8 @@ struct PostHeaders {
 };
 
 // One command-style POST with the retry on "too many requests".
-CommandExecutionResponse doPost(const std::string& url, const std::string& body,
-                                const PostHeaders& headers);
+CommandExecutionResponse doPost(const Connection& connection, const std::string& url,
+                                const std::string& body, const PostHeaders& headers);
 
 // The server message with its "<br>" separators turned into line breaks.
 std::string serverMessageLines(const std::string& message);

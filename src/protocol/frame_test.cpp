@@ -20,10 +20,11 @@ class DoPostTest : public ::testing::Test {
  protected:
   void TearDown() override { MaxRetryDurationSeconds = kDefaultMaxRetryDurationSeconds; }
   CommandExecutionResponse post(const PostHeaders& headers = {"session-1", "sub-1", ""}) {
-    return doPost(kURL, R"({"paramValues":{}})", headers);
+    return doPost(connection, kURL, R"({"paramValues":{}})", headers);
   }
   ScriptedTransport transport;
   FakeClock clock;
+  const Connection connection{transport, clock};
 };
 
 TEST_F(DoPostTest, StatusMapping) {
@@ -227,11 +228,11 @@ TEST_F(DoPostTest, ElapsedTimeWithFractionsCounts) {
   busy.StatusCode = 429;
   busy.Header.Add("Retry-After", "29");
   clock.Advance(0.9);
-  EXPECT_EQ(checkRetry(busy, start), 29);
+  EXPECT_EQ(checkRetry(busy, start, clock.Now()), 29);
   clock.Advance(0.2);
-  EXPECT_EQ(checkRetry(busy, start), std::nullopt);
+  EXPECT_EQ(checkRetry(busy, start, clock.Now()), std::nullopt);
   MaxRetryDurationSeconds = 60;
-  EXPECT_EQ(checkRetry(busy, start), 29);
+  EXPECT_EQ(checkRetry(busy, start, clock.Now()), 29);
 }
 
 TEST_F(DoPostTest, TransportFailuresAndRedirects) {
@@ -269,7 +270,7 @@ TEST_F(DoPostTest, ControlCharactersInHeaderValuesAreNeverSent) {
 
 TEST_F(DoPostTest, UnparsableURLIsAPreparationError) {
   for (const char* url : {"", "https://cli.example.com:99999/x", "https://exa mple.com/x"}) {
-    const auto r = doPost(url, "{}", {});
+    const auto r = doPost(connection, url, "{}", {});
     ASSERT_TRUE(r.Error) << url;
     EXPECT_EQ(r.Error->Message(), "Error while preparing request") << url;
     EXPECT_NE(r.Error->Cause(), nullptr) << url;
@@ -338,10 +339,12 @@ TEST(UserAgentDeathTest, InvalidCommentIsAnErrorOfTheRequestNotAnExit) {
       {
         ::setenv("ZORV_CLI_USERAGENT_COMMENT", "not-allowed", 1);
         ScriptedTransport transport;
+        FakeClock clock;
+        const Connection connection(transport, clock);
         transport.Answer(200);
         transport.Answer(200);
-        const CommandExecutionResponse first = doPost(kURL, "{}", {});
-        const CommandExecutionResponse second = doPost(kURL, "{}", {});
+        const CommandExecutionResponse first = doPost(connection, kURL, "{}", {});
+        const CommandExecutionResponse second = doPost(connection, kURL, "{}", {});
         // The error itself, not wrapped in the endpoint's sending error, on
         // every request, and nothing went out.
         const bool asExpected = first.Error && first.Error->Message() == expected &&

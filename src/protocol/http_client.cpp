@@ -21,16 +21,6 @@ class SteadyClock : public Clock {
   }
 };
 
-Clock* clockOverride = nullptr;
-const Limits* limitsOverride = nullptr;
-Transport* transportOverride = nullptr;
-
-Transport& transport() {
-  if (transportOverride != nullptr) return *transportOverride;
-  static CurlTransport curl;
-  return curl;
-}
-
 // Field values may hold visible characters, spaces and tabs, never line
 // breaks or other control characters.
 bool validHeaderText(const std::string& text) {
@@ -56,18 +46,12 @@ bool isRedirect(const Response& response) {
 
 }  // namespace
 
-Clock& clock() {
-  static SteadyClock steady;
-  return clockOverride != nullptr ? *clockOverride : steady;
+Connection RealConnection() {
+  // Never destroyed: the handle is not taken apart at exit.
+  static auto* const curl = new CurlTransport();
+  static auto* const steady = new SteadyClock();
+  return {*curl, *steady};
 }
-
-void SetClockForTest(Clock* c) { clockOverride = c; }
-
-const Limits& limits() { return limitsOverride != nullptr ? *limitsOverride : kDefaultLimits; }
-
-void SetLimitsForTest(const Limits* l) { limitsOverride = l; }
-
-void SetTransportForTest(Transport* t) { transportOverride = t; }
 
 usererr::Result<Request> newRequest(std::string method, std::string url, std::string body) {
   auto curl = LoadCurl();
@@ -84,14 +68,14 @@ usererr::Result<Request> newRequest(std::string method, std::string url, std::st
   return request;
 }
 
-usererr::Result<Response> httpClientDo(const Request& request) {
+usererr::Result<Response> httpClientDo(const Connection& connection, const Request& request) {
   for (const auto& [name, value] : request.Header.Fields()) {
     if (!validHeaderText(name) || !validHeaderText(value)) {
       return usererr::Error::Technical(
           localize::Sprintf(localize::ProtocolErrorInvalidHeaderValue, name));
     }
   }
-  auto response = transport().Send(request);
+  auto response = connection.transport.Send(request);
   if (response && isRedirect(*response)) {
     return usererr::Error::Technical(
         localize::Sprintf(localize::ProtocolErrorRedirectNotSupported));

@@ -9,7 +9,7 @@
 namespace zorv::protocol {
 
 // The time source of the retry logic: seconds on a steady clock and a way to
-// wait. Tests replace it with one that advances on Sleep.
+// wait. Tests give one that advances on Sleep.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -17,27 +17,27 @@ class Clock {
   virtual void Sleep(int seconds) = 0;
 };
 
-Clock& clock();
-// Replaces the clock (nullptr restores the real one); the caller keeps
-// ownership.
-void SetClockForTest(Clock* clock);
+// How the requests of one run reach the server: the transport that sends
+// them (libcurl with its limits; a script in tests) and the clock of the
+// retry logic. The run context holds it; every endpoint is given it.
+struct Connection {
+  Transport& transport;
+  Clock& clock;
+};
 
-// Replaces the transport of the process-wide HTTP client (nullptr restores
-// libcurl); the caller keeps ownership.
-void SetTransportForTest(Transport* transport);
-
-// The limits of every request; tests may replace them (nullptr restores the
-// defaults); the caller keeps ownership.
-const Limits& limits();
-void SetLimitsForTest(const Limits* limits);
+// libcurl with the default limits and the steady clock, made once a process
+// so that one curl handle, and with it the open connections, serves every
+// request of the run. For start-up, which puts it into the run context, and
+// for tests that talk to real servers.
+Connection RealConnection();
 
 // A request for the method and URL; a URL that cannot be parsed is a
 // technical error.
 usererr::Result<Request> newRequest(std::string method, std::string url, std::string body = {});
 
-// Sends with the process-wide HTTP client: header values must be free of
+// Sends over the connection's transport: header values must be free of
 // control characters, and every redirect is refused with "Redirect is not
-// supported". The limits above apply; none for the whole request.
-usererr::Result<Response> httpClientDo(const Request& request);
+// supported". The transport's limits apply; none for the whole request.
+usererr::Result<Response> httpClientDo(const Connection& connection, const Request& request);
 
 }  // namespace zorv::protocol

@@ -59,13 +59,13 @@ usererr::MaybeError decodeTextFields(
 }
 
 // The login check neither retries nor checks for a too-old client.
-LoginCheckResponse executeLoginCheck(const std::string& url) {
+LoginCheckResponse executeLoginCheck(const Connection& connection, const std::string& url) {
   LoginCheckResponse result;
-  auto exchanged = Exchange({.Method = "GET",
-                             .URL = url,
-                             .PreparingLog = &localize::LogLoginRequestCreationFailed,
-                             .PreparingError = &localize::ProtocolErrorBeforeLogin,
-                             .SendingError = &localize::ProtocolErrorLoginToServer});
+  auto exchanged = Exchange(connection, {.Method = "GET",
+                                         .URL = url,
+                                         .PreparingLog = &localize::LogLoginRequestCreationFailed,
+                                         .PreparingError = &localize::ProtocolErrorBeforeLogin,
+                                         .SendingError = &localize::ProtocolErrorLoginToServer});
   if (exchanged.Error) {
     result.Error = std::move(exchanged.Error);
     return result;
@@ -158,8 +158,8 @@ void mapLoginStatus(const Response& response, bool isBrowserLogin, LoginResponse
 // The login request and its body are never traced: they carry the password
 // or the JWT. A browser login stays open while the user signs in. Asked again
 // on "too many requests" within the retry limit counted from startTime.
-LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
-                                bool isBrowserLogin, double startTime) {
+LoginResponse retryLoginCommand(const Connection& connection, const std::string& url,
+                                const std::string& body, bool isBrowserLogin, double startTime) {
   Endpoint endpoint{.Method = "POST",
                     .URL = url,
                     .Body = body,
@@ -172,7 +172,7 @@ LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
                     .OnAttempt = [] { logger::Log(localize::LogLoginExecuting); }};
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
   endpoint.SecretBody = true;
-  auto exchanged = Exchange(endpoint, startTime);
+  auto exchanged = Exchange(connection, endpoint, startTime);
   secrets::Wipe(endpoint.Body);
   LoginResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
@@ -181,9 +181,9 @@ LoginResponse retryLoginCommand(const std::string& url, const std::string& body,
   return result;
 }
 
-LoginResponse executeLoginCommand(const std::string& url, const std::string& body,
-                                  bool isBrowserLogin) {
-  return retryLoginCommand(url, body, isBrowserLogin, clock().Now());
+LoginResponse executeLoginCommand(const Connection& connection, const std::string& url,
+                                  const std::string& body, bool isBrowserLogin) {
+  return retryLoginCommand(connection, url, body, isBrowserLogin, connection.clock.Now());
 }
 
 }  // namespace
@@ -237,14 +237,16 @@ usererr::Result<LoginResponseBody> decodeLoginResponseBody(const std::string& te
   return body;
 }
 
-LoginCheckResponse ExecuteLoginCheck(const std::string& serverURL, const std::string& customIdp) {
-  return executeLoginCheck(loginURL(serverURL) + OptionalCustomIdpPath(customIdp));
+LoginCheckResponse ExecuteLoginCheck(const Connection& connection, const std::string& serverURL,
+                                     const std::string& customIdp) {
+  return executeLoginCheck(connection, loginURL(serverURL) + OptionalCustomIdpPath(customIdp));
 }
 
-LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
+LoginCheckResponse ExecuteBrowserLoginCheck(const Connection& connection,
+                                            const std::string& serverURL,
                                             const std::string& customIdp) {
-  LoginCheckResponse result =
-      executeLoginCheck(loginURL(serverURL) + "/browser" + OptionalCustomIdpPath(customIdp));
+  LoginCheckResponse result = executeLoginCheck(
+      connection, loginURL(serverURL) + "/browser" + OptionalCustomIdpPath(customIdp));
   if (!result.Error && !isLoginID(result.Body.LoginID)) {
     result.Error = usererr::NewError(localize::ProtocolErrorLoginCheckInvalidData);
     result.Body.LoginID.clear();
@@ -252,16 +254,17 @@ LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
   return result;
 }
 
-LoginResponse ExecuteLogin(const std::string& serverURL, const LoginRequestBody& body) {
+LoginResponse ExecuteLogin(const Connection& connection, const std::string& serverURL,
+                           const LoginRequestBody& body) {
   std::string encoded = encodeLoginRequestBody(body);
-  LoginResponse response = executeLoginCommand(loginURL(serverURL), encoded, false);
+  LoginResponse response = executeLoginCommand(connection, loginURL(serverURL), encoded, false);
   secrets::Wipe(encoded);
   return response;
 }
 
-LoginResponse ExecuteBrowserLogin(const std::string& serverURL, const std::string& loginID,
-                                  const BrowserLoginRequestBody& body) {
-  return executeLoginCommand(loginURL(serverURL) + "/browser/" + loginID,
+LoginResponse ExecuteBrowserLogin(const Connection& connection, const std::string& serverURL,
+                                  const std::string& loginID, const BrowserLoginRequestBody& body) {
+  return executeLoginCommand(connection, loginURL(serverURL) + "/browser/" + loginID,
                              encodeBrowserLoginRequestBody(body), true);
 }
 

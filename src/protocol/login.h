@@ -52,22 +52,26 @@ struct LogoutResponse {
 std::string OptionalCustomIdpPath(const std::string& customIdp);
 
 // GET "/login/" V [IDP]: whether the server accepts a login.
-LoginCheckResponse ExecuteLoginCheck(const std::string& serverURL, const std::string& customIdp);
+LoginCheckResponse ExecuteLoginCheck(const Connection& connection, const std::string& serverURL,
+                                     const std::string& customIdp);
 // GET "/login/" V "/browser" [IDP]: hands out the login ID of a browser
 // login, a UUID (36 characters); an answer with an ID of any other form is
 // invalid data, and its ID is not kept.
-LoginCheckResponse ExecuteBrowserLoginCheck(const std::string& serverURL,
+LoginCheckResponse ExecuteBrowserLoginCheck(const Connection& connection,
+                                            const std::string& serverURL,
                                             const std::string& customIdp);
 
 // POST "/login/" V with user and password or a JWT.
-LoginResponse ExecuteLogin(const std::string& serverURL, const LoginRequestBody& body);
+LoginResponse ExecuteLogin(const Connection& connection, const std::string& serverURL,
+                           const LoginRequestBody& body);
 // POST "/login/" V "/browser/" login ID; the server answers once the user has
 // signed in in the browser, so the request has no time limit of its own.
-LoginResponse ExecuteBrowserLogin(const std::string& serverURL, const std::string& loginID,
-                                  const BrowserLoginRequestBody& body);
+LoginResponse ExecuteBrowserLogin(const Connection& connection, const std::string& serverURL,
+                                  const std::string& loginID, const BrowserLoginRequestBody& body);
 
 // POST "/logout/" V with the session.
-LogoutResponse ExecuteLogout(const std::string& sessionID, const std::string& serverURL);
+LogoutResponse ExecuteLogout(const Connection& connection, const std::string& sessionID,
+                             const std::string& serverURL);
 
 // The JSON bodies as sent: compact, keys in the order of the fields.
 std::string encodeLoginRequestBody(const LoginRequestBody& body);

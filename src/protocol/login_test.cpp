@@ -37,18 +37,19 @@ class LoginTest : public ::testing::Test {
  protected:
   ScriptedTransport transport;
   FakeClock clock;
+  const Connection connection{transport, clock};
 };
 
 TEST_F(LoginTest, LoginCheckPathsAndAnswers) {
   transport.Answer(200, {}, R"({"loginid":"abc","other":1})");
-  auto plain = ExecuteLoginCheck(kServer, "");
+  auto plain = ExecuteLoginCheck(connection, kServer, "");
   ASSERT_FALSE(plain.Error);
   EXPECT_EQ(plain.Body.LoginID, "abc");
   EXPECT_EQ(transport.Last().Method, "GET");
   EXPECT_EQ(transport.Last().URL, loginPath());
 
   transport.Answer(200, {}, "{\"LoginID\":\"" + kLoginID + "\"}");
-  auto browser = ExecuteBrowserLoginCheck(kServer, "my-idp");
+  auto browser = ExecuteBrowserLoginCheck(connection, kServer, "my-idp");
   ASSERT_FALSE(browser.Error);
   EXPECT_EQ(browser.Body.LoginID, kLoginID);
   EXPECT_EQ(transport.Last().URL, loginPath() + "/browser/idp/my-idp");
@@ -99,7 +100,8 @@ TEST_F(LoginTest, LoginCheckStatusTable) {
   };
   for (const auto& c : cases) {
     transport.Answer(c.status, {{"X-TAZU-Server-Message", "hello"}}, c.body);
-    auto r = c.browser ? ExecuteBrowserLoginCheck(kServer, "") : ExecuteLoginCheck(kServer, "");
+    auto r = c.browser ? ExecuteBrowserLoginCheck(connection, kServer, "")
+                       : ExecuteLoginCheck(connection, kServer, "");
     const std::string label = std::to_string(c.status) + " " + c.body;
     expectError(r.Error, c.expected, label);
     // The server's message comes with a refused check, not with an answer 200.
@@ -134,7 +136,7 @@ TEST_F(LoginTest, BrowserLoginCheckAcceptsOnlyAUUIDAsLoginID) {
     json::Writer body;
     body.BeginObject().Key("LoginID").String(c.id).EndObject();
     transport.Answer(200, {}, body.str());
-    const auto r = ExecuteBrowserLoginCheck(kServer, "");
+    const auto r = ExecuteBrowserLoginCheck(connection, kServer, "");
     if (c.accepted) {
       EXPECT_FALSE(r.Error) << c.id;
       EXPECT_EQ(r.Body.LoginID, c.id);
@@ -149,14 +151,14 @@ TEST_F(LoginTest, BrowserLoginCheckAcceptsOnlyAUUIDAsLoginID) {
 
 TEST_F(LoginTest, LoginCheckTransportFailure) {
   transport.Fail("Could not resolve host: cli.example.com");
-  auto r = ExecuteLoginCheck(kServer, "");
+  auto r = ExecuteLoginCheck(connection, kServer, "");
   expectError(r.Error, {"Could not log in to CLI server.", usererr::ExitCode::Error}, "transport");
   EXPECT_EQ(r.Error->Cause()->Message(), "Could not resolve host: cli.example.com");
 }
 
 TEST_F(LoginTest, RequestBodies) {
   transport.Answer(200).Answer(200).Answer(200);
-  ExecuteLogin(kServer, {"idp-1", "jo@example.com", "s3cr<t>", ""});
+  ExecuteLogin(connection, kServer, {"idp-1", "jo@example.com", "s3cr<t>", ""});
   EXPECT_EQ(
       transport.Last().Body,
       R"({"customIdp":"idp-1","userName":"jo@example.com","password":"s3cr\u003ct\u003e","jwt":""})");
@@ -164,11 +166,11 @@ TEST_F(LoginTest, RequestBodies) {
   EXPECT_EQ(transport.Last().Header.Get("Content-Type"), "application/json");
   EXPECT_FALSE(transport.Last().Header.Has("X-TAZU-SessionId"));
 
-  ExecuteLogin(kServer, {"", "", "", "eyJhbGciOi.x.y"});
+  ExecuteLogin(connection, kServer, {"", "", "", "eyJhbGciOi.x.y"});
   EXPECT_EQ(transport.Last().Body,
             R"({"customIdp":"","userName":"","password":"","jwt":"eyJhbGciOi.x.y"})");
 
-  ExecuteBrowserLogin(kServer, kLoginID, {"idp-2"});
+  ExecuteBrowserLogin(connection, kServer, kLoginID, {"idp-2"});
   EXPECT_EQ(transport.Last().Body, R"({"customIdp":"idp-2"})");
   EXPECT_EQ(transport.Last().URL, loginPath() + "/browser/" + kLoginID);
 }
@@ -207,7 +209,7 @@ TEST(LoginBodyTest, OneBufferLargeEnoughAndTheWritersJSON) {
 TEST_F(LoginTest, SuccessfulLogin) {
   transport.Answer(200, {{"x-tazu-sessionid", "new-session"}, {"X-TAZU-Server-Message", "Welcome"}},
                    R"({"mail":"jo@example.com","ISSUER":"idp.example.com","extra":[1]})");
-  auto r = ExecuteLogin(kServer, {"", "jo", "pw", ""});
+  auto r = ExecuteLogin(connection, kServer, {"", "jo", "pw", ""});
   ASSERT_FALSE(r.Error) << r.Error->Message();
   EXPECT_EQ(r.SessionID, "new-session");
   EXPECT_EQ(r.Body.Mail, "jo@example.com");
@@ -278,8 +280,8 @@ TEST_F(LoginTest, LoginStatusTable) {
   };
   for (const auto& c : cases) {
     transport.Answer(c.status, c.headers, c.body);
-    auto r = c.browser ? ExecuteBrowserLogin(kServer, kLoginID, {""})
-                       : ExecuteLogin(kServer, {"", "u", "p", ""});
+    auto r = c.browser ? ExecuteBrowserLogin(connection, kServer, kLoginID, {""})
+                       : ExecuteLogin(connection, kServer, {"", "u", "p", ""});
     const std::string label = std::to_string(c.status) + (c.browser ? " browser" : "");
     expectError(r.Error, c.expected, label);
     EXPECT_EQ(r.Unauthorized, c.unauthorized) << label;
@@ -292,7 +294,7 @@ TEST_F(LoginTest, BrokenLoginBodyIsAReadError) {
   r.StatusCode = 200;
   r.BodyError = usererr::Error::Technical("Connection reset by peer");
   transport.Answer(r);
-  auto login = ExecuteLogin(kServer, {"", "u", "p", ""});
+  auto login = ExecuteLogin(connection, kServer, {"", "u", "p", ""});
   expectError(login.Error, {"Could not read login response body", usererr::ExitCode::Error},
               "body");
   EXPECT_EQ(login.Error->Cause()->Message(), "Connection reset by peer");
@@ -302,7 +304,7 @@ TEST_F(LoginTest, BrowserLoginIsAskedAgainWhileTheServerSaysRetry) {
   transport.Answer(429, {{"Retry-After", "3"}})
       .Answer(429, {{"Retry-After", "3"}})
       .Answer(200, {{"X-TAZU-SessionId", "s"}}, R"({"Mail":"m","Issuer":"i"})");
-  auto r = ExecuteBrowserLogin(kServer, kLoginID, {""});
+  auto r = ExecuteBrowserLogin(connection, kServer, kLoginID, {""});
   ASSERT_FALSE(r.Error);
   EXPECT_EQ(r.SessionID, "s");
   EXPECT_EQ(clock.Sleeps(), (std::vector<int>{3, 3}));
@@ -314,9 +316,9 @@ TEST_F(LoginTest, SecretsNeverInTheTrace) {
   logger::ConfigureLogging(true);
   logger::SetSinkForTest([&](std::string_view line) { trace += line; });
   transport.Answer(401).Answer(200, {{"X-TAZU-SessionId", "fresh-session-id"}}, "{}").Answer(200);
-  ExecuteLogin(kServer, {"", "jo", "pa55word", ""});
-  ExecuteLogin(kServer, {"", "", "", "jwt-token-value"});
-  ExecuteLogout("old-session-id", kServer);
+  ExecuteLogin(connection, kServer, {"", "jo", "pa55word", ""});
+  ExecuteLogin(connection, kServer, {"", "", "", "jwt-token-value"});
+  ExecuteLogout(connection, "old-session-id", kServer);
   logger::SetSinkForTest(nullptr);
   logger::ConfigureLogging(false);
   for (const char* secret : {"pa55word", "jwt-token-value", "fresh-session-id", "old-session-id"}) {
@@ -348,7 +350,7 @@ TEST_F(LoginTest, Logout) {
     auto headers = c.headers;
     headers.emplace_back("X-TAZU-Server-Message", "bye");
     transport.Answer(c.status, headers);
-    auto r = ExecuteLogout("session-7", kServer);
+    auto r = ExecuteLogout(connection, "session-7", kServer);
     expectError(r.Error, c.expected, std::to_string(c.status));
     EXPECT_EQ(r.SessionExpired, c.expired) << c.status;
     const Request& sent = transport.Last();
@@ -363,7 +365,7 @@ TEST_F(LoginTest, Logout) {
   EXPECT_TRUE(clock.Sleeps().empty());
 
   transport.Fail("Connection refused");
-  auto failed = ExecuteLogout("s", kServer);
+  auto failed = ExecuteLogout(connection, "s", kServer);
   expectError(failed.Error, {"Could not log out from CLI server.", usererr::ExitCode::Error},
               "transport");
 }

@@ -6,7 +6,8 @@
 
 namespace zorv::protocol {
 
-LogoutResponse ExecuteLogout(const std::string& sessionID, const std::string& serverURL) {
+LogoutResponse ExecuteLogout(const Connection& connection, const std::string& sessionID,
+                             const std::string& serverURL) {
   // The logout is not retried.
   logger::Log(localize::LogLogoutExecuting);
   Endpoint endpoint{.Method = "POST",
@@ -20,7 +21,7 @@ LogoutResponse ExecuteLogout(const std::string& sessionID, const std::string& se
                     }};
   endpoint.Header.Set(kHeaderContentType, kContentTypeJSON);
   endpoint.Header.Set(kHeaderSessionID, sessionID);
-  auto exchanged = Exchange(endpoint);
+  auto exchanged = Exchange(connection, endpoint);
   LogoutResponse result;
   if (TakeServerMessageAndError(exchanged, result)) return result;
   const Response* response = &*exchanged.Answer;

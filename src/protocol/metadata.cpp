@@ -8,7 +8,8 @@
 
 namespace zorv::protocol {
 
-CommandMetadataResponse FetchCommandMetadata(const std::string& serverURL,
+CommandMetadataResponse FetchCommandMetadata(const Connection& connection,
+                                             const std::string& serverURL,
                                              const std::string& etag) {
   const std::string url = serverURL + "/commandMetadata/" + client::VersionWithPrefix();
   // The download is not retried: "too many requests" is an unexpected code here.
@@ -22,7 +23,7 @@ CommandMetadataResponse FetchCommandMetadata(const std::string& serverURL,
                       logger::Logf(localize::LogCommandMetadataLoadingFrom, url);
                     }};
   endpoint.Header.Set(kHeaderIfNoneMatch, etag);
-  auto exchanged = Exchange(endpoint);
+  auto exchanged = Exchange(connection, endpoint);
   CommandMetadataResponse result;
   if (exchanged.Answer) result.ServerVersion = exchanged.Answer->Header.Get(kHeaderServerVersion);
   if (exchanged.Error) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "protocol/http_client.h"
 #include "support/usererr/usererr.h"
 
 namespace zorv::protocol {
@@ -15,6 +16,7 @@ struct CommandMetadataResponse {
 
 // GET "/commandMetadata/" V with "If-None-Match" set to the cached entity
 // tag (also when it is empty). 304 confirms the cached document.
-CommandMetadataResponse FetchCommandMetadata(const std::string& serverURL, const std::string& etag);
+CommandMetadataResponse FetchCommandMetadata(const Connection& connection,
+                                             const std::string& serverURL, const std::string& etag);
 
 }  // namespace zorv::protocol

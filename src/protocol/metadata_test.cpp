@@ -13,11 +13,13 @@ const std::string kServer = "https://cli.example.com";
 class MetadataTest : public ::testing::Test {
  protected:
   ScriptedTransport transport;
+  FakeClock clock;
+  const Connection connection{transport, clock};
 };
 
 TEST_F(MetadataTest, ConditionalRequest) {
   transport.Answer(200, {{"X-TAZU-Server-Version", "2.5.0"}}, R"({"groups":[]})");
-  auto fresh = FetchCommandMetadata(kServer, "");
+  auto fresh = FetchCommandMetadata(connection, kServer, "");
   ASSERT_FALSE(fresh.Error);
   EXPECT_EQ(fresh.Metadata, R"({"groups":[]})");
   EXPECT_EQ(fresh.Etag, "");
@@ -32,7 +34,7 @@ TEST_F(MetadataTest, ConditionalRequest) {
   }
 
   transport.Answer(304, {{"x-tazu-server-version", "2.6.0"}});
-  auto same = FetchCommandMetadata(kServer, "\"tag-1\"");
+  auto same = FetchCommandMetadata(connection, kServer, "\"tag-1\"");
   ASSERT_FALSE(same.Error);
   EXPECT_EQ(same.Metadata, "");
   EXPECT_EQ(same.Etag, "\"tag-1\"");
@@ -40,7 +42,7 @@ TEST_F(MetadataTest, ConditionalRequest) {
   EXPECT_EQ(transport.Last().Header.Get("If-None-Match"), "\"tag-1\"");
 
   transport.Answer(200, {{"etag", "\"tag-2\""}}, "{}");
-  auto changed = FetchCommandMetadata(kServer, "\"tag-1\"");
+  auto changed = FetchCommandMetadata(connection, kServer, "\"tag-1\"");
   ASSERT_FALSE(changed.Error);
   EXPECT_EQ(changed.Etag, "\"tag-2\"");
   EXPECT_EQ(changed.Metadata, "{}");
@@ -77,7 +79,7 @@ TEST_F(MetadataTest, Failures) {
   };
   for (const auto& c : cases) {
     c.script();
-    auto r = FetchCommandMetadata(kServer, "t");
+    auto r = FetchCommandMetadata(connection, kServer, "t");
     ASSERT_TRUE(r.Error) << c.message;
     EXPECT_EQ(r.Error->Message(), c.message);
     EXPECT_EQ(r.Error->ExitCode(), usererr::ExitCode::Error);
@@ -89,7 +91,7 @@ TEST_F(MetadataTest, Failures) {
   EXPECT_EQ(transport.Sent().size(), std::size(cases));
 
   transport.Answer(301, {{"Location", "https://other.example.com"}});
-  auto redirected = FetchCommandMetadata(kServer, "");
+  auto redirected = FetchCommandMetadata(connection, kServer, "");
   ASSERT_TRUE(redirected.Error);
   EXPECT_EQ(redirected.Error->Message(), "Error loading commands from server");
   EXPECT_TRUE(redirected.Error->WithCorrelationID());

@@ -44,11 +44,11 @@ Outcome withServerMessage(const R& r) {
   return {r.Error, r.ServerMessage.value};
 }
 
-const ServerContext kContext{kServer, "session-1", "sub-1", ""};
+ServerContext context(const Connection& c) { return {kServer, "session-1", "sub-1", "", c}; }
 
 struct Endpoint {
   std::string name;
-  std::function<Outcome()> call;
+  std::function<Outcome(const Connection&)> call;
   // The body of a successful answer that the endpoint accepts.
   std::string okBody;
   // Expected outcomes: transport error, 412 update required, 429 within the
@@ -74,53 +74,68 @@ std::vector<Endpoint> endpoints() {
                                                ok};
   return {
       {"PostCommand",
-       [] {
-         return withServerMessage(PostCommand(kContext, "sub-1", {"list", "accounts/sa", {}}));
+       [](const Connection& c) {
+         return withServerMessage(PostCommand(context(c), "sub-1", {"list", "accounts/sa", {}}));
        },
        "[]", command},
-      {"PostTargetRequest", [] { return withServerMessage(PostTargetRequest(kContext, {})); }, "[]",
-       command},
+      {"PostTargetRequest",
+       [](const Connection& c) { return withServerMessage(PostTargetRequest(context(c), {})); },
+       "[]", command},
       {"PostInteractiveTargetRequest",
-       [] { return withServerMessage(PostInteractiveTargetRequest(kContext, "sub-1", {})); }, "[]",
-       command},
+       [](const Connection& c) {
+         return withServerMessage(PostInteractiveTargetRequest(context(c), "sub-1", {}));
+       },
+       "[]", command},
       {"PostCompleteNodeHierarchyRequest",
-       [] { return withServerMessage(PostCompleteNodeHierarchyRequest(kContext, "sub-1", {})); },
+       [](const Connection& c) {
+         return withServerMessage(PostCompleteNodeHierarchyRequest(context(c), "sub-1", {}));
+       },
        "[]", command},
       {"PostGlobalAccountsOfUserRequest",
-       [] { return withServerMessage(PostGlobalAccountsOfUserRequest(kContext)); }, "[]", command},
+       [](const Connection& c) {
+         return withServerMessage(PostGlobalAccountsOfUserRequest(context(c)));
+       },
+       "[]", command},
       {"PostGetGlobalAccountForNodes",
-       [] {
-         return withServerMessage(PostGetGlobalAccountForNodes(kContext, {{"directory", "d-1"}}));
+       [](const Connection& c) {
+         return withServerMessage(PostGetGlobalAccountForNodes(context(c), {{"directory", "d-1"}}));
        },
        "{}", command},
-      {"ExecuteLoginCheck", [] { return withServerMessage(ExecuteLoginCheck(kServer, "")); },
+      {"ExecuteLoginCheck",
+       [](const Connection& c) { return withServerMessage(ExecuteLoginCheck(c, kServer, "")); },
        R"({"LoginID":")" + kLoginID + R"("})", loginCheck},
       {"ExecuteBrowserLoginCheck",
-       [] { return withServerMessage(ExecuteBrowserLoginCheck(kServer, "")); },
+       [](const Connection& c) {
+         return withServerMessage(ExecuteBrowserLoginCheck(c, kServer, ""));
+       },
        R"({"LoginID":")" + kLoginID + R"("})", loginCheck},
       {"ExecuteLogin",
-       [] {
-         return withServerMessage(ExecuteLogin(kServer, {"", "user", "secret", ""}));
+       [](const Connection& c) {
+         return withServerMessage(ExecuteLogin(c, kServer, {"", "user", "secret", ""}));
        },
        R"({"Mail":"m","Issuer":"i"})",
        {"1 Could not log in to CLI server. sent=1", update, retried, busy,
         "2 Login failed. Check your credentials. [Note.] sent=1", ok}},
       {"ExecuteBrowserLogin",
-       [] { return withServerMessage(ExecuteBrowserLogin(kServer, kLoginID, {""})); },
+       [](const Connection& c) {
+         return withServerMessage(ExecuteBrowserLogin(c, kServer, kLoginID, {""}));
+       },
        R"({"Mail":"m","Issuer":"i"})",
        {"1 Could not log in to CLI server. sent=1", update, retried, busy,
         std::string("2 Login failed. Please run 'zorv login --sso' again, and continue login ") +
             "in your web browser. [Note.] sent=1",
         ok}},
       {"ExecuteLogout",
-       [] { return withServerMessage(ExecuteLogout("session-1", kServer)); },
+       [](const Connection& c) {
+         return withServerMessage(ExecuteLogout(c, "session-1", kServer));
+       },
        "",
        {"1 Could not log out from CLI server. sent=1", update,
         "1 Unexpected error during logout +id sent=1",
         "1 Unexpected error during logout +id sent=1", "ok [Note.] sent=1", ok}},
       {"FetchCommandMetadata",
-       [] {
-         const auto r = FetchCommandMetadata(kServer, "");
+       [](const Connection& c) {
+         const auto r = FetchCommandMetadata(c, kServer, "");
          return Outcome{r.Error, ""};
        },
        "{}",
@@ -128,8 +143,8 @@ std::vector<Endpoint> endpoints() {
         "1 Unexpected response code 429 +id sent=1", "1 Unexpected response code 429 +id sent=1",
         "1 Unexpected response code 401 +id sent=1", ok}},
       {"CheckCertificate",
-       [] {
-         const auto r = CheckCertificate(kServer);
+       [](const Connection& c) {
+         const auto r = CheckCertificate(c, kServer);
          return Outcome{r.Error, ""};
        },
        "",
@@ -172,8 +187,9 @@ TEST(EndpointPolicyTest, EveryEndpointKeepsItsPolicy) {
     for (size_t i = 0; i < scenarios.size(); ++i) {
       ScriptedTransport transport;
       FakeClock clock;
+      const Connection connection{transport, clock};
       scenarios[i].second(transport, endpoint.okBody);
-      const Outcome outcome = endpoint.call();
+      const Outcome outcome = endpoint.call(connection);
       EXPECT_EQ(describe(outcome, transport.Sent().size(), clock.Sleeps()), endpoint.expected[i])
           << endpoint.name << ", " << scenarios[i].first;
     }

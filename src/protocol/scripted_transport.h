@@ -13,8 +13,7 @@ namespace zorv::protocol {
 // unit tests of the endpoints.
 class ScriptedTransport : public Transport {
  public:
-  ScriptedTransport() { SetTransportForTest(this); }
-  ~ScriptedTransport() override { SetTransportForTest(nullptr); }
+  ScriptedTransport() = default;
   ScriptedTransport(const ScriptedTransport&) = delete;
   ScriptedTransport& operator=(const ScriptedTransport&) = delete;
 
@@ -62,8 +61,7 @@ class ScriptedTransport : public Transport {
 // A clock that only moves when slept on (or advanced by hand).
 class FakeClock : public Clock {
  public:
-  FakeClock() { SetClockForTest(this); }
-  ~FakeClock() override { SetClockForTest(nullptr); }
+  FakeClock() = default;
   FakeClock(const FakeClock&) = delete;
   FakeClock& operator=(const FakeClock&) = delete;
 

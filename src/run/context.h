@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command/cache/cache.h"
+#include "protocol/http_client.h"
 #include "storage/configuration/configuration.h"
 
 // What one run hands down to the code that reaches outside the process,
@@ -19,6 +20,9 @@ struct Context {
   // file is read at most once, and every later caller gets the same
   // catalogue or the one stored since.
   command::cache::MetadataCache& metadata;
+  // How the requests reach the server: the transport (libcurl with its
+  // limits) and the clock of the retry logic.
+  protocol::Connection connection;
 };
 
 }  // namespace zorv::run

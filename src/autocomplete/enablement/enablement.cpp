@@ -1,13 +1,13 @@
 #include "autocomplete/enablement/enablement.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 
 #include "autocomplete/enablement/rc_file.h"
 #include "autocomplete/enablement/scripts.h"
+#include "platform/folders.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/lock.h"
 #include "storage/file/path.h"
@@ -36,23 +36,100 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-bool holdsBlock(std::string_view content) {
-  const int begin = rctext::FindLine(content, 0, kBeginMarker);
-  return begin >= 0 && rctext::FindLine(content, begin + 1, kEndMarker) >= 0;
+constexpr std::string_view kLoadingOption = "--autocomplete=init:";
+
+// The script that a loading line names: the word after
+// "--autocomplete=init:"; empty when the line names none. The rest of the
+// line may differ from what was installed (a full path to the program).
+std::string_view scriptNamedBy(std::string_view line) {
+  const size_t at = line.find(kLoadingOption);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(at + kLoadingOption.size());
+  size_t length = 0;
+  while (length < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[length])) != 0 ||
+                                  rest[length] == '_' || rest[length] == '-')) {
+    ++length;
+  }
+  return rest.substr(0, length);
 }
 
-// The content without the lines of the earlier form and without the first
-// marked block (from the begin marker to the first end marker after it).
-std::string withoutIntegration(std::string_view content) {
+// The lines of one marked block, markers included.
+struct markedBlock {
+  int begin;
+  int end;
+};
+
+std::vector<markedBlock> markedBlocks(const std::vector<std::string_view>& lines) {
+  std::vector<markedBlock> blocks;
+  int open = -1;  // the begin line of the block being read
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    const std::string_view line = lines[static_cast<size_t>(i)];
+    if (line.find(kBeginMarker) != std::string_view::npos) {
+      open = i;
+    } else if (open >= 0 && line.find(kEndMarker) != std::string_view::npos) {
+      blocks.push_back({open, i});
+      open = -1;
+    }
+  }
+  return blocks;
+}
+
+// Whether the block is the one of the shell whose lines are rcLines.
+bool isShellsBlock(const std::vector<std::string_view>& lines, const markedBlock& block,
+                   const std::vector<std::string>& rcLines) {
+  const auto inner = [&](const auto& matches) {
+    for (int i = block.begin + 1; i < block.end; ++i) {
+      if (matches(lines[static_cast<size_t>(i)])) return true;
+    }
+    return false;
+  };
+  std::vector<std::string_view> scripts;
+  for (const std::string& rcLine : rcLines) {
+    if (const std::string_view script = scriptNamedBy(rcLine); !script.empty()) {
+      scripts.push_back(script);
+    }
+  }
+  if (!scripts.empty()) {
+    return inner([&](std::string_view line) {
+      const std::string_view named = scriptNamedBy(line);
+      return !named.empty() && std::find(scripts.begin(), scripts.end(), named) != scripts.end();
+    });
+  }
+  if (rcLines.empty()) return false;
+  for (const std::string& rcLine : rcLines) {
+    if (!inner(
+            [&](std::string_view line) { return line.find(rcLine) != std::string_view::npos; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool holdsBlock(std::string_view content, const std::vector<std::string>& rcLines) {
+  const std::vector<std::string_view> lines = rctext::Lines(content);
+  for (const markedBlock& block : markedBlocks(lines)) {
+    if (isShellsBlock(lines, block, rcLines)) return true;
+  }
+  return false;
+}
+
+// The content without the lines of the earlier form and without the shell's
+// blocks.
+std::string withoutIntegration(std::string_view content, const std::vector<std::string>& rcLines) {
   std::string out = rctext::RemoveLines(content, [](int, std::string_view line) {
     return line.find(kLegacyLineMark) != std::string_view::npos;
   });
-  const int begin = rctext::FindLine(out, 0, kBeginMarker);
-  if (begin < 0) return out;
-  const int end = rctext::FindLine(out, begin, kEndMarker);
-  if (end <= begin) return out;
-  return rctext::RemoveLines(
-      out, [&](int index, std::string_view) { return index >= begin && index <= end; });
+  const std::vector<std::string_view> lines = rctext::Lines(out);
+  std::vector<markedBlock> remove;
+  for (const markedBlock& block : markedBlocks(lines)) {
+    if (isShellsBlock(lines, block, rcLines)) remove.push_back(block);
+  }
+  if (remove.empty()) return out;
+  return rctext::RemoveLines(out, [&](int index, std::string_view) {
+    return std::any_of(remove.begin(), remove.end(), [&](const markedBlock& block) {
+      return index >= block.begin && index <= block.end;
+    });
+  });
 }
 
 // Whether Migrate has anything to do for the entries.
@@ -60,7 +137,10 @@ bool needsRepair(const std::vector<configuration::Autocomplete>& entries) {
   const auto& shells = AutocompleteShellMap();
   for (const configuration::Autocomplete& entry : entries) {
     if (!IsRegularFile(entry.RcFilePath)) return true;
-    if (shells.contains(entry.ShellType) && !IsInstalled(entry.RcFilePath)) return true;
+    const auto shell = shells.find(entry.ShellType);
+    if (shell != shells.end() && !IsInstalled(shell->second.RcFileLines, entry.RcFilePath)) {
+      return true;
+    }
   }
   return false;
 }
@@ -95,28 +175,28 @@ const std::map<std::string, SetupInfo, std::less<>>& AutocompleteShellMap() {
   return shells;
 }
 
-bool IsInstalled(const std::string& path) {
+bool IsInstalled(const std::vector<std::string>& rcLines, const std::string& path) {
   if (!isFile(path)) return false;
   usererr::Result<std::string> content = ReadRcFile(path);
-  return content.ok() && holdsBlock(*content);
+  return content.ok() && holdsBlock(*content, rcLines);
 }
 
 usererr::MaybeError Install(const std::vector<std::string>& rcLines, const std::string& path) {
   if (!isFile(path)) return usererr::NewErrorS("");
   usererr::Result<std::string> content = ReadRcFile(path);
   if (!content) return content.error();
-  if (holdsBlock(*content)) return std::nullopt;
+  if (holdsBlock(*content, rcLines)) return std::nullopt;
   std::vector<std::string> block{std::string(kBeginMarker)};
   block.insert(block.end(), rcLines.begin(), rcLines.end());
   block.emplace_back(kEndMarker);
   return WriteRcFile(path, rctext::AppendLines(*content, joinLines(block)));
 }
 
-usererr::MaybeError Uninstall(const std::string& path) {
+usererr::MaybeError Uninstall(const std::vector<std::string>& rcLines, const std::string& path) {
   if (!isFile(path)) return std::nullopt;
   usererr::Result<std::string> content = ReadRcFile(path);
   if (!content) return content.error();
-  const std::string edited = withoutIntegration(*content);
+  const std::string edited = withoutIntegration(*content, rcLines);
   if (edited == *content) return std::nullopt;
   return WriteRcFile(path, edited);
 }
@@ -126,10 +206,7 @@ std::string getUserHomeDir() {
     return home;
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return "";
+  return platform::RecordedHomeFolder();
 }
 
 std::string GetRcFilePath(std::string_view name) {
@@ -140,10 +217,10 @@ std::string GetRcFilePath(std::string_view name) {
   return file::Join(home, name);
 }
 
-bool HoldsIntegration(const std::string& path) {
+bool HoldsIntegration(const std::vector<std::string>& rcLines, const std::string& path) {
   if (!isFile(path)) return false;
   usererr::Result<std::string> content = ReadRcFile(path);
-  return content.ok() && withoutIntegration(*content) != *content;
+  return content.ok() && withoutIntegration(*content, rcLines) != *content;
 }
 
 file::ExclusiveLock LockInstallations() {
@@ -171,8 +248,8 @@ usererr::MaybeError Migrate(configuration::ReadWriter& config) {
       continue;
     }
     const auto shell = shells.find(entry.ShellType);
-    if (shell == shells.end() || IsInstalled(entry.RcFilePath)) continue;
-    (void)Uninstall(entry.RcFilePath);
+    if (shell == shells.end() || IsInstalled(shell->second.RcFileLines, entry.RcFilePath)) continue;
+    (void)Uninstall(shell->second.RcFileLines, entry.RcFilePath);
     (void)Install(shell->second.RcFileLines, entry.RcFilePath);
   }
   return saveError;

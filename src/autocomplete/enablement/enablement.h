@@ -35,22 +35,34 @@ inline constexpr std::string_view kLegacyLineMark = "OSTREL_ZORV_CLI_AUTOCOMPLET
 // The shells by the name the user gives: bash, powershell, pwsh, zsh.
 const std::map<std::string, SetupInfo, std::less<>>& AutocompleteShellMap();
 
-// Whether the regular file at path holds the begin marker with an end marker
-// after it.
-bool IsInstalled(const std::string& path);
+// Every shell's block has the same marker lines; a block is told apart by
+// the script its loading line names (`--autocomplete=init:NAME`), so that
+// the blocks of several shells live side by side in one shared file (such as
+// ~/.profile) and each is installed, detected and removed on its own. A block
+// reaches from a begin marker line to the first end marker line after it; a
+// begin marker line inside it starts the block anew, leaving the earlier,
+// unfinished one (and the user's lines after it) alone. The shell's block is
+// the one that names the script of its rcLines (powershell and pwsh load the
+// same script and so share one block); rcLines naming no script are matched
+// line by line.
+
+// Whether the regular file at path holds the block of the shell whose lines
+// are rcLines.
+bool IsInstalled(const std::vector<std::string>& rcLines, const std::string& path);
 
 // Appends the marked block with the lines to the regular file at path,
-// unless it is installed already. A path that is not a regular file is an
-// error (exit code 1) without text.
+// unless that shell's block is there already. A path that is not a regular
+// file is an error (exit code 1) without text.
 usererr::MaybeError Install(const std::vector<std::string>& rcLines, const std::string& path);
 
-// Removes every line of the earlier form and the first complete marked
-// block; nothing to do for a path that is not a regular file.
-usererr::MaybeError Uninstall(const std::string& path);
+// Removes every line of the earlier form and the shell's blocks; other
+// shells' blocks and every other byte stay. Nothing to do for a path that is
+// not a regular file.
+usererr::MaybeError Uninstall(const std::vector<std::string>& rcLines, const std::string& path);
 
 // Whether the regular file at path holds something that Uninstall removes:
-// a complete marked block or a line of the earlier form.
-bool HoldsIntegration(const std::string& path);
+// the shell's block or a line of the earlier form.
+bool HoldsIntegration(const std::vector<std::string>& rcLines, const std::string& path);
 
 // The lock under which the configuration is saved. An rc-file edit and the
 // configuration change that records it are made together under it, after

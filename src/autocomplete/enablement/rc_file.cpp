@@ -58,6 +58,15 @@ int FindLine(std::string_view content, int start, std::string_view text) {
   return found;
 }
 
+std::vector<std::string_view> Lines(std::string_view content) {
+  std::vector<std::string_view> lines;
+  forEachLine(content, [&](int, const lineSpan& line) {
+    lines.push_back(content.substr(line.begin, line.textEnd - line.begin));
+    return true;
+  });
+  return lines;
+}
+
 std::string AppendLines(std::string_view content, std::string_view block) {
   std::string out(content);
   // A last line without a line feed ends where the block begins.

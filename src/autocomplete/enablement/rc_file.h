@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/usererr/usererr.h"
 
@@ -27,6 +28,10 @@ namespace rctext {
 // -1 when there is none. Lines end at line feeds; a last line without one
 // counts.
 int FindLine(std::string_view content, int start, std::string_view text);
+
+// The lines of content without their line ends ("\n" or "\r\n"), indexed
+// as FindLine and RemoveLines count them.
+std::vector<std::string_view> Lines(std::string_view content);
 
 // Adds block (lines joined by line feeds, without a final one) as the last
 // lines, each ending with a line feed, so that a line appended later to the

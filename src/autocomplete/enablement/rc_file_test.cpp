@@ -59,6 +59,10 @@ TEST(RcText, FindsAndRemovesLinesByTheirText) {
   EXPECT_EQ(rctext::FindLine(content, 2, "marker"), 2);
   EXPECT_EQ(rctext::FindLine(content, 3, "marker"), -1);
   EXPECT_EQ(rctext::FindLine(content, 0, "one\r"), -1) << "line ends are not part of the line";
+  EXPECT_EQ(rctext::Lines(content),
+            (std::vector<std::string_view>{"one", "two marker", "three marker"}));
+  EXPECT_EQ(rctext::Lines("\n\r\nx\n"), (std::vector<std::string_view>{"", "", "x"}));
+  EXPECT_TRUE(rctext::Lines("").empty());
   const auto marked = [](int, std::string_view line) {
     return line.find("marker") != std::string_view::npos;
   };

@@ -145,6 +145,20 @@ usererr::Result<std::string> installAndUpdateConfiguration(configuration::ReadWr
                            path);
 }
 
+// Whether another shell recorded for the file at path loads its script
+// through the same block as the shell being disabled.
+bool blockServesAnotherEntry(const configuration::Reader& config, const std::string& shell,
+                             const std::vector<std::string>& rcLines, const std::string& path) {
+  if (rcLines.empty()) return false;
+  const auto& shells = enablement::AutocompleteShellMap();
+  for (const configuration::Autocomplete& other : config.AutocompleteShells()) {
+    if (other.ShellType == shell || other.RcFilePath != path) continue;
+    const auto setup = shells.find(other.ShellType);
+    if (setup != shells.end() && setup->second.RcFileLines == rcLines) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<int> validateRcFileSelection(const std::string& answer,
@@ -171,7 +185,7 @@ usererr::Result<std::string> runEnableAutoComplete(
   }
   const configuration::Reader& config = ctx.configuration;
   if (const auto entry = config.AutocompleteShell(shell->second.ShellType);
-      entry && enablement::IsInstalled(entry->RcFilePath)) {
+      entry && enablement::IsInstalled(shell->second.RcFileLines, entry->RcFilePath)) {
     return usererr::NewFailure(localize::LogAutocompleteAlreadyEnabled, shell->second.ShellType);
   }
   usererr::Result<std::string> path = promptForRcFileSelection(selectableRcFiles(shell->second));
@@ -185,16 +199,23 @@ usererr::Result<std::string> runDisableAutoComplete(
   const std::string shell = parameterValues.Value(kShellParameter);
   configuration::ReadWriter& config = ctx.configuration;
   const std::optional<configuration::Autocomplete> entry = config.AutocompleteShell(shell);
+  const auto& shells = enablement::AutocompleteShellMap();
+  const auto setup = shells.find(shell);
+  // The lines tell this shell's block from other shells' blocks in the same
+  // file; for a shell this program does not know, no block is its own.
+  const std::vector<std::string> rcLines =
+      setup == shells.end() ? std::vector<std::string>{} : setup->second.RcFileLines;
   // Without an entry, an integration that is in one of the shell's usual
   // files (put there by hand, or by a run whose save did not happen) is
   // still removed.
   std::vector<std::string> paths;
   if (entry) {
     paths.push_back(entry->RcFilePath);
-  } else if (const auto setup = enablement::AutocompleteShellMap().find(shell);
-             setup != enablement::AutocompleteShellMap().end()) {
+  } else if (setup != shells.end()) {
     for (const rcFileOption& option : selectableRcFiles(setup->second)) {
-      if (option.exists && enablement::HoldsIntegration(option.path)) paths.push_back(option.path);
+      if (option.exists && enablement::HoldsIntegration(rcLines, option.path)) {
+        paths.push_back(option.path);
+      }
     }
   }
   if (paths.empty()) {
@@ -212,7 +233,10 @@ usererr::Result<std::string> runDisableAutoComplete(
   const file::ExclusiveLock lock = enablement::LockInstallations();
   if (usererr::MaybeError e = config.Save()) return *e;
   for (const std::string& path : paths) {
-    if (usererr::MaybeError e = enablement::Uninstall(path)) return *e;
+    // powershell and pwsh load the same script through the same block: while
+    // the other one is still recorded for the file, the block stays for it.
+    if (blockServesAnotherEntry(config, shell, rcLines, path)) continue;
+    if (usererr::MaybeError e = enablement::Uninstall(rcLines, path)) return *e;
   }
   if (config.AutocompleteShell(shell)) {
     if (usererr::MaybeError e = config.DeleteAutocompleteConfiguration(shell)) return *e;

@@ -101,9 +101,9 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
   return credentials{std::move(*password), prompted};
 }
 
-loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
-                     protocol::LoginRequestBody& body) {
-  loginAttempt attempt{protocol::ExecuteLogin(cfg.ServerURL(), body), std::nullopt};
+loginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
+                     bool withRetry, protocol::LoginRequestBody& body) {
+  loginAttempt attempt{protocol::ExecuteLogin(connection, cfg.ServerURL(), body), std::nullopt};
   constexpr int kMaxRetries = 2;
   for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
        ++retries) {
@@ -115,7 +115,7 @@ loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
     }
     secrets::Wipe(body.Password);
     body.Password = std::move(*password);
-    attempt.answer = protocol::ExecuteLogin(cfg.ServerURL(), body);
+    attempt.answer = protocol::ExecuteLogin(connection, cfg.ServerURL(), body);
   }
   return attempt;
 }
@@ -124,10 +124,11 @@ usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg) {
   return cfg.SaveKeepingLogin();
 }
 
-LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
+LoginOutcome DoLogin(const protocol::Connection& connection,
+                     const command::ParameterValueAccessor& parameterValues,
                      configuration::ReadWriter& cfg) {
   const protocol::LoginCheckResponse check =
-      protocol::ExecuteLoginCheck(cfg.ServerURL(), cfg.CustomIdp());
+      protocol::ExecuteLoginCheck(connection, cfg.ServerURL(), cfg.CustomIdp());
   if (check.Error) return {check.ServerMessage.value, check.Error};
 
   std::string jwt = parameterValues.IsSet("jwt") ? parameterValues.Value("jwt") : "";
@@ -155,7 +156,7 @@ LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
     return {"", e};
   }
 
-  loginAttempt attempt = doLogin(cfg, withRetry, body);
+  loginAttempt attempt = doLogin(connection, cfg, withRetry, body);
   // The password and the JWT are not needed after the login request.
   secrets::Wipe(body.Password);
   secrets::Wipe(body.Jwt);

@@ -22,13 +22,15 @@ struct LoginOutcome {
 };
 
 // Password or JWT login.
-LoginOutcome DoLogin(const command::ParameterValueAccessor& parameterValues,
+LoginOutcome DoLogin(const protocol::Connection& connection,
+                     const command::ParameterValueAccessor& parameterValues,
                      configuration::ReadWriter& cfg);
 
 // Single sign-on: mode "browser" opens the sign-in page in the web browser,
 // mode "manual" prints its address; the request waits until the user has
 // signed in there.
-LoginOutcome DoBrowserLogin(const command::ParameterValueAccessor& parameterValues,
+LoginOutcome DoBrowserLogin(const protocol::Connection& connection,
+                            const command::ParameterValueAccessor& parameterValues,
                             configuration::ReadWriter& cfg);
 
 // The password and whether anything (user or password) was asked for.
@@ -64,8 +66,8 @@ struct loginAttempt {
   protocol::LoginResponse answer;
   usererr::MaybeError error;
 };
-loginAttempt doLogin(const configuration::Reader& cfg, bool withRetry,
-                     protocol::LoginRequestBody& body);
+loginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
+                     bool withRetry, protocol::LoginRequestBody& body);
 
 // Saves what is settled before the login request (a newly trusted server
 // URL, for one) while the stored login and its session stay until the new

@@ -35,10 +35,11 @@ std::string browserLoginURL(const std::string& serverURL, const std::string& log
          protocol::OptionalCustomIdpPath(customIdp);
 }
 
-LoginOutcome DoBrowserLogin(const command::ParameterValueAccessor& parameterValues,
+LoginOutcome DoBrowserLogin(const protocol::Connection& connection,
+                            const command::ParameterValueAccessor& parameterValues,
                             configuration::ReadWriter& cfg) {
   const protocol::LoginCheckResponse check =
-      protocol::ExecuteBrowserLoginCheck(cfg.ServerURL(), cfg.CustomIdp());
+      protocol::ExecuteBrowserLoginCheck(connection, cfg.ServerURL(), cfg.CustomIdp());
   if (check.Error) return {check.ServerMessage.value, check.Error};
 
   const std::string loginID = check.Body.LoginID;
@@ -51,7 +52,7 @@ LoginOutcome DoBrowserLogin(const command::ParameterValueAccessor& parameterValu
     // The user may end the wait with Ctrl+C: the shell's prompt then starts
     // on a line of its own.
     const input::LineEndOnSignal lineEnd;
-    return protocol::ExecuteBrowserLogin(cfg.ServerURL(), loginID, {cfg.CustomIdp()});
+    return protocol::ExecuteBrowserLogin(connection, cfg.ServerURL(), loginID, {cfg.CustomIdp()});
   }();
   if (answer.Error) return {answer.ServerMessage.value, answer.Error};
   printer::Fprintln(printer::Console(), "");

@@ -26,8 +26,7 @@ inline constexpr const char* kLoginID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 class FakeServer : public protocol::Transport {
  public:
-  FakeServer() { protocol::SetTransportForTest(this); }
-  ~FakeServer() override { protocol::SetTransportForTest(nullptr); }
+  FakeServer() = default;
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
 

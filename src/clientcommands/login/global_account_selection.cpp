@@ -74,9 +74,10 @@ accountSelection findBySubdomain(const std::vector<configuration::GlobalAccount>
 
 }  // namespace
 
-globalAccountList getGlobalAccounts(const configuration::Reader& cfg) {
+globalAccountList getGlobalAccounts(const configuration::Reader& cfg,
+                                    const protocol::Connection& connection) {
   const protocol::CommandExecutionResponse response = protocol::PostGlobalAccountsOfUserRequest(
-      {cfg.ServerURL(), cfg.SessionID(), "", options::RunOptions.Format});
+      {cfg.ServerURL(), cfg.SessionID(), "", options::RunOptions.Format, connection});
   globalAccountList list;
   if (response.Error || response.Status != 200) {
     usererr::ErrorBuilder builder = usererr::NewErrorBuilder();
@@ -132,10 +133,11 @@ accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
 }
 
 accountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
+                                     const protocol::Connection& connection,
                                      const command::ParameterValueAccessor& parameterValues,
                                      const std::string& previousSubdomain,
                                      const loginInformation& previousLogin) {
-  const globalAccountList list = getGlobalAccounts(cfg);
+  const globalAccountList list = getGlobalAccounts(cfg, connection);
   if (list.error) {
     return fallbackWithoutValidation(cfg, parameterValues, previousSubdomain, previousLogin, list);
   }

@@ -9,11 +9,13 @@
 namespace zorv::login {
 namespace {
 
-LoginOutcome authenticate(const command::ParameterValueAccessor& parameterValues,
+LoginOutcome authenticate(const protocol::Connection& connection,
+                          const command::ParameterValueAccessor& parameterValues,
                           configuration::ReadWriter& cfg) {
   const std::string mode = singleSignOnMode(parameterValues);
-  if (mode == "browser" || mode == "manual") return DoBrowserLogin(parameterValues, cfg);
-  return DoLogin(parameterValues, cfg);
+  if (mode == "browser" || mode == "manual")
+    return DoBrowserLogin(connection, parameterValues, cfg);
+  return DoLogin(connection, parameterValues, cfg);
 }
 
 std::vector<configuration::TargetHierarchyItem> targetOf(
@@ -67,14 +69,14 @@ result::RunResult runLogin(const run::Context& ctx,
   const loginInformation previousLogin = captureLoginInformation(cfg);
 
   if (errorResult failed = updateConfiguration(ctx, parameterValues, cfg)) return *failed;
-  const LoginOutcome login = authenticate(parameterValues, cfg);
+  const LoginOutcome login = authenticate(ctx.connection, parameterValues, cfg);
   if (login.Error) {
     return result::Error(*login.Error).WithServerMessage(login.ServerMessage).Build();
   }
   printer::Localized(localize::LoginAuthSuccess).Success().Println();
 
   const accountSelection chosen =
-      selectGlobalAccount(cfg, parameterValues, previousSubdomain, previousLogin);
+      selectGlobalAccount(cfg, ctx.connection, parameterValues, previousSubdomain, previousLogin);
   if (chosen.error) return *chosen.error;
   const bool keepTarget =
       chosen.account.Subdomain == previousSubdomain && isReLogin(cfg, previousLogin);

@@ -51,7 +51,7 @@ errorResult updateServerURL(const command::ParameterValueAccessor& parameterValu
                             configuration::ReadWriter& cfg);
 void updateCustomIdp(const command::ParameterValueAccessor& parameterValues,
                      configuration::ReadWriter& cfg);
-errorResult updateCommandMetadata(command::cache::MetadataCache& metadata,
+errorResult updateCommandMetadata(const run::Context& ctx,
                                   const command::ParameterValueAccessor& parameterValues,
                                   configuration::ReadWriter& cfg);
 
@@ -76,7 +76,8 @@ struct globalAccountList {
   std::string serverMessage;
   usererr::MaybeError error;
 };
-globalAccountList getGlobalAccounts(const configuration::Reader& cfg);
+globalAccountList getGlobalAccounts(const configuration::Reader& cfg,
+                                    const protocol::Connection& connection);
 
 // The account to work in, or the result that ends the command.
 struct accountSelection {
@@ -84,6 +85,7 @@ struct accountSelection {
   errorResult error;
 };
 accountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
+                                     const protocol::Connection& connection,
                                      const command::ParameterValueAccessor& parameterValues,
                                      const std::string& previousSubdomain,
                                      const loginInformation& previousLogin);

@@ -30,7 +30,6 @@ bool contains(const std::string& text, const std::string& part) {
 
 class LoginFlowTest : public configuration::testing::ConfigurationTest {
  protected:
-  run::testing::ContextForTest context_;
   LoginFlowTest() { EXPECT_EQ(configuration::LoadConfiguration(), std::nullopt); }
 
   result::RunResult login(const Params& params) {
@@ -54,6 +53,8 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
   }
 
   FakeServer server_;
+
+  run::testing::ContextForTest context_{server_};
 };
 
 TEST_F(LoginFlowTest, PasswordLoginStoresServerUserSessionAndTarget) {

@@ -95,12 +95,13 @@ usererr::Error metadataRefreshError(const usererr::Error& received, const std::s
   return builder.Error();
 }
 
-errorResult updateCommandMetadata(command::cache::MetadataCache& metadata,
+errorResult updateCommandMetadata(const run::Context& ctx,
                                   const command::ParameterValueAccessor& parameterValues,
                                   configuration::ReadWriter& cfg) {
   const std::string url = cfg.ServerURL();
   printer::Localized(localize::LoginConnectingToURL, url).Info().Println();
-  const protocol::CertificateCheckResponse certificate = protocol::CheckCertificate(url);
+  const protocol::CertificateCheckResponse certificate =
+      protocol::CheckCertificate(ctx.connection, url);
   if (certificate.Error) return errorResultOf(*certificate.Error);
   printServerCertficateInfo(certificate);
 
@@ -114,7 +115,7 @@ errorResult updateCommandMetadata(command::cache::MetadataCache& metadata,
     cfg.AddTrustedURL(url);
   }
 
-  if (usererr::MaybeError e = metadata.RefreshMetadata(url)) {
+  if (usererr::MaybeError e = ctx.metadata.RefreshMetadata(url)) {
     if (e->ExitCode() == usererr::ExitCode::Canceled) return errorResultOf(*e);
     return errorResultOf(metadataRefreshError(*e, url));
   }
@@ -128,7 +129,7 @@ errorResult updateConfiguration(const run::Context& ctx,
   if (errorResult failed = updateConfigurationForFirstLogin(parameterValues, cfg)) return failed;
   if (errorResult failed = updateServerURL(parameterValues, cfg)) return failed;
   updateCustomIdp(parameterValues, cfg);
-  return updateCommandMetadata(ctx.metadata, parameterValues, cfg);
+  return updateCommandMetadata(ctx, parameterValues, cfg);
 }
 
 }  // namespace zorv::login

@@ -42,7 +42,8 @@ result::RunResult runLogout(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
   if (cfg.SessionID().empty()) return successfulImplicitLogout(cfg).Build();
   if (auto error = checkCurrentLoginConfiguration(cfg)) return result::Error(*error).Build();
-  protocol::LogoutResponse response = protocol::ExecuteLogout(cfg.SessionID(), cfg.ServerURL());
+  protocol::LogoutResponse response =
+      protocol::ExecuteLogout(ctx.connection, cfg.SessionID(), cfg.ServerURL());
   const std::string serverMessage = response.ServerMessage.value;
   if (response.Error)
     return result::Error(*response.Error).WithServerMessage(serverMessage).Build();

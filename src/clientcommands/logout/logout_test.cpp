@@ -18,7 +18,6 @@ constexpr const char* kSession = "8c2f0e4a-session";
 
 class Logout : public configuration::testing::ConfigurationTest {
  protected:
-  run::testing::ContextForTest context_;
   void SetUp() override {
     ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
     configuration::ReadWriter& cfg = configuration::GetReadWriter();
@@ -71,6 +70,8 @@ class Logout : public configuration::testing::ConfigurationTest {
   }
 
   protocol::ScriptedTransport server_;
+
+  run::testing::ContextForTest context_{server_};
 };
 
 TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {

@@ -24,8 +24,10 @@ using configuration::NodeHierarchy;
 using configuration::TargetHierarchyItem;
 using TargetPath = std::vector<TargetHierarchyItem>;
 
-protocol::ServerContext serverContext(const configuration::Reader& cfg) {
-  return {cfg.ServerURL(), cfg.SessionID(), cfg.Subdomain(), options::RunOptions.Format};
+protocol::ServerContext serverContext(const run::Context& ctx) {
+  const configuration::Reader& cfg = ctx.configuration;
+  return {cfg.ServerURL(), cfg.SessionID(), cfg.Subdomain(), options::RunOptions.Format,
+          ctx.connection};
 }
 
 // A request's user error together with the server's message for the user.
@@ -69,25 +71,25 @@ answer<T> interactiveAnswer(const protocol::CommandExecutionResponse& response, 
   return {std::move(*decoded), std::nullopt};
 }
 
-answer<std::vector<GlobalAccount>> getGlobalAccountList(const configuration::Reader& cfg,
+answer<std::vector<GlobalAccount>> getGlobalAccountList(const run::Context& ctx,
                                                         const std::string& subdomain) {
   return interactiveAnswer<std::vector<GlobalAccount>>(
-      protocol::PostInteractiveTargetRequest(serverContext(cfg), subdomain,
+      protocol::PostInteractiveTargetRequest(serverContext(ctx), subdomain,
                                              {{"globalAccount", "dummy"}}),
       decodeGlobalAccountList);
 }
 
-answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const configuration::Reader& cfg,
+answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const run::Context& ctx,
                                                            const std::string& subdomain) {
   return interactiveAnswer<NodeHierarchy>(
-      protocol::PostInteractiveTargetRequest(serverContext(cfg), subdomain, {}),
+      protocol::PostInteractiveTargetRequest(serverContext(ctx), subdomain, {}),
       decodeNodeHierarchy);
 }
 
-answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const configuration::Reader& cfg,
+answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const run::Context& ctx,
                                                             const std::string& subdomain) {
   return interactiveAnswer<std::vector<NodeHierarchy>>(
-      protocol::PostCompleteNodeHierarchyRequest(serverContext(cfg), subdomain, {}),
+      protocol::PostCompleteNodeHierarchyRequest(serverContext(ctx), subdomain, {}),
       decodeNodeHierarchyList);
 }
 
@@ -133,10 +135,10 @@ struct targetOutcome {
 };
 
 targetOutcome postRequestAndUpdateConfiguration(
-    configuration::ReadWriter& cfg, const configuration::NodeIdentifier& node,
+    const run::Context& ctx, const configuration::NodeIdentifier& node,
     const std::map<std::string, std::string>& parameterValues) {
   const protocol::CommandExecutionResponse response =
-      protocol::PostTargetRequest(serverContext(cfg), parameterValues);
+      protocol::PostTargetRequest(serverContext(ctx), parameterValues);
   targetOutcome outcome{response.Status, response.Message, response.ServerMessage.value,
                         response.Error, std::nullopt};
   if (response.Error || response.Status != 200) return outcome;
@@ -244,11 +246,12 @@ result::RunResult renderTargetResponse(const configuration::Reader& cfg,
 
 // Asks for a place in the hierarchy of one global account; choosing to
 // switch the global account asks for the account and starts again there.
-answer<TargetPath> selectIntermediateTarget(configuration::ReadWriter& cfg, TargetPath target,
+answer<TargetPath> selectIntermediateTarget(const run::Context& ctx, TargetPath target,
                                             std::string subdomain,
                                             std::vector<GlobalAccount> globalAccounts) {
+  configuration::ReadWriter& cfg = ctx.configuration;
   for (;;) {
-    answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(cfg, subdomain);
+    answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(ctx, subdomain);
     if (usererr::MaybeError saved = cfg.Save()) {
       return failed<TargetPath>(*saved);
     }
@@ -300,7 +303,7 @@ result::RunResult runTargetByParameters(const run::Context& ctx,
                                         const command::ParameterValueAccessor& parameterValues) {
   configuration::ReadWriter& cfg = ctx.configuration;
   const configuration::NodeIdentifier node = getTargetObjectTypeAndID(parameterValues);
-  targetOutcome outcome = postRequestAndUpdateConfiguration(cfg, node, parameterValues.ToMap());
+  targetOutcome outcome = postRequestAndUpdateConfiguration(ctx, node, parameterValues.ToMap());
   if (outcome.found) cfg.SetTargetHierarchy(*outcome.found);
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   return renderTargetResponse(cfg, node, outcome);
@@ -309,12 +312,12 @@ result::RunResult runTargetByParameters(const run::Context& ctx,
 result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
   const std::string subdomain = cfg.Subdomain();
-  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(cfg, subdomain);
+  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(ctx, subdomain);
   if (accounts.failure) return errorResult(*accounts.failure);
   printer::Fprintln(printer::Console(), "");
   printer::Fprintln(printer::Console(), interactive::BuildTargetInformation(cfg));
   answer<TargetPath> chosen =
-      selectIntermediateTarget(cfg, cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
+      selectIntermediateTarget(ctx, cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
   if (chosen.failure) return errorResult(*chosen.failure);
   cfg.SetTargetHierarchy(std::move(*chosen.value));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
@@ -325,7 +328,7 @@ result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx) {
 
 result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
-  answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(cfg, cfg.Subdomain());
+  answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(ctx, cfg.Subdomain());
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   if (hierarchy.failure) return errorResult(*hierarchy.failure);
   usererr::Result<TargetPath> chosen =
@@ -340,7 +343,7 @@ result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
 
 result::RunResult runSetFavoritesInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
-  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(cfg, cfg.Subdomain());
+  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(ctx, cfg.Subdomain());
   if (accounts.failure) return errorResult(*accounts.failure);
   interactive::favoritesSelection selection =
       interactive::SelectGlobalAccountFavorites(*accounts.value, cfg, cfg.Favorites());

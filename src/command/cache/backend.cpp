@@ -18,10 +18,10 @@ IndexFiles indexFiles() {
 
 }  // namespace
 
-Backend DefaultBackend() {
+Backend DefaultBackend(const protocol::Connection& connection) {
   Backend backend;
-  backend.fetch = [](const std::string& serverURL, const std::string& etag) {
-    return protocol::FetchCommandMetadata(serverURL, etag);
+  backend.fetch = [connection](const std::string& serverURL, const std::string& etag) {
+    return protocol::FetchCommandMetadata(connection, serverURL, etag);
   };
   backend.readCache = []() -> usererr::Result<PaddedText> {
     const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();

@@ -53,8 +53,9 @@ struct Backend {
   std::function<std::optional<std::string>()> maxCacheFileAgeHours;
 };
 
-// The real files, server and environment of this run.
-Backend DefaultBackend();
+// The real files and environment of this run, and the server over the
+// connection.
+Backend DefaultBackend(const protocol::Connection& connection);
 
 // The current catalogue, or the cached copy when the server cannot be asked.
 struct MetadataOrCached {

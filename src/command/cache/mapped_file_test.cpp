@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command/cache/cache.h"
+#include "protocol/scripted_transport.h"
 #include "storage/file/storage.h"
 #include "support/testing/temp_home.h"
 
@@ -41,7 +42,9 @@ TEST(MapFileTest, FilesThatCannotBeMapped) {
 TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
   testsupport::TempHome home;
   ASSERT_FALSE(file::SetFileStorageLocations("").has_value());
-  const Backend backend = DefaultBackend();
+  protocol::ScriptedTransport noServer;
+  protocol::FakeClock clock;
+  const Backend backend = DefaultBackend({noServer, clock});
   auto missing = backend.readCache();
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().Message().find("Could not read commands cache."), std::string::npos)

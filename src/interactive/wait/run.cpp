@@ -128,8 +128,9 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
 
 result::RunResult waitForAsyncCommand(const AsyncCall& call, const run::Context& ctx,
                                       command::ExecutionServices execution) {
-  return waitForAsyncCommand(call, CachedMetadataLoader(ctx.metadata, ctx.configuration),
-                             DefaultServices(ctx.configuration, std::move(execution)));
+  return waitForAsyncCommand(
+      call, CachedMetadataLoader(ctx.metadata, ctx.configuration),
+      DefaultServices(ctx.configuration, ctx.connection, std::move(execution)));
 }
 
 }  // namespace zorv::wait

@@ -91,13 +91,14 @@ usererr::MaybeError wait(const protocol::CommandExecutionRequest& request,
 }  // namespace
 
 Services DefaultServices(const configuration::Reader& config,
+                         const protocol::Connection& connection,
                          command::ExecutionServices execution) {
   Services s;
   s.now = [] { return Clock::now(); };
   s.sleep = [](Duration d) { std::this_thread::sleep_for(d); };
-  s.post = [&config](const protocol::CommandExecutionRequest& request) {
+  s.post = [&config, connection](const protocol::CommandExecutionRequest& request) {
     const protocol::ServerContext context{config.ServerURL(), config.SessionID(),
-                                          config.Subdomain(), "json"};
+                                          config.Subdomain(), "json", connection};
     return protocol::PostCommand(context, config.Subdomain(), request);
   };
   s.execution = std::move(execution);

@@ -40,7 +40,9 @@ struct Services {
 // server in the subdomain of the configured global account (asking for JSON);
 // the status line when the error stream is a
 // terminal that shows the styled theme. `execution` is given by the caller.
-Services DefaultServices(const configuration::Reader& config, command::ExecutionServices execution);
+Services DefaultServices(const configuration::Reader& config,
+                         const protocol::Connection& connection,
+                         command::ExecutionServices execution);
 
 // How a wait ended.
 struct WaitOutcome {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/folders.h"
 #include "storage/file/path.h"
 
 namespace zorv::file {
@@ -19,10 +20,12 @@ std::optional<std::string> userDirectory(const char* variable, std::string_view 
 }  // namespace
 
 std::optional<std::string> UserConfigDirectory() {
+  if (auto folder = platform::SystemConfigFolder()) return folder;
   return userDirectory("XDG_CONFIG_HOME", ".config");
 }
 
 std::optional<std::string> UserCacheDirectory() {
+  if (auto folder = platform::SystemCacheFolder()) return folder;
   return userDirectory("XDG_CACHE_HOME", ".cache");
 }
 

@@ -381,5 +381,75 @@ TEST_F(EnableAutocomplete, TheNextEditRemovesTemporariesThatKilledEditsLeft) {
   EXPECT_EQ(ReadFile(rc), "export A=1\n");
 }
 
+// bash and zsh both read ~/.profile here (the only start-up file there is):
+// each shell's block is written, recorded and removed on its own, and the
+// user's lines stay byte for byte.
+TEST_F(EnableAutocomplete, BashAndZshShareOneStartUpFile) {
+  const std::string profile = path(".profile");
+  const std::string mine = "# mine\r\nexport A=1";  // CRLF, no final line feed
+  const std::string zshBlock = kBegin + "\neval \"$(zorv --autocomplete=init:zsh)\"\n" + kEnd;
+  WriteFile(profile, mine);
+  // .profile is the only existing candidate: ENTER takes it.
+  const RunOutput bash = home_->Zorv({"enable", "autocomplete", "bash"}, {}, std::string("\n"));
+  ASSERT_EQ(bash.exitCode, 0) << bash.out << bash.err;
+  const RunOutput zsh = home_->Zorv({"enable", "autocomplete", "zsh"}, {}, std::string("\n"));
+  ASSERT_EQ(zsh.exitCode, 0) << zsh.out << zsh.err;
+  EXPECT_NE(zsh.out.find("Autocomplete script for zsh has been installed to " + profile + "."),
+            std::string::npos)
+      << zsh.out;
+  EXPECT_EQ(ReadFile(profile), mine + "\n" + kBashBlock + "\n" + zshBlock + "\n");
+  const std::string info = home_->Zorv({"--info"}).out;
+  EXPECT_NE(info.find("Autocomplete RCFile (bash):        " + profile), std::string::npos) << info;
+  EXPECT_NE(info.find("Autocomplete RCFile (zsh):         " + profile), std::string::npos) << info;
+
+  // Each is enabled now, and says so.
+  for (const std::string shell : {"bash", "zsh"}) {
+    const RunOutput again = home_->Zorv({"enable", "autocomplete", shell}, {}, std::string("\n"));
+    EXPECT_EQ(again.exitCode, 2) << shell;
+    EXPECT_NE(
+        again.err.find("Action not performed. Autocomplete is already installed for " + shell),
+        std::string::npos)
+        << again.err;
+  }
+
+  const RunOutput off = home_->Zorv({"disable", "autocomplete", "bash"}, {}, std::string("y\n"));
+  ASSERT_EQ(off.exitCode, 0) << off.out << off.err;
+  EXPECT_EQ(ReadFile(profile), mine + "\n" + zshBlock + "\n");
+  // A later run finds zsh's block whole and writes nothing.
+  EXPECT_EQ(home_->Zorv({"--version"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(profile), mine + "\n" + zshBlock + "\n");
+  EXPECT_FALSE(infoListsBash(profile));
+  EXPECT_NE(home_->Zorv({"--info"}).out.find("Autocomplete RCFile (zsh):         " + profile),
+            std::string::npos);
+
+  const RunOutput zshOff = home_->Zorv({"disable", "autocomplete", "zsh"}, {}, std::string("y\n"));
+  ASSERT_EQ(zshOff.exitCode, 0) << zshOff.out << zshOff.err;
+  EXPECT_EQ(ReadFile(profile), mine + "\n");
+}
+
+// Both PowerShells load the same script through the same block; with one
+// profile for both, disabling one keeps the block for the other.
+TEST_F(EnableAutocomplete, PowershellAndPwshShareTheirBlock) {
+  const std::string profile = path("profile.ps1");
+  const std::string block =
+      kBegin + "\n(zorv --autocomplete=init:powershell) | out-string | Invoke-Expression\n" + kEnd +
+      "\n";
+  WriteFile(profile, "# mine\n");
+  const std::map<std::string, std::string> env{{"ZORV_SHELL_SPECIFIC_PATH", profile}};
+  for (const std::string shell : {"powershell", "pwsh"}) {
+    const RunOutput r = home_->Zorv({"enable", "autocomplete", shell}, env, std::string("\n"));
+    ASSERT_EQ(r.exitCode, 0) << shell << r.out << r.err;
+  }
+  EXPECT_EQ(ReadFile(profile), "# mine\n" + block);
+  const RunOutput off = home_->Zorv({"disable", "autocomplete", "pwsh"}, env, std::string("y\n"));
+  ASSERT_EQ(off.exitCode, 0) << off.out << off.err;
+  EXPECT_EQ(ReadFile(profile), "# mine\n" + block);
+  EXPECT_EQ(home_->Zorv({"--info"}, env).out.find("Autocomplete RCFile (pwsh)"), std::string::npos);
+  const RunOutput last =
+      home_->Zorv({"disable", "autocomplete", "powershell"}, env, std::string("y\n"));
+  ASSERT_EQ(last.exitCode, 0) << last.out << last.err;
+  EXPECT_EQ(ReadFile(profile), "# mine\n");
+}
+
 }  // namespace
 }  // namespace zorv::e2e::completion

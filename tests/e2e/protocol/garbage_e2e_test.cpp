@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "raw_server.h"
 
 namespace zorv::e2e {
 namespace {
+
+// The connection of a real run: libcurl and the steady clock.
+const protocol::Connection kReal = protocol::RealConnection();
 
 using protocol::CommandExecutionResponse;
 
@@ -29,7 +33,7 @@ class GarbageTest : public ::testing::Test {
  protected:
   void SetUp() override { clearProxyEnvironment(); }
   static CommandExecutionResponse post(const std::string& url) {
-    return protocol::PostCommand({url, "session", "ga", ""}, "ga",
+    return protocol::PostCommand({url, "session", "ga", "", kReal}, "ga",
                                  {"list", "accounts/subaccount", {}});
   }
 };
@@ -98,21 +102,21 @@ TEST_F(GarbageTest, TruncatedBodiesOfTheOtherEndpoints) {
   const std::string truncated = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"Ma";
   {
     RawServer server(truncated);
-    const auto r = protocol::FetchCommandMetadata(server.URL(), "");
+    const auto r = protocol::FetchCommandMetadata(kReal, server.URL(), "");
     ASSERT_TRUE(r.Error);
     EXPECT_EQ(r.Error->Message(), "Error reading metadata response body");
     EXPECT_EQ(r.Metadata, "");
   }
   {
     RawServer server(truncated);
-    const auto r = protocol::ExecuteLogin(server.URL(), {"", "u", "p", ""});
+    const auto r = protocol::ExecuteLogin(kReal, server.URL(), {"", "u", "p", ""});
     ASSERT_TRUE(r.Error);
     EXPECT_EQ(r.Error->Message(), "Could not read login response body");
     EXPECT_EQ(r.SessionID, "");
   }
   {
     RawServer server(truncated);
-    const auto r = protocol::ExecuteLoginCheck(server.URL(), "");
+    const auto r = protocol::ExecuteLoginCheck(kReal, server.URL(), "");
     ASSERT_TRUE(r.Error);
     EXPECT_EQ(r.Error->Message().rfind("Unexpected error while reading server response (", 0), 0u);
   }
@@ -124,17 +128,17 @@ TEST_F(GarbageTest, NothingListening) {
   const auto r = post(url);
   ASSERT_TRUE(r.Error);
   EXPECT_EQ(r.Error->Message(), "Error while sending command to server");
-  const auto cert = protocol::CheckCertificate(url);
+  const auto cert = protocol::CheckCertificate(kReal, url);
   ASSERT_TRUE(cert.Error);
   EXPECT_EQ(cert.Error->Message().rfind("Error connecting to server: ", 0), 0u);
-  const auto logout = protocol::ExecuteLogout("s", url);
+  const auto logout = protocol::ExecuteLogout(kReal, "s", url);
   ASSERT_TRUE(logout.Error);
   EXPECT_EQ(logout.Error->Message(), "Could not log out from CLI server.");
 }
 
 TEST_F(GarbageTest, OnlyHttpAndHttpsAreSpoken) {
   for (const char* url : {"file:///etc", "ftp://127.0.0.1:21", "gopher://127.0.0.1"}) {
-    const auto r = protocol::FetchCommandMetadata(url, "");
+    const auto r = protocol::FetchCommandMetadata(kReal, url, "");
     ASSERT_TRUE(r.Error) << url;
     EXPECT_EQ(r.Metadata, "") << url;
   }

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "protocol/curl_transport.h"
 #include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "raw_server.h"
@@ -79,16 +81,18 @@ class LimitsTest : public ::testing::Test {
   void shortTimeouts() {
     limits_.ConnectSeconds = 1;
     limits_.IdleSeconds = 1;
-    protocol::SetLimitsForTest(&limits_);
+    curl_ = std::make_unique<protocol::CurlTransport>(limits_);
   }
-  void TearDown() override { protocol::SetLimitsForTest(nullptr); }
+  // libcurl with the test's limits and the steady clock.
+  protocol::Connection connection() { return {*curl_, protocol::RealConnection().clock}; }
 
-  static protocol::CommandExecutionResponse post(const std::string& url) {
-    return protocol::PostCommand({url, "session", "ga", ""}, "ga",
+  protocol::CommandExecutionResponse post(const std::string& url) {
+    return protocol::PostCommand({url, "session", "ga", "", connection()}, "ga",
                                  {"list", "accounts/subaccount", {}});
   }
 
   protocol::Limits limits_;
+  std::unique_ptr<protocol::CurlTransport> curl_ = std::make_unique<protocol::CurlTransport>();
 };
 
 TEST_F(LimitsTest, EndlessOrExplodingBodiesEndAtTheLimit) {
@@ -134,7 +138,7 @@ TEST_F(LimitsTest, TheCatalogueDownloadNamesTheLimitToo) {
     while (!stop && sendAll(fd, chunk)) {
     }
   });
-  const auto r = protocol::FetchCommandMetadata(server.URL(), "");
+  const auto r = protocol::FetchCommandMetadata(connection(), server.URL(), "");
   ASSERT_TRUE(r.Error);
   EXPECT_EQ(r.Error->Message(), "Error reading metadata response body\n" + kTooLarge);
   EXPECT_TRUE(r.Error->WithCorrelationID());
@@ -143,7 +147,7 @@ TEST_F(LimitsTest, TheCatalogueDownloadNamesTheLimitToo) {
 
 TEST_F(LimitsTest, AHeadAnswerMayAnnounceAnyLength) {
   RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n");
-  const auto r = protocol::CheckCertificate(server.URL());
+  const auto r = protocol::CheckCertificate(connection(), server.URL());
   EXPECT_FALSE(r.Error) << r.Error->Message();
 }
 
@@ -179,7 +183,8 @@ TEST_F(LimitsTest, SilentOrTricklingServersTimeOut) {
 TEST_F(LimitsTest, AHandshakeThatNeverEndsIsAConnectTimeout) {
   shortTimeouts();
   RawServer server([](int, const std::atomic<bool>& stop) { waitForStop(stop); });
-  const auto r = protocol::CheckCertificate("https://127.0.0.1:" + std::to_string(server.Port()));
+  const auto r = protocol::CheckCertificate(connection(),
+                                            "https://127.0.0.1:" + std::to_string(server.Port()));
   ASSERT_TRUE(r.Error);
   EXPECT_EQ(r.Error->Message(),
             "Error connecting to server: No connection to the CLI server within 1 seconds.");
@@ -194,7 +199,8 @@ TEST_F(LimitsTest, TheSingleSignOnRequestMayStayQuiet) {
     sendAll(fd, "HTTP/1.1 200 OK\r\nX-TAZU-SessionId: s-1\r\nContent-Length: " +
                     std::to_string(body.size()) + "\r\n\r\n" + body);
   });
-  const auto r = protocol::ExecuteBrowserLogin(server.URL(), std::string(36, 'a'), {""});
+  const auto r =
+      protocol::ExecuteBrowserLogin(connection(), server.URL(), std::string(36, 'a'), {""});
   ASSERT_FALSE(r.Error) << r.Error->Message();
   EXPECT_EQ(r.SessionID, "s-1");
   EXPECT_EQ(r.Body.Mail, "m@example.com");

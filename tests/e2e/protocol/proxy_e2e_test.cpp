@@ -4,12 +4,16 @@
 
 #include <cstdlib>
 
+#include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "raw_server.h"
 #include "tinyproxy.h"
 
 namespace zorv::e2e {
 namespace {
+
+// The connection of a real run: libcurl and the steady clock.
+const protocol::Connection kReal = protocol::RealConnection();
 
 class ProxyTest : public ::testing::Test {
  protected:
@@ -25,7 +29,7 @@ class ProxyTest : public ::testing::Test {
 TEST_F(ProxyTest, PlainHttpGoesThroughTheProxyUnlessExcluded) {
   RawServer server("HTTP/1.1 200 OK\r\nX-TAZU-Backend-Status: 200\r\nContent-Length: 2\r\n\r\n[]");
   ::setenv("http_proxy", proxy.URL().c_str(), 1);
-  auto r = protocol::PostCommand({server.URL(), "s", "ga", ""}, "ga", {"list", "a/b", {}});
+  auto r = protocol::PostCommand({server.URL(), "s", "ga", "", kReal}, "ga", {"list", "a/b", {}});
   ASSERT_FALSE(r.Error) << r.Error->Message();
   EXPECT_EQ(r.Status, 200);
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -33,7 +37,7 @@ TEST_F(ProxyTest, PlainHttpGoesThroughTheProxyUnlessExcluded) {
   EXPECT_NE(proxy.Log().find("/command/"), std::string::npos) << proxy.Log();
 
   ::setenv("no_proxy", "127.0.0.1", 1);
-  r = protocol::PostCommand({server.URL(), "s", "ga", ""}, "ga", {"list", "a/b", {}});
+  r = protocol::PostCommand({server.URL(), "s", "ga", "", kReal}, "ga", {"list", "a/b", {}});
   ASSERT_FALSE(r.Error) << r.Error->Message();
   ASSERT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(server.Requests()[1].find("tinyproxy"), std::string::npos) << server.Requests()[1];

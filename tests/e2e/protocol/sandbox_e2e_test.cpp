@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "sandbox_fixture.h"
 #include "support/client/version.h"
@@ -13,6 +14,9 @@
 
 namespace zorv::e2e {
 namespace {
+
+// The connection of a real run: libcurl and the steady clock.
+const protocol::Connection kReal = protocol::RealConnection();
 
 const protocol::LoginRequestBody kAlice{"", "alice", "Sandbox-Alice-1", ""};
 
@@ -45,12 +49,12 @@ class SandboxTest : public ::testing::TestWithParam<bool> {
     protocol::MaxRetryDurationSeconds = protocol::kDefaultMaxRetryDurationSeconds;
   }
   std::string login() {
-    auto r = protocol::ExecuteLogin(server.URL(), kAlice);
+    auto r = protocol::ExecuteLogin(kReal, server.URL(), kAlice);
     EXPECT_FALSE(r.Error) << r.Error->Message();
     return r.SessionID;
   }
   protocol::ServerContext context(const std::string& session, const std::string& format = "") {
-    return {server.URL(), session, "ostrel-demo", format};
+    return {server.URL(), session, "ostrel-demo", format, kReal};
   }
   std::string v() const { return std::string("v") + client::kVersion; }
 
@@ -58,9 +62,9 @@ class SandboxTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(SandboxTest, ARunOfRequestsOnTheWire) {
-  auto check = protocol::ExecuteLoginCheck(server.URL(), "");
+  auto check = protocol::ExecuteLoginCheck(kReal, server.URL(), "");
   ASSERT_FALSE(check.Error) << check.Error->Message();
-  auto login = protocol::ExecuteLogin(server.URL(), kAlice);
+  auto login = protocol::ExecuteLogin(kReal, server.URL(), kAlice);
   ASSERT_FALSE(login.Error) << login.Error->Message();
   EXPECT_FALSE(login.SessionID.empty());
   EXPECT_EQ(login.Body.Mail, "alice@example.com");
@@ -77,20 +81,20 @@ TEST_P(SandboxTest, ARunOfRequestsOnTheWire) {
   EXPECT_EQ(command.Status, 200);
   EXPECT_NE(command.Body.find("eu10"), std::string::npos) << command.Body;
 
-  auto metadata = protocol::FetchCommandMetadata(server.URL(), "");
+  auto metadata = protocol::FetchCommandMetadata(kReal, server.URL(), "");
   ASSERT_FALSE(metadata.Error) << metadata.Error->Message();
   EXPECT_FALSE(metadata.Metadata.empty());
   EXPECT_FALSE(metadata.Etag.empty());
   EXPECT_EQ(metadata.ServerVersion, "2.64.0");
-  auto current = protocol::FetchCommandMetadata(server.URL(), metadata.Etag);
+  auto current = protocol::FetchCommandMetadata(kReal, server.URL(), metadata.Etag);
   ASSERT_FALSE(current.Error) << current.Error->Message();
   EXPECT_EQ(current.Metadata, "");
   EXPECT_EQ(current.Etag, metadata.Etag);
 
-  auto logout = protocol::ExecuteLogout(login.SessionID, server.URL());
+  auto logout = protocol::ExecuteLogout(kReal, login.SessionID, server.URL());
   ASSERT_FALSE(logout.Error) << logout.Error->Message();
   EXPECT_FALSE(logout.SessionExpired);
-  auto again = protocol::ExecuteLogout(login.SessionID, server.URL());
+  auto again = protocol::ExecuteLogout(kReal, login.SessionID, server.URL());
   ASSERT_FALSE(again.Error) << again.Error->Message();
   EXPECT_TRUE(again.SessionExpired);
 
@@ -145,9 +149,13 @@ TEST_P(SandboxTest, AnswersMappedToTheirMessages) {
                                  {"list", "accounts/available-region", {}})
         .Error;
   };
-  const Call metadata = [&] { return protocol::FetchCommandMetadata(server.URL(), "").Error; };
-  const Call passwordLogin = [&] { return protocol::ExecuteLogin(server.URL(), kAlice).Error; };
-  const Call logout = [&] { return protocol::ExecuteLogout(session, server.URL()).Error; };
+  const Call metadata = [&] {
+    return protocol::FetchCommandMetadata(kReal, server.URL(), "").Error;
+  };
+  const Call passwordLogin = [&] {
+    return protocol::ExecuteLogin(kReal, server.URL(), kAlice).Error;
+  };
+  const Call logout = [&] { return protocol::ExecuteLogout(kReal, session, server.URL()).Error; };
   struct Case {
     std::string rule;
     Call call;
@@ -271,7 +279,7 @@ TEST_P(SandboxTest, HugeAnswersAndSlowAnswers) {
   EXPECT_EQ(r.Body.size(), 25000000u);
 
   server.Fault(R"({"method":"POST","path":"/login/*","delayMs":1500})");
-  auto slow = protocol::ExecuteLogin(server.URL(), kAlice);
+  auto slow = protocol::ExecuteLogin(kReal, server.URL(), kAlice);
   ASSERT_FALSE(slow.Error) << slow.Error->Message();
   EXPECT_FALSE(slow.SessionID.empty());
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "sandbox_fixture.h"
 #include "support/client/version.h"
@@ -14,6 +15,9 @@
 
 namespace zorv::e2e {
 namespace {
+
+// The connection of a real run: libcurl and the steady clock.
+const protocol::Connection kReal = protocol::RealConnection();
 
 // The value after the first "=" of openssl's one-line output, trimmed.
 std::string afterEquals(const std::string& line) {
@@ -61,7 +65,7 @@ TEST_F(TlsTest, CertificateSubjectAndFingerprintMatchOpenSSL) {
   ASSERT_EQ(fingerprint.size(), 64u);
   ASSERT_NE(subject.find("CN="), std::string::npos) << subject;
 
-  const auto check = protocol::CheckCertificate(server.URL());
+  const auto check = protocol::CheckCertificate(kReal, server.URL());
   ASSERT_FALSE(check.Error) << check.Error->Message();
   ASSERT_TRUE(check.Certificate);
   EXPECT_EQ(check.Certificate->SHA256Hex(), fingerprint);
@@ -69,13 +73,13 @@ TEST_F(TlsTest, CertificateSubjectAndFingerprintMatchOpenSSL) {
 
   // Once more, after other requests have left a connection open: the check
   // still gets the certificate.
-  ASSERT_FALSE(protocol::FetchCommandMetadata(server.URL(), "").Error);
-  const auto again = protocol::CheckCertificate(server.URL());
+  ASSERT_FALSE(protocol::FetchCommandMetadata(kReal, server.URL(), "").Error);
+  const auto again = protocol::CheckCertificate(kReal, server.URL());
   ASSERT_TRUE(again.Certificate);
   EXPECT_EQ(again.Certificate->SHA256Hex(), fingerprint);
 
   server.Fault(R"({"method":"HEAD","status":404})");
-  const auto wrong = protocol::CheckCertificate(server.URL());
+  const auto wrong = protocol::CheckCertificate(kReal, server.URL());
   ASSERT_TRUE(wrong.Error);
   EXPECT_EQ(wrong.Error->Message(),
             "Unexpected response received from server. Please check your login URL.");
@@ -86,28 +90,29 @@ TEST_F(TlsTest, CertificateSubjectAndFingerprintMatchOpenSSL) {
 TEST_F(TlsTest, BundleFromEitherVariable) {
   ::unsetenv("SSL_CERT_FILE");
   ::setenv("CURL_CA_BUNDLE", server.CAFile().c_str(), 1);
-  const auto check = protocol::CheckCertificate(server.URL());
+  const auto check = protocol::CheckCertificate(kReal, server.URL());
   EXPECT_FALSE(check.Error) << check.Error->Message();
   EXPECT_TRUE(check.Certificate);
 }
 
 TEST_F(TlsTest, UnverifiableCertificateIsRefused) {
   ::unsetenv("SSL_CERT_FILE");
-  const auto check = protocol::CheckCertificate(server.URL());
+  const auto check = protocol::CheckCertificate(kReal, server.URL());
   ASSERT_TRUE(check.Error);
   EXPECT_EQ(check.Error->Message().rfind("Error connecting to server: SSL certificate problem", 0),
             0u)
       << check.Error->Message();
   EXPECT_FALSE(check.Certificate);
 
-  const auto command = protocol::PostCommand({server.URL(), "s", "ga", ""}, "ga",
+  const auto command = protocol::PostCommand({server.URL(), "s", "ga", "", kReal}, "ga",
                                              {"list", "accounts/available-region", {}});
   ASSERT_TRUE(command.Error);
   EXPECT_EQ(command.Error->Message(), "Error while sending command to server");
-  const auto metadata = protocol::FetchCommandMetadata(server.URL(), "");
+  const auto metadata = protocol::FetchCommandMetadata(kReal, server.URL(), "");
   ASSERT_TRUE(metadata.Error);
   EXPECT_EQ(metadata.Error->Message(), "Error loading commands from server");
-  const auto login = protocol::ExecuteLogin(server.URL(), {"", "alice", "Sandbox-Alice-1", ""});
+  const auto login =
+      protocol::ExecuteLogin(kReal, server.URL(), {"", "alice", "Sandbox-Alice-1", ""});
   ASSERT_TRUE(login.Error);
   EXPECT_EQ(login.Error->Message(), "Could not log in to CLI server.");
   // Nothing reached the server.
@@ -118,10 +123,11 @@ TEST_F(TlsTest, HttpsThroughAProxy) {
   Tinyproxy proxy;
   if (!proxy.Started()) GTEST_SKIP() << "tinyproxy could not be started";
   ::setenv("https_proxy", proxy.URL().c_str(), 1);
-  const auto check = protocol::CheckCertificate(server.URL());
+  const auto check = protocol::CheckCertificate(kReal, server.URL());
   ASSERT_FALSE(check.Error) << check.Error->Message();
   EXPECT_TRUE(check.Certificate);
-  const auto login = protocol::ExecuteLogin(server.URL(), {"", "alice", "Sandbox-Alice-1", ""});
+  const auto login =
+      protocol::ExecuteLogin(kReal, server.URL(), {"", "alice", "Sandbox-Alice-1", ""});
   ASSERT_FALSE(login.Error) << login.Error->Message();
   EXPECT_FALSE(login.SessionID.empty());
   EXPECT_NE(proxy.Log().find("CONNECT"), std::string::npos) << proxy.Log();
@@ -129,13 +135,14 @@ TEST_F(TlsTest, HttpsThroughAProxy) {
 }
 
 TEST_F(TlsTest, BrowserLoginWaitsForTheSignIn) {
-  const auto check = protocol::ExecuteBrowserLoginCheck(server.URL(), "");
+  const auto check = protocol::ExecuteBrowserLoginCheck(kReal, server.URL(), "");
   ASSERT_FALSE(check.Error) << check.Error->Message();
   const std::string id = check.Body.LoginID;
   ASSERT_EQ(id.size(), 36u);
 
   protocol::LoginResponse answer;
-  std::thread waiting([&] { answer = protocol::ExecuteBrowserLogin(server.URL(), id, {""}); });
+  std::thread waiting(
+      [&] { answer = protocol::ExecuteBrowserLogin(kReal, server.URL(), id, {""}); });
   // Sign in once the client waits for the answer.
   for (int i = 0; i < 400; ++i) {
     const json::Value logins = server.Control("GET", "browser-logins");
