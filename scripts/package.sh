@@ -6,12 +6,14 @@
 # by dpkg-shlibdeps. Install with: sudo apt-get install ./build-package/zorv_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+# Only what building the packages needs: no test libraries or tools.
+scripts/setup.sh package
 dir="${ZORV_PACKAGE_DIR:-build-package}"
 # The package needs only the targets built below: cpack's install step must
-# not build everything else (the unit tests) first.
+# not build everything else first. No tests are configured, so the package
+# build needs no test library.
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_BENCH=OFF \
-  -DZORV_BUILD_E2E=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" >/dev/null
+  -DZORV_BUILD_E2E=OFF -DZORV_BUILD_TESTS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" >/dev/null
 cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv zorv-sandbox zorv-manpage \
   zorv-runtime-libraries zorv-optional-libraries
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }

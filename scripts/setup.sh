@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and benchmarking zorv
-# needs. Idempotent: packages already present are left alone. Runs apt-get as
-# root, or through sudo otherwise.
+# Installs the Debian packages zorv needs. Idempotent: packages already
+# present are left alone. Runs apt-get as root, or through sudo otherwise.
+#   scripts/setup.sh           everything for building, testing and benchmarking
+#   scripts/setup.sh package   only what building the Debian packages needs
+#                              (scripts/package.sh): compilers, libraries, packaging tools
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
+# Building zorv and zorv-sandbox, their manual page and the packages.
+build_packages=(
+  build-essential cmake ninja-build pkg-config python3
   libcurl4-openssl-dev libssl-dev libsimdjson-dev libjq-dev libonig-dev
   libsecret-1-dev libcpp-httplib-dev libutf8proc-dev zlib1g-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  file dpkg-dev fakeroot
+)
+# The tests, the checks, the benchmarks, the fuzzing and the Windows build.
+test_packages=(
+  git googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
-  openssl ca-certificates curl jq hyperfine python3 time
-  gnome-keyring dbus dbus-x11 tinyproxy zsh tmux strace
-  file dpkg-dev fakeroot man-db bash-completion
+  openssl ca-certificates curl jq hyperfine time
+  gnome-keyring dbus dbus-x11 tinyproxy zsh fish tmux strace
+  man-db bash-completion
   clang libfuzzer-14-dev
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 autoconf automake libtool
 )
+
+case "${1:-all}" in
+  package) packages=("${build_packages[@]}") ;;
+  all) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

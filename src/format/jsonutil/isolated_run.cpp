@@ -1,12 +1,5 @@
 #include "format/jsonutil/isolated_run.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -16,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/handle.h"
-#include "platform/process.h"
+#include "platform/streams.h"
+#include "platform/worker.h"
 #include "support/localize/localize.h"
 
 namespace zorv::format::jsonutil {
@@ -77,9 +70,9 @@ class Writer {
   void Flush() {
     size_t done = 0;
     while (done < used_) {
-      const ssize_t w = ::write(fd_, buf_ + done, used_ - done);
+      const std::ptrdiff_t w = platform::WriteSome(fd_, buf_ + done, used_ - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ::_exit(1);  // the parent is gone or gave up
+      if (w <= 0) platform::ExitWorker(1);  // the parent is gone or gave up
       done += static_cast<size_t>(w);
     }
     used_ = 0;
@@ -152,39 +145,10 @@ std::string errorText(jv message) {
   return text;
 }
 
-extern "C" void childOutOfMemory(void*) { ::_exit(kNoMemoryExit); }
+extern "C" void childOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
 
-[[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd,
-                           const EngineBudget& b, size_t addressSpace) {
-  // The results go out on descriptor 3; the engine's "stderr" and "input"
-  // reach nothing of the user's, and nothing else of this process (the
-  // connection to the server, files) is within its reach.
-  if (fd != 3) {
-    ::dup2(fd, 3);
-    fd = 3;
-  }
-  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devNull >= 0) {
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
-  }
-  platform::CloseDescriptorsFrom(4);
-  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGPIPE}) {
-    ::signal(sig, SIG_DFL);
-  }
-  const rlimit noCore{0, 0};
-  ::setrlimit(RLIMIT_CORE, &noCore);
-  const auto cpu = static_cast<rlim_t>(b.cpuSeconds);
-  const rlimit cpuLimit{cpu, cpu + 1};
-  ::setrlimit(RLIMIT_CPU, &cpuLimit);
-  // Where the system does not tell the size of the address space, the
-  // memory budget cannot be set above it and is left to the time budget.
-  if (addressSpace > 0) {
-    const auto memory = static_cast<rlim_t>(addressSpace + b.memoryMiB * 1024 * 1024);
-    const rlimit memoryLimit{memory, memory};
-    ::setrlimit(RLIMIT_AS, &memoryLimit);
-  }
+// The worker's part: the results go out on fd; the limits are set.
+[[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd) {
   jv_nomem_handler(childOutOfMemory, nullptr);
   jq_set_nomem_handler(jq, childOutOfMemory, nullptr);
 
@@ -216,7 +180,7 @@ extern "C" void childOutOfMemory(void*) { ::_exit(kNoMemoryExit); }
     ++count;
   }
   w.Flush();
-  ::_exit(0);
+  platform::ExitWorker(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -362,11 +326,6 @@ void runInProcess(jq_state* jq, const Value& input, size_t maxResults,
   }
 }
 
-std::string signalName(int sig) {
-  const char* name = strsignal(sig);
-  return name != nullptr ? std::string(name) : std::to_string(sig);
-}
-
 }  // namespace
 
 EngineBudget SetEngineBudget(const EngineBudget& b) {
@@ -391,7 +350,8 @@ RenderingBudget::~RenderingBudget() {
 void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                  std::vector<QueryResult>& out) {
   const EngineBudget b = budget();
-  if (!b.isolated) {
+  // Where the system has no workers (Windows), the query runs here.
+  if (!b.isolated || !platform::HasWorkers()) {
     runInProcess(jq, input, maxResults, out);
     return;
   }
@@ -415,72 +375,28 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                                               std::chrono::seconds(1)));
   }
   const auto started = Clock::now();
-  int fds[2];
-  if (std::error_code ec = platform::MakePipe(fds)) {
+  platform::WorkerLimits limits;
+  limits.cpuSeconds = cpuSeconds;
+  limits.memoryBytes = b.memoryMiB * 1024 * 1024;
+  platform::Worker worker;
+  if (std::error_code ec = platform::Worker::Start(
+          limits, [&](int fd) { runChild(jq, input, maxResults, fd); }, worker)) {
     out.push_back(
         QueryResult::Error(localize::Sprintf(localize::JsonutilEngineNotStarted, ec.message())));
     return;
   }
-  platform::UniqueFd readEnd(fds[0]);
-  platform::UniqueFd writeEnd(fds[1]);
-  const size_t addressSpace = platform::AddressSpaceBytes();
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    const int err = errno;
-    out.push_back(QueryResult::Error(
-        localize::Sprintf(localize::JsonutilEngineNotStarted, std::strerror(err))));
-    return;
-  }
-  if (pid == 0) {
-    readEnd.Reset();
-    EngineBudget childBudget = b;
-    childBudget.cpuSeconds = cpuSeconds;
-    runChild(jq, input, maxResults, writeEnd.Release(), childBudget, addressSpace);
-  }
-  writeEnd.Reset();
-
-  const auto deadline = started + wall;
-  const size_t maxOutput = b.outputMiB * 1024 * 1024;
   std::string data;
   bool timedOut = false;
   bool tooMuch = false;
-  char buf[1 << 16];
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd p{readEnd.Get(), POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) {
-      timedOut = true;
-      break;
-    }
-    const ssize_t n = ::read(readEnd.Get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > maxOutput) {
-      tooMuch = true;
-      break;
-    }
-  }
-  readEnd.Reset();
-  if (timedOut || tooMuch) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  worker.Read(started + wall, b.outputMiB * 1024 * 1024, data, timedOut, tooMuch);
+  const platform::WorkerStatus status = worker.Wait(timedOut || tooMuch);
   if (rendering.active) {
     rendering.left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   }
 
   const bool complete = decodeResults(data, out);
   std::string failure;
-  const bool outOfCPU = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;
+  const bool outOfCPU = status.outOfCpu;
   // Which limit ended it: the rendering's when it had cut this one's.
   if (cutByRendering && (timedOut || (outOfCPU && cpuSeconds < b.cpuSeconds))) {
     failure = localize::Sprintf(localize::JsonutilEngineRenderingBudget, rendering.seconds);
@@ -489,14 +405,14 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                                 timedOut ? b.wallSeconds : b.cpuSeconds);
   } else if (tooMuch) {
     failure = localize::Sprintf(localize::JsonutilEngineOutputBudget, b.outputMiB);
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoMemoryExit) {
+  } else if (status.exited && status.exitCode == kNoMemoryExit) {
     failure = localize::Sprintf(localize::JsonutilEngineMemoryBudget, b.memoryMiB);
-  } else if (WIFSIGNALED(status)) {
-    failure = localize::Sprintf(localize::JsonutilEngineCrashed, signalName(WTERMSIG(status)));
-  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complete) {
-    failure = localize::Sprintf(
-        localize::JsonutilEngineCrashed,
-        localize::Sprintf(localize::JsonutilEngineExitStatus, WEXITSTATUS(status)));
+  } else if (!status.exited) {
+    failure = localize::Sprintf(localize::JsonutilEngineCrashed, status.signalText);
+  } else if (status.exitCode != 0 || !complete) {
+    failure =
+        localize::Sprintf(localize::JsonutilEngineCrashed,
+                          localize::Sprintf(localize::JsonutilEngineExitStatus, status.exitCode));
   }
   if (failure.empty()) return;
   // A failure ends the results; an error the engine reported itself stays

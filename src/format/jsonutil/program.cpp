@@ -1,9 +1,7 @@
 #include "format/jsonutil/program.h"
 
-#include <setjmp.h>
-#include <signal.h>
-
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 
 #include "format/jsonutil/isolated_run.h"
+#include "platform/recovery.h"
 
 namespace zorv::format::jsonutil {
 namespace {
@@ -68,13 +67,13 @@ def gsub($re; s): sub($re; s; "g");
 {} as $ENV | .[0] as $__zorv_query | .[1] | )jq";
 
 // Where a guarded call to the engine jumps back to when the engine aborts.
-sigjmp_buf* activeJump = nullptr;
+platform::JumpBuffer* activeJump = nullptr;
 
 extern "C" void onEngineAbort(int) {
-  if (activeJump != nullptr) siglongjmp(*activeJump, SIGABRT);
+  if (activeJump != nullptr) platform::JumpBack(*activeJump, SIGABRT);
 }
 extern "C" void onEngineOutOfMemory(void*) {
-  if (activeJump != nullptr) siglongjmp(*activeJump, ENOMEM);
+  if (activeJump != nullptr) platform::JumpBack(*activeJump, ENOMEM);
 }
 
 extern "C" void discardMessage(void*, jv message) { jv_free(message); }
@@ -93,22 +92,13 @@ extern "C" jv noInput(jq_state*, void*) { return jv_invalid(); }
 // kept in abandonedStates() rather than torn down, which could fail again).
 class Guard {
  public:
-  Guard() {
-    struct sigaction action {};
-    action.sa_handler = onEngineAbort;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGABRT, &action, &previous_);
-    jv_nomem_handler(onEngineOutOfMemory, nullptr);
-  }
-  ~Guard() {
-    activeJump = nullptr;
-    sigaction(SIGABRT, &previous_, nullptr);
-  }
+  Guard() : abortHandler_(onEngineAbort) { jv_nomem_handler(onEngineOutOfMemory, nullptr); }
+  ~Guard() { activeJump = nullptr; }
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
 
  private:
-  struct sigaction previous_ {};
+  platform::AbortHandlerScope abortHandler_;
 };
 
 // Engine states given up after an abort; kept for the rest of the process.
@@ -127,11 +117,11 @@ class HomeHidden {
   HomeHidden() {
     if (const char* home = std::getenv("HOME")) {
       home_ = home;
-      ::unsetenv("HOME");
+      platform::UnsetEnvironment("HOME");
     }
   }
   ~HomeHidden() {
-    if (home_) ::setenv("HOME", home_->c_str(), 1);
+    if (home_) platform::SetEnvironment("HOME", *home_);
   }
   HomeHidden(const HomeHidden&) = delete;
   HomeHidden& operator=(const HomeHidden&) = delete;
@@ -157,8 +147,8 @@ jq_state* compileGuarded(const std::string& text, std::vector<std::string>* mess
   jq_set_input_cb(jq, noInput, nullptr);
   const HomeHidden homeHidden;
   Guard guard;
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 1) != 0) {
+  platform::JumpBuffer jump;
+  if (ZORV_SET_JUMP(jump) != 0) {
     abandonedStates().push_back(jq);
     return nullptr;
   }

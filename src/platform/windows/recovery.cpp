@@ -1,0 +1,31 @@
+#include "platform/recovery.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace zorv::platform {
+
+void JumpBack(JumpBuffer& buffer, int value) { std::longjmp(buffer, value); }
+
+using Handler = void (*)(int);
+
+AbortHandlerScope::AbortHandlerScope(void (*handler)(int)) {
+  const Handler previous = std::signal(SIGABRT, handler);
+  std::memcpy(saved_, &previous, sizeof previous);
+}
+
+AbortHandlerScope::~AbortHandlerScope() {
+  Handler previous = nullptr;
+  std::memcpy(&previous, saved_, sizeof previous);
+  std::signal(SIGABRT, previous);
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+  ::_putenv_s(name.c_str(), value.c_str());
+}
+
+// An empty value removes the variable on Windows.
+void UnsetEnvironment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+
+}  // namespace zorv::platform
