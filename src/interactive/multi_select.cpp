@@ -13,15 +13,16 @@
 #include "platform/console.h"
 #include "support/text/utf8.h"
 #include "terminal/input/console.h"
+#include "terminal/input/keys.h"
 #include "terminal/input/line_editor.h"
 
 namespace zorv::interactive {
 namespace {
 
-constexpr unsigned char kCtrlC = 0x03;
-constexpr unsigned char kEscape = 0x1b;
-constexpr unsigned char kBackspace = 0x08;
-constexpr unsigned char kDelete = 0x7f;
+using input::keys::kCtrlC;
+using input::keys::kDelete;
+using input::keys::kEscape;
+constexpr unsigned char kBackspace = input::keys::kCtrlH;
 
 bool containsIgnoringCase(std::string_view filter, std::string_view label, size_t /*index*/) {
   return LowerCase(label).find(LowerCase(filter)) != std::string::npos;
