@@ -1,7 +1,6 @@
 #include "interactive/multi_select.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "interactive/letter_case.h"
+#include "platform/console.h"
 #include "support/text/utf8.h"
 #include "terminal/input/console.h"
 #include "terminal/input/keys.h"
@@ -118,11 +118,12 @@ struct consoleSize {
 };
 
 consoleSize sizeOf(int fd) {
-  winsize size{};
   consoleSize result;
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
-    if (size.ws_col > 0) result.columns = size.ws_col;
-    if (size.ws_row > 0) result.rows = size.ws_row;
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  if (platform::TerminalSize(fd, columns, rows)) {
+    if (columns > 0) result.columns = columns;
+    if (rows > 0) result.rows = rows;
   }
   return result;
 }
