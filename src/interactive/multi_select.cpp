@@ -1,7 +1,6 @@
 #include "interactive/multi_select.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,17 +10,19 @@
 #include <cstring>
 
 #include "interactive/letter_case.h"
+#include "platform/console.h"
 #include "support/text/utf8.h"
 #include "terminal/input/console.h"
+#include "terminal/input/keys.h"
 #include "terminal/input/line_editor.h"
 
 namespace zorv::interactive {
 namespace {
 
-constexpr unsigned char kCtrlC = 0x03;
-constexpr unsigned char kEscape = 0x1b;
-constexpr unsigned char kBackspace = 0x08;
-constexpr unsigned char kDelete = 0x7f;
+using input::keys::kCtrlC;
+using input::keys::kDelete;
+using input::keys::kEscape;
+constexpr unsigned char kBackspace = input::keys::kCtrlH;
 
 bool containsIgnoringCase(std::string_view filter, std::string_view label, size_t /*index*/) {
   return LowerCase(label).find(LowerCase(filter)) != std::string::npos;
@@ -117,11 +118,12 @@ struct consoleSize {
 };
 
 consoleSize sizeOf(int fd) {
-  winsize size{};
   consoleSize result;
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
-    if (size.ws_col > 0) result.columns = size.ws_col;
-    if (size.ws_row > 0) result.rows = size.ws_row;
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  if (platform::TerminalSize(fd, columns, rows)) {
+    if (columns > 0) result.columns = columns;
+    if (rows > 0) result.rows = rows;
   }
   return result;
 }
