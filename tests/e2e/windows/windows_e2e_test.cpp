@@ -47,6 +47,9 @@ const json::Value& member(const json::Value& object, const std::string& key) {
   return v != nullptr ? *v : null;
 }
 
+// A JSON value as text, for comparisons that show both sides.
+std::string text(const json::Value& value) { return json::Write(value); }
+
 // Escape sequences and carriage returns have no place in piped output.
 void expectPlain(const RunOutput& r, const std::string& label) {
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << label << ": " << r.out;
@@ -157,7 +160,7 @@ TEST_F(WindowsE2E, PasswordLoginAnswersTheTrustQuestionThroughPipedInput) {
   RunOutput r = zorv(args, url + "\nno\n");
   EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
   EXPECT_NE(r.out.find("Do you trust this server? [no]> "), std::string::npos) << r.out;
-  EXPECT_EQ(member(config(), "TrustedURLs"), json::Value()) << ReadFile(machineConfigPath());
+  EXPECT_EQ(text(member(config(), "TrustedURLs")), "null") << ReadFile(machineConfigPath());
 
   r = zorv(args, url + "\nyes\n");
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -181,11 +184,12 @@ TEST_F(WindowsE2E, PasswordLoginAnswersTheTrustQuestionThroughPipedInput) {
             std::string::npos)
       << r.out;
   const json::Value cfg = config();
-  EXPECT_EQ(member(cfg, "ServerURL"), json::Value(url));
-  EXPECT_EQ(member(cfg, "UserName"), json::Value("alice"));
+  EXPECT_EQ(text(member(cfg, "ServerURL")), text(json::Value(url)));
+  EXPECT_EQ(text(member(cfg, "UserName")), text(json::Value("alice")));
   ASSERT_EQ(member(cfg, "TrustedURLs").Items().size(), 1u) << ReadFile(machineConfigPath());
   EXPECT_EQ(member(cfg, "TrustedURLs").Items()[0], json::Value(url));
-  EXPECT_EQ(member(member(cfg, "Authentication"), "Mail"), json::Value("alice@example.com"));
+  EXPECT_EQ(text(member(member(cfg, "Authentication"), "Mail")),
+            text(json::Value("alice@example.com")));
   EXPECT_EQ(ReadFile(machineConfigPath()).find(kPassword), std::string::npos);
   EXPECT_EQ(r.out.find(kPassword), std::string::npos);
   // The trusted server is not asked about again; the CA file is what makes
@@ -299,7 +303,7 @@ TEST_F(WindowsE2E, SetResetAndListConfig) {
   EXPECT_EQ(set.exitCode, 0) << set.err;
   EXPECT_NE(set.err.find("To see current values, use 'zorv list config'."), std::string::npos)
       << set.err;
-  EXPECT_EQ(member(member(config(), "Settings"), "format"), json::Value("json"))
+  EXPECT_EQ(text(member(member(config(), "Settings"), "format")), text(json::Value("json")))
       << ReadFile(machineConfigPath());
   // With the format json, the list itself is JSON.
   const RunOutput list = zorv({"list", "config"});
@@ -307,14 +311,14 @@ TEST_F(WindowsE2E, SetResetAndListConfig) {
   auto listed = json::Parse(list.out);
   ASSERT_TRUE(listed.ok()) << list.out;
   ASSERT_FALSE(listed->Items().empty()) << list.out;
-  EXPECT_EQ(member(listed->Items()[0], "key"), json::Value("--format"));
-  EXPECT_EQ(member(listed->Items()[0], "value"), json::Value("json"));
+  EXPECT_EQ(text(member(listed->Items()[0], "key")), text(json::Value("--format")));
+  EXPECT_EQ(text(member(listed->Items()[0], "value")), text(json::Value("json")));
   ASSERT_EQ(linux({"set", "config", "--format", "json"}).exitCode, 0);
   EXPECT_EQ(list.out, linux({"list", "config"}).out);
 
   const RunOutput reset = zorv({"reset", "config", "--format"});
   EXPECT_EQ(reset.exitCode, 0) << reset.err;
-  EXPECT_EQ(member(member(config(), "Settings"), "format"), json::Value("default"));
+  EXPECT_EQ(text(member(member(config(), "Settings"), "format")), text(json::Value("default")));
   EXPECT_NE(zorv({"list", "config"}).out.find("│ --format                   │ text (default) "),
             std::string::npos);
 }
@@ -349,7 +353,7 @@ TEST_F(WindowsE2E, SessionIsAGenericCredentialOfTheCredentialManagerUntilLogout)
   stored = target().WinCheck({"credential", credentialTarget()});
   EXPECT_EQ(stored.exitCode, 3) << stored.out;
   EXPECT_EQ(sessionStatus(session), 401);
-  EXPECT_EQ(member(member(config(), "Authentication"), "Mail"), json::Value(""));
+  EXPECT_EQ(text(member(member(config(), "Authentication"), "Mail")), text(json::Value("")));
   EXPECT_NE(zorv({"list", "accounts/subaccount"}).exitCode, 0);
 }
 
@@ -384,7 +388,7 @@ TEST_F(WindowsE2E, DefaultPlacesAreTheApplicationDataFolders) {
             std::string::npos)
       << login.out;
   EXPECT_TRUE(FileExists(machineConfigPath())) << machineConfigPath();
-  EXPECT_EQ(member(config(), "ServerURL"), json::Value(sandbox_->URL()));
+  EXPECT_EQ(text(member(config(), "ServerURL")), text(json::Value(sandbox_->URL())));
   EXPECT_TRUE(FileExists(cacheFolder() + "/commands.json")) << cacheFolder();
   EXPECT_TRUE(FileExists(target().CacheRoot(home_) + "/Ostrel/zorv/cachedirhealthcheck"));
   if (underWine()) {
@@ -416,7 +420,7 @@ TEST_F(WindowsE2E, ConfigurationInALongFolderWithBlanksAndNonAsciiNames) {
             std::string::npos)
       << login.out;
   EXPECT_TRUE(FileExists(configFile_));
-  EXPECT_EQ(member(config(), "UserName"), json::Value("alice"));
+  EXPECT_EQ(text(member(config(), "UserName")), text(json::Value("alice")));
   EXPECT_TRUE(FileExists(cacheFolder() + "/commands.json")) << cacheFolder();
   const RunOutput list =
       zorv(with({"list", "accounts/subaccount"}), std::nullopt, {{"ZORV_CLIENTCONFIG", ""}});
@@ -426,7 +430,7 @@ TEST_F(WindowsE2E, ConfigurationInALongFolderWithBlanksAndNonAsciiNames) {
   const RunOutput info = zorv({"list", "accounts/subaccount"});
   EXPECT_EQ(info.exitCode, 0) << info.err;
   EXPECT_EQ(zorv(with({"logout"}), std::nullopt, {{"ZORV_CLIENTCONFIG", ""}}).exitCode, 0);
-  EXPECT_EQ(member(member(config(), "Authentication"), "Mail"), json::Value(""));
+  EXPECT_EQ(text(member(member(config(), "Authentication"), "Mail")), text(json::Value("")));
 }
 
 // A folder and file that nothing may change (immutable, which holds even
