@@ -3,22 +3,13 @@
 #include <utf8proc.h>
 
 #include "support/text/utf8.h"
+#include "terminal/input/keys.h"
 
 namespace zorv::input {
 
 namespace {
 
-constexpr unsigned char kCtrlA = 0x01;
-constexpr unsigned char kCtrlB = 0x02;
-constexpr unsigned char kCtrlC = 0x03;
-constexpr unsigned char kCtrlD = 0x04;
-constexpr unsigned char kCtrlE = 0x05;
-constexpr unsigned char kCtrlF = 0x06;
-constexpr unsigned char kCtrlH = 0x08;
-constexpr unsigned char kCtrlK = 0x0b;
-constexpr unsigned char kCtrlU = 0x15;
-constexpr unsigned char kEscape = 0x1b;
-constexpr unsigned char kDelete = 0x7f;
+using namespace keys;  // NOLINT: the key bytes
 
 // The length of the UTF-8 sequence a lead byte starts; 1 for a byte that
 // starts none (it is kept as it is).
