@@ -9,13 +9,6 @@
 namespace zorv::theme::style {
 namespace {
 
-std::string repeat(const std::string& piece, int cells) {
-  std::string out;
-  const int w = std::max(1, CellWidth(piece));
-  for (int i = 0; i < cells; i += w) out += piece;
-  return out;
-}
-
 int contentWidth(const std::string& text) {
   if (text.find('\n') == std::string::npos) return CellWidth(text);
   int w = 0;
@@ -110,7 +103,7 @@ std::string Table::Render() const {
     std::string line = left;
     for (size_t c = 0; c < columns; ++c) {
       if (c > 0) line += mid;
-      line += repeat(fill, widths[c]);
+      line += RepeatToWidth(fill, widths[c]);
     }
     return paint(line + right);
   };
