@@ -236,6 +236,41 @@ TEST_F(WindowsE2E, TableObjectAndJsonAreTheSameAsOnLinux) {
   EXPECT_TRUE(json::Parse(j.out).ok()) << j.out;
 }
 
+// The operating system as the requests name it: "Windows/" and the
+// architecture, with the comment from the environment.
+TEST_F(WindowsE2E, RequestsNameTheSystemInTheUserAgent) {
+  const auto userAgents = [] {
+    const HttpResponse r =
+        HttpRequest("GET", sandbox_->URL() + "/__sandbox/journal", "", {}, sandbox_->CAFile());
+    std::vector<std::string> found;
+    auto journal = json::Parse(r.body);
+    if (!journal.ok()) return found;
+    for (const json::Value& entry : member(*journal, "requests").Items()) {
+      found.push_back(member(member(entry, "headers"), "user-agent").AsString());
+    }
+    return found;
+  };
+  ASSERT_EQ(
+      HttpRequest("DELETE", sandbox_->URL() + "/__sandbox/journal", "", {}, sandbox_->CAFile())
+          .status,
+      204);
+  ASSERT_EQ(zorv(passwordLogin()).exitCode, 0);
+  ASSERT_EQ(zorv({"list", "accounts/subaccount"}, std::nullopt,
+                 {{"ZORV_CLI_USERAGENT_COMMENT", "build 7"}})
+                .exitCode,
+            0);
+  const std::vector<std::string> agents = userAgents();
+  ASSERT_GE(agents.size(), 3u);
+  const std::string system = underWine() ? "Windows/amd64" : "Linux/";
+  const std::string start = "zorvCLI/" + client::Version() + " (" + system;
+  for (size_t i = 0; i + 1 < agents.size(); ++i)
+    EXPECT_EQ(agents[i].rfind(start, 0), 0u) << agents[i];
+  if (underWine()) {
+    EXPECT_EQ(agents.front(), start + ")");
+    EXPECT_EQ(agents.back(), start + "; build 7)");
+  }
+}
+
 TEST_F(WindowsE2E, HelpComesFromTheServerAndThenFromTheCache) {
   logInBoth();
   const std::vector<std::string> page{"help", "list", "accounts/subaccount"};
