@@ -3,6 +3,7 @@
 # build-windows/ (or $ZORV_WINDOWS_BUILD_DIR) as Release (or
 # $ZORV_BUILD_TYPE), and packs zorv-windows-x86_64.zip there: zorv.exe, a
 # README and the licences of the libraries linked into it.
+# ZORV_WINDOWS_TARGETS="t1 t2" builds zorv and those targets only.
 #
 # The libraries come from scripts/windows-deps.sh (built once, then reused);
 # the toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake. Extra arguments
@@ -23,7 +24,13 @@ cmake -S . -B "$dir" -G Ninja \
   -DZORV_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE="${ZORV_BUILD_TYPE:-Release}" \
   -DZORV_WERROR=ON "$@" >/dev/null
 echo "$deps" >"$dir/windows-deps"
-cmake --build "$dir" -j "$jobs"
+# ZORV_WINDOWS_TARGETS limits the build to those targets (zorv is always one).
+targets=()
+if [ -n "${ZORV_WINDOWS_TARGETS:-}" ]; then
+  read -r -d '' -a targets <<<"zorv $ZORV_WINDOWS_TARGETS" || true
+  targets=(--target "${targets[@]}")
+fi
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
 
 # zorv.exe must run without any DLL beside it: every DLL it imports has to be
 # one of Windows' own (those Wine provides).
@@ -44,7 +51,10 @@ mkdir -p "$stage/licences"
 cp "$dir/src/zorv.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage/zorv.exe"
 cp packaging/windows/README.txt "$stage/"
-cp "$deps/share/licences/"* "$stage/licences/"
+# GoogleTest is in the test programs only.
+for licence in "$deps/share/licences/"*; do
+  [ "${licence##*/}" = googletest.txt ] || cp "$licence" "$stage/licences/"
+done
 zip="$PWD/$dir/zorv-windows-x86_64.zip"
 rm -f "$zip"
 (cd "$dir/package" && cmake -E tar cf "$zip" --format=zip zorv-windows-x86_64)
