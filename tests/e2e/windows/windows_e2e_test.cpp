@@ -533,6 +533,40 @@ TEST_F(WindowsE2E, AConfigurationThatCannotBeWrittenIsReportedAndKeptWhole) {
   EXPECT_EQ(entriesAfter, entriesBefore);
 }
 
+// On a terminal Wine gives zorv.exe a console: the password prompt reads it
+// hidden, and Ctrl+C at the prompt ends the run with the console as it was.
+TEST_F(WindowsE2E, OnAConsoleThePasswordIsHiddenAndCtrlCLeavesTheConsoleAsItWas) {
+  struct Case {
+    std::string keys;
+    int exitCode;
+    std::string ending;
+  };
+  const std::vector<Case> cases = {
+      {std::string(kPassword) + "\r", 0, "Authentication successful"},
+      {"half-typed\x03", 130, ""},
+  };
+  for (const Case& c : cases) {
+    PtySession::Options options;
+    options.columns = 100;
+    options.rows = 40;
+    options.keepTerminal = true;
+    std::map<std::string, std::string> env{
+        {"SSL_CERT_FILE", target().ProgramPath(sandbox_->CAFile())},
+        {"ZORV_CLIENTCONFIG", target().ProgramPath(configFile_)},
+        {"TERM", "xterm-256color"}};
+    auto session = target().Pty(home_, login({"--subdomain", "ostrel-demo"}), env, options);
+    ASSERT_TRUE(session->Expect("Password> ", std::chrono::seconds(30))) << session->Output();
+    // Keys typed before the prompt hides its input are echoed by the terminal itself.
+    ASSERT_TRUE(session->WaitForHiddenInput()) << session->Output();
+    session->Send(c.keys);
+    EXPECT_EQ(session->Wait(std::chrono::seconds(30)), c.exitCode) << session->Output();
+    EXPECT_NE(session->Output().find(c.ending), std::string::npos) << session->Output();
+    EXPECT_EQ(session->Output().find(kPassword), std::string::npos) << session->Output();
+    EXPECT_EQ(session->Output().find("half-typed"), std::string::npos) << session->Output();
+    EXPECT_EQ(session->SettingsNow(), session->SettingsBefore()) << c.exitCode;
+  }
+}
+
 TEST_F(WindowsE2E, WithoutAConsoleQuestionsReadThePipe) {
   // No password on the command line and no console to ask on.
   RunOutput r = zorv(login({"--subdomain", "ostrel-demo"}), "");

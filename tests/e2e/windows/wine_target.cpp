@@ -219,6 +219,19 @@ RunOutput Target::Zorv(const TempHome& home, const std::vector<std::string>& arg
   return RunProgram(wine_, wineArgs, env, input);
 }
 
+std::unique_ptr<PtySession> Target::Pty(const TempHome& home, const std::vector<std::string>& args,
+                                        const std::map<std::string, std::string>& extra,
+                                        const PtySession::Options& options) const {
+  if (!UnderWine()) {
+    return std::make_unique<PtySession>(ZorvBinary(), args, home.Env(extra), options);
+  }
+  std::map<std::string, std::string> all = wineEnv();
+  for (const auto& [k, v] : extra) all[k] = v;
+  std::vector<std::string> wineArgs{exe_};
+  wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+  return std::make_unique<PtySession>(wine_, wineArgs, home.Env(all), options);
+}
+
 RunOutput Target::WinCheck(const std::vector<std::string>& args) const {
   std::vector<std::string> wineArgs{ZORV_E2E_WINCHECK};
   wineArgs.insert(wineArgs.end(), args.begin(), args.end());
