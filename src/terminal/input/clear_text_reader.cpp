@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "support/localize/localize.h"
+#include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 #include "terminal/input/line_editor.h"
@@ -17,6 +18,15 @@ namespace {
 // same read (typed ahead or pasted) are kept for the next line.
 class ClearTextInputTerminal {
  public:
+  // What was read after the end of the last line, moved out; and bytes put
+  // back in front of what is still there.
+  std::string TakePending() { return std::move(pending_); }
+  void GiveBack(std::string bytes) {
+    secrets::AppendWiping(bytes, pending_);
+    secrets::Wipe(pending_);
+    pending_ = std::move(bytes);
+  }
+
   std::variant<std::string, ReadFailure> ReadLine(int in, int out) {
     editor_.Reset();
     for (;;) {
@@ -85,6 +95,10 @@ usererr::Result<std::string> readFromConsole(const ConsoleMode& console) {
 }
 
 }  // namespace
+
+std::string TakeTypedAhead() { return clearTextInputTerminal().TakePending(); }
+
+void GiveBackTypedAhead(std::string bytes) { clearTextInputTerminal().GiveBack(std::move(bytes)); }
 
 usererr::Result<std::string> ClearTextInputReader(LineScanner& scanner) {
   if (std::optional<ConsoleMode> console = checkAndgetTerminalHandleForInput()) {

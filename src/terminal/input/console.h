@@ -50,6 +50,13 @@ std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved);
 // Puts the console back into its saved mode; a failure is only traced.
 void restoreConsoleMode(const ConsoleMode& saved);
 
+// Bytes the console's line editor read after the end of its last line (typed
+// ahead or pasted with it): the start of the answer to the next question.
+// The hidden-input reader takes them (the bytes are moved out, not copied)
+// and gives back what follows its own line.
+std::string TakeTypedAhead();
+void GiveBackTypedAhead(std::string bytes);
+
 // An interrupt key pressed between the moment a prompt is shown and the
 // moment its reader has the console in raw mode would end the process
 // instead of cancelling the question. So the prompt holds interrupts back

@@ -42,21 +42,42 @@ std::optional<int> signalOfKey(const ConsoleMode& console, unsigned char byte) {
   return std::nullopt;
 }
 
-// Reads bytes up to the line feed without echo. nullopt with `failure` set
-// when the input ended before anything was typed or reading failed.
+// Reads bytes up to the end of the line without echo: first those the line
+// editor read ahead (typed or pasted together with the answer before), then
+// from the console. What
+// follows the line in the bytes read ahead is given back for the next
+// question. nullopt with `failure` set when the input ended before anything
+// was typed or reading failed.
 std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailure& failure) {
   std::string line;
   line.reserve(kHiddenLineBytes);
+  std::string ahead = TakeTypedAhead();
+  size_t next = 0;
+  // Wipes what is left of the bytes read ahead, giving the rest back when
+  // the line ended normally.
+  const auto finish = [&](bool giveBack) {
+    if (giveBack && next < ahead.size()) {
+      GiveBackTypedAhead(ahead.substr(next));
+    }
+    secrets::Wipe(ahead);
+  };
   for (;;) {
     unsigned char byte = 0;
-    const ssize_t n = read(console.fd, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      secrets::Wipe(line);
-      failure = ReadFailure{false, std::strerror(errno)};
-      return std::nullopt;
+    if (next < ahead.size()) {
+      byte = static_cast<unsigned char>(ahead[next++]);
+    } else {
+      const ssize_t n = read(console.fd, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        finish(false);
+        secrets::Wipe(line);
+        failure = ReadFailure{false, std::strerror(errno)};
+        return std::nullopt;
+      }
+      if (n == 0) byte = kCtrlD;
     }
-    if (n == 0 || byte == kCtrlD) {
+    if (byte == kCtrlD) {
+      finish(!line.empty());
       if (!line.empty()) return line;
       secrets::Wipe(line);
       failure = ReadFailure{true, std::string(kEndOfInputText)};
@@ -66,15 +87,24 @@ std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailu
       // An interrupt key ends the process as the signal would have, after
       // the console's echo is back and the line behind the prompt ended.
       if (*signal != SIGTSTP) {
+        finish(false);
         secrets::Wipe(line);
         EndBySignal(*signal);
       }
       continue;  // no suspending while the echo is off
     }
-    if (byte == '\n') return line;
+    // Enter is a line feed, or a carriage return where the console did not
+    // turn it into one (bytes that arrived while the line editor had the
+    // console in raw mode, or a console set so). A carriage return and a line
+    // feed read ahead together are one line end.
+    if (byte == '\n' || byte == '\r') {
+      if (byte == '\r' && next < ahead.size() && ahead[next] == '\n') ++next;
+      finish(true);
+      return line;
+    }
     if (byte == kBackspace || byte == kDelete) {
       dropLastCharacter(line);
-    } else if (byte != '\r') {
+    } else {
       secrets::AppendWiping(line, static_cast<char>(byte));
     }
   }

@@ -189,6 +189,23 @@ TEST_F(PasswordLoginE2E, InvalidSingleSignOnModeAndMissingIdentityProviderForAJw
   EXPECT_EQ(requests("GET", "/login/"), 0);
 }
 
+// A password typed ahead (or pasted) together with the user name, and the
+// answer to the question after it, each reach their own question: the
+// password is taken by the hidden input and never shown, where it used to be
+// lost to it and echoed as the answer to the next question in clear.
+TEST_F(PasswordLoginE2E, PasswordTypedAheadWithTheUserNameIsTakenHiddenAndNeverShown) {
+  auto session = pty({"login", "--url", sandbox_.URL()});
+  ASSERT_TRUE(session->Expect("User> ")) << session->Output();
+  ASSERT_TRUE(session->WaitForRawMode()) << session->Output();
+  session->Send("erin\rSandbox-Erin-1\r5\r");
+  EXPECT_EQ(session->Wait(), 0) << session->Output();
+  EXPECT_NE(session->Output().find("Authentication successful"), std::string::npos)
+      << session->Output();
+  EXPECT_EQ(session->Output().find("Sandbox-Erin-1"), std::string::npos) << session->Output();
+  const json::Value target = Member(config(), "TargetHierarchy").Items().at(0);
+  EXPECT_EQ(Member(target, "Subdomain"), json::Value("ostrel-deep-labs"));
+}
+
 // The core files in a folder.
 std::vector<std::string> coreFilesIn(const std::string& folder) {
   std::vector<std::string> found;
