@@ -166,7 +166,7 @@ names the parameter that answers it on the command line;
 .B \\-\\-password\\-stdin
 reads the password for
 .B zorv login
-from a pipe. TAB completion for bash, zsh and PowerShell is installed by
+from a pipe. TAB completion for bash, zsh, fish and PowerShell is installed by
 .BR "zorv enable autocomplete" .
 """
 
@@ -326,6 +326,7 @@ def main():
     out.append(".BR jq (1),")
     out.append(".BR bash (1),")
     out.append(".BR zsh (1),")
+    out.append(".BR fish (1),")
     out.append(".BR xdg\\-open (1)")
     out.append(".PP")
     out.append("The command reference: https://help.ostrel.example/zorv/command\\-reference")
