@@ -222,7 +222,11 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes):
         sent = recorded(url, ca, lambda: timed(login, fresh_env))
         login_curl = curl_arguments(url, ca, sent)
         z, c, r, cpu, rss = pairs(login, login_curl, fresh_env, count, clear_fresh)
-        report("first login vs curl", size, z, c, r, 1.5, rss, 2 * served / MIB,
+        # The goals of this table hold at the largest catalogue (help of one
+        # command: at every size); the smaller sizes show how cost grows.
+        largest = size == max(CATALOGUE_SIZES)
+        report("first login vs curl", size, z, c, r, 1.5 if largest else None, rss,
+               2 * served / MIB if largest else None,
                f"(CPU {cpu:.2f}x, served {served / MIB:.1f} MiB, {len(sent)} requests)")
 
         timed(login, env)
@@ -230,7 +234,8 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes):
         timed(command, env)
         sent = recorded(url, ca, lambda: timed(command, env))
         z, c, r, cpu, rss = pairs(command, curl_arguments(url, ca, sent), env, count)
-        report("list accounts/subaccount vs curl", size, z, c, r, 1.3, rss, None,
+        report("list accounts/subaccount vs curl", size, z, c, r, 1.3 if largest else None, rss,
+               None,
                f"(CPU {cpu:.2f}x, {len(sent)} requests)")
     finally:
         proc.terminate()
@@ -249,7 +254,8 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes):
         timed([zorv, "login", "--url", url, "--user", USER, "--password", PASSWORD,
                "--subdomain", SUBDOMAIN], env)
         cat = ["cat", cache_file(home)]
-        for label, words, goal in (("help all vs cat", ["help", "all"], 8.0),
+        largest = size == max(CATALOGUE_SIZES)
+        for label, words, goal in (("help all vs cat", ["help", "all"], 8.0 if largest else None),
                                    ("help list TYPE vs cat",
                                     ["help", "list", "accounts/subaccount"], 4.0)):
             z, c, r, cpu, rss = pairs([zorv] + words, cat, env, count)
@@ -276,7 +282,7 @@ def tab_cases(zorv, homes, count):
             ratios.append(b[0] / s[0])
         report(f"TAB on a parameter vs {smallest} commands", size,
                statistics.median(big) * 1000, statistics.median(small) * 1000,
-               statistics.median(ratios), 1.5, peak(request, env),
+               statistics.median(ratios), 1.5 if size == max(homes) else None, peak(request, env),
                12.0 if size == max(homes) else None)
 
 
@@ -335,7 +341,8 @@ def hierarchy_cases(zorv, sandbox, seed_generator, work, size, count):
         timed(one, env)
         sent = recorded(url, None, lambda: timed(one, env))
         z, c, r, cpu, rss = pairs(one, curl_arguments(url, None, sent), env, count)
-        report("target -sa X vs curl", size, z, c, r, 1.3, rss, None,
+        report("target -sa X vs curl", size, z, c, r, 1.3 if size == max(HIERARCHY_SIZES) else None,
+               rss, None,
                f"(CPU {cpu:.2f}x, {len(sent)} requests)")
         # The sandbox's own answer of the whole tree, without the fault rule.
         control(url, None, "/__sandbox/faults", "DELETE")

@@ -24,6 +24,7 @@
 #include "support/logger/logger.h"
 #include "support/options/options.h"
 #include "support/terminal/sanitize.h"
+#include "support/text/join.h"
 #include "terminal/printer/stream.h"
 #include "terminal/theme/theme.h"
 
@@ -31,12 +32,7 @@ namespace zorv::app {
 namespace {
 
 std::string joinIndented(const std::vector<std::string>& words) {
-  std::string out;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += "\n    ";
-    out += words[i];
-  }
-  return out;
+  return text::Join(words, "\n    ");
 }
 
 // The environment variables that replace built-in values (see the README).

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <simdjson.h>
+
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +28,15 @@ inline bool KeyIs(std::string_view key, std::string_view name) {
     if ((key[i] | 0x20) != (name[i] | 0x20)) return false;
   }
   return true;
+}
+
+// Narrows a JSON integer to an int: NUMBER_OUT_OF_RANGE outside its range.
+inline ::simdjson::error_code NarrowToInt(int64_t n, int& out) {
+  if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+    return ::simdjson::NUMBER_OUT_OF_RANGE;
+  }
+  out = static_cast<int>(n);
+  return ::simdjson::SUCCESS;
 }
 
 // A JSON pointer token (RFC 6901) for a member name.

@@ -111,11 +111,7 @@ class Loader {
     if (isNull) return SUCCESS;
     int64_t n = 0;
     ZORV_TRY(v.get_int64().get(n));
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-      return simdjson::NUMBER_OUT_OF_RANGE;
-    }
-    out = static_cast<int>(n);
-    return SUCCESS;
+    return NarrowToInt(n, out);
   }
 
   error_code textList(od::value v, std::vector<std::string>& out) {

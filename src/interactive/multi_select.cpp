@@ -1,7 +1,6 @@
 #include "interactive/multi_select.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +10,19 @@
 #include <cstring>
 
 #include "interactive/letter_case.h"
+#include "platform/console.h"
+#include "support/text/utf8.h"
 #include "terminal/input/console.h"
+#include "terminal/input/keys.h"
 #include "terminal/input/line_editor.h"
 
 namespace zorv::interactive {
 namespace {
 
-constexpr unsigned char kCtrlC = 0x03;
-constexpr unsigned char kEscape = 0x1b;
-constexpr unsigned char kBackspace = 0x08;
-constexpr unsigned char kDelete = 0x7f;
+using input::keys::kCtrlC;
+using input::keys::kDelete;
+using input::keys::kEscape;
+constexpr unsigned char kBackspace = input::keys::kCtrlH;
 
 bool containsIgnoringCase(std::string_view filter, std::string_view label, size_t /*index*/) {
   return LowerCase(label).find(LowerCase(filter)) != std::string::npos;
@@ -37,27 +39,13 @@ std::vector<std::string> plainTemplate(const MultiSelectView& view) {
 
 // Removes the last UTF-8 character of the text.
 void popCharacter(std::string& text) {
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((byte & 0xC0) != 0x80) return;
-  }
+  text.resize(text::PreviousCharacterStart(text, text.size()));
 }
 
 // The longest start of the text that fits into `columns` console columns.
 std::string fitToWidth(const std::string& text, size_t columns) {
-  if (input::DisplayWidth(text) <= columns) return text;
-  std::string fitted;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    std::string candidate = fitted + text.substr(i, next - i);
-    if (input::DisplayWidth(candidate) > columns) break;
-    fitted = std::move(candidate);
-    i = next;
-  }
-  return fitted;
+  return std::string(text::LongestFittingStart(
+      text, columns, [](std::string_view part) { return input::DisplayWidth(std::string(part)); }));
 }
 
 // While a question is open, the terminating signals are turned into a byte
@@ -130,11 +118,12 @@ struct consoleSize {
 };
 
 consoleSize sizeOf(int fd) {
-  winsize size{};
   consoleSize result;
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
-    if (size.ws_col > 0) result.columns = size.ws_col;
-    if (size.ws_row > 0) result.rows = size.ws_row;
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  if (platform::TerminalSize(fd, columns, rows)) {
+    if (columns > 0) result.columns = columns;
+    if (rows > 0) result.rows = rows;
   }
   return result;
 }
@@ -241,7 +230,7 @@ MultiSelectState::Outcome MultiSelectState::Feed(unsigned char byte) {
   if (byte < 0x20) return Outcome::Continue;  // other control keys do nothing
   filter_.push_back(static_cast<char>(byte));
   // The list is narrowed once a character is complete.
-  if (byte < 0x80 || (byte & 0xC0) == 0x80) refilter();
+  if (byte < 0x80 || text::IsUtf8Continuation(byte)) refilter();
   return Outcome::Continue;
 }
 

@@ -3,6 +3,7 @@
 #include "interactive/display_text.h"
 #include "support/localize/localize.h"
 #include "support/terminal/sanitize.h"
+#include "support/text/join.h"
 #include "terminal/printer/printer.h"
 
 namespace zorv::interactive {
@@ -19,14 +20,7 @@ std::string indentForRow(size_t row) {
   return indent + " └─ ";
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += "\n";
-    text += lines[i];
-  }
-  return text;
-}
+std::string joinLines(const std::vector<std::string>& lines) { return text::Join(lines, "\n"); }
 
 }  // namespace
 

@@ -15,6 +15,9 @@ inline constexpr int kStderr = 2;
 // One write call: the bytes written, or -1 with errno set (EINTR, EPIPE, ...).
 std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size);
 
+// One read call: the bytes read (0 at the end), or -1 with errno set.
+std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size);
+
 // Writes all of text, retrying after an interrupted call; false (errno set)
 // when a write failed or wrote nothing.
 bool WriteAll(int fd, std::string_view text);

@@ -7,7 +7,7 @@
 namespace zorv::clientcommands {
 namespace {
 
-namespace dom = simdjson::dom;
+namespace od = simdjson::ondemand;
 using configuration::NodeHierarchy;
 
 bool keyIs(std::string_view key, std::string_view name) {
@@ -21,94 +21,132 @@ bool keyIs(std::string_view key, std::string_view name) {
   return true;
 }
 
-usererr::Error wrongKind(const std::string& field, std::string_view expected) {
-  return usererr::Error::Technical("json: cannot read " + field + ": expected " +
+// Where a value lies ("[3].Children[0].GUID"), made into text only for an
+// error: a large answer has many thousands of places.
+struct Place {
+  const Place* parent = nullptr;
+  std::string_view key;  // a member, when set
+  size_t index = 0;      // else an item
+
+  std::string text() const {
+    std::string out = parent != nullptr ? parent->text() : std::string();
+    if (!key.empty()) {
+      if (!out.empty()) out += '.';
+      out.append(key);
+    } else if (parent != nullptr) {
+      out += "[" + std::to_string(index) + "]";
+    }
+    return out;
+  }
+};
+
+usererr::Error wrongKind(const Place& place, std::string_view expected) {
+  return usererr::Error::Technical("json: cannot read " + place.text() + ": expected " +
                                    std::string(expected));
 }
 
-std::string child(const std::string& field, std::string_view key) {
-  return field.empty() ? std::string(key) : field + "." + std::string(key);
+usererr::Error parseError(simdjson::error_code code) {
+  return usererr::Error::Technical(std::string("json: ") + simdjson::error_message(code));
 }
 
-usererr::MaybeError readString(dom::element value, const std::string& field, std::string& out) {
-  if (value.is_null()) return std::nullopt;
+// A value that is null; a parse error of the value on the way.
+usererr::MaybeError isNull(od::value& value, bool& null) {
+  if (const simdjson::error_code code = value.is_null().get(null)) return parseError(code);
+  return std::nullopt;
+}
+
+usererr::MaybeError readString(od::value value, const Place& place, std::string& out) {
+  bool null = false;
+  if (usererr::MaybeError e = isNull(value, null)) return e;
+  if (null) return std::nullopt;
   std::string_view text;
-  if (value.get_string().get(text) != simdjson::SUCCESS) return wrongKind(field, "string");
+  if (value.get_string().get(text) != simdjson::SUCCESS) return wrongKind(place, "string");
   out.assign(text);
   return std::nullopt;
 }
 
-usererr::MaybeError decodeNode(dom::element value, const std::string& field, int depth,
-                               NodeHierarchy& node);
+usererr::MaybeError decodeNode(od::value value, const Place& place, int depth, NodeHierarchy& node);
 
-usererr::MaybeError readNodes(dom::element value, const std::string& field, int depth,
+usererr::MaybeError readNodes(od::value value, const Place& place, int depth,
                               std::vector<NodeHierarchy>& out) {
-  if (value.is_null()) {
+  bool null = false;
+  if (usererr::MaybeError e = isNull(value, null)) return e;
+  if (null) {
     out.clear();
     return std::nullopt;
   }
-  dom::array items;
-  if (value.get_array().get(items) != simdjson::SUCCESS) return wrongKind(field, "array");
+  od::array items;
+  if (value.get_array().get(items) != simdjson::SUCCESS) return wrongKind(place, "array");
   std::vector<NodeHierarchy> nodes;
-  nodes.reserve(items.size());
   size_t index = 0;
-  for (dom::element item : items) {
+  for (auto element : items) {
+    od::value item;
+    if (const simdjson::error_code code = element.get(item)) return parseError(code);
     NodeHierarchy node;
-    if (usererr::MaybeError e =
-            decodeNode(item, field + "[" + std::to_string(index++) + "]", depth + 1, node)) {
-      return e;
-    }
+    const Place at{&place, {}, index++};
+    if (usererr::MaybeError e = decodeNode(item, at, depth + 1, node)) return e;
     nodes.push_back(std::move(node));
   }
   out = std::move(nodes);
   return std::nullopt;
 }
 
-usererr::MaybeError readFeatures(dom::element value, const std::string& field,
+usererr::MaybeError readFeatures(od::value value, const Place& place,
                                  configuration::OptionalList<std::string>& out) {
-  if (value.is_null()) {
+  bool null = false;
+  if (usererr::MaybeError e = isNull(value, null)) return e;
+  if (null) {
     out.reset();
     return std::nullopt;
   }
-  dom::array items;
-  if (value.get_array().get(items) != simdjson::SUCCESS) return wrongKind(field, "array");
+  od::array items;
+  if (value.get_array().get(items) != simdjson::SUCCESS) return wrongKind(place, "array");
   std::vector<std::string> features;
-  for (dom::element item : items) {
+  for (auto element : items) {
+    od::value item;
+    if (const simdjson::error_code code = element.get(item)) return parseError(code);
     std::string_view text;
-    if (item.get_string().get(text) != simdjson::SUCCESS) return wrongKind(field, "string");
+    if (item.get_string().get(text) != simdjson::SUCCESS) return wrongKind(place, "string");
     features.emplace_back(text);
   }
   out = std::move(features);
   return std::nullopt;
 }
 
-usererr::MaybeError decodeNode(dom::element value, const std::string& field, int depth,
+usererr::MaybeError decodeNode(od::value value, const Place& place, int depth,
                                NodeHierarchy& node) {
   if (depth > kMaxHierarchyDepth) {
     return usererr::Error::Technical("json: the hierarchy is nested more than " +
                                      std::to_string(kMaxHierarchyDepth) + " levels deep");
   }
-  if (value.is_null()) return std::nullopt;
-  dom::object object;
-  if (value.get_object().get(object) != simdjson::SUCCESS) return wrongKind(field, "object");
-  for (dom::key_value_pair member : object) {
-    const std::string_view key = member.key;
+  bool null = false;
+  if (usererr::MaybeError e = isNull(value, null)) return e;
+  if (null) return std::nullopt;
+  od::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) return wrongKind(place, "object");
+  for (auto member : object) {
+    std::string_view key;
+    od::value field;
+    if (const simdjson::error_code code = member.unescaped_key().get(key)) return parseError(code);
+    if (const simdjson::error_code code = member.value().get(field)) return parseError(code);
     usererr::MaybeError e;
     if (keyIs(key, "GUID")) {
-      e = readString(member.value, child(field, "GUID"), node.GUID);
+      e = readString(field, {&place, "GUID"}, node.GUID);
     } else if (keyIs(key, "Subdomain")) {
-      e = readString(member.value, child(field, "Subdomain"), node.Subdomain);
+      e = readString(field, {&place, "Subdomain"}, node.Subdomain);
     } else if (keyIs(key, "DisplayName")) {
-      e = readString(member.value, child(field, "DisplayName"), node.DisplayName);
+      e = readString(field, {&place, "DisplayName"}, node.DisplayName);
     } else if (keyIs(key, "Children")) {
-      e = readNodes(member.value, child(field, "Children"), depth, node.Children);
+      e = readNodes(field, {&place, "Children"}, depth, node.Children);
     } else if (keyIs(key, "Subaccounts")) {
-      e = readNodes(member.value, child(field, "Subaccounts"), depth, node.Subaccounts);
+      e = readNodes(field, {&place, "Subaccounts"}, depth, node.Subaccounts);
     } else if (keyIs(key, "DirectoryFeatures")) {
-      e = readFeatures(member.value, child(field, "DirectoryFeatures"), node.DirectoryFeatures);
-    } else if (keyIs(key, "ChildHierarchyMissing") && !member.value.is_null()) {
-      if (member.value.get_bool().get(node.ChildHierarchyMissing) != simdjson::SUCCESS) {
-        e = wrongKind(child(field, "ChildHierarchyMissing"), "boolean");
+      e = readFeatures(field, {&place, "DirectoryFeatures"}, node.DirectoryFeatures);
+    } else if (keyIs(key, "ChildHierarchyMissing")) {
+      bool missingNull = false;
+      e = isNull(field, missingNull);
+      if (!e && !missingNull && field.get_bool().get(node.ChildHierarchyMissing)) {
+        e = wrongKind({&place, "ChildHierarchyMissing"}, "boolean");
       }
     }
     if (e) return e;
@@ -116,35 +154,70 @@ usererr::MaybeError decodeNode(dom::element value, const std::string& field, int
   return std::nullopt;
 }
 
-usererr::Result<dom::element> parse(dom::parser& parser, const std::string& body) {
-  dom::element document;
-  if (const simdjson::error_code code = parser.parse(body).get(document)) {
-    return usererr::Error::Technical(std::string("json: ") + simdjson::error_message(code));
+// The body as the parser reads it: in place when it has the spare bytes
+// behind its end, else a padded copy.
+class Document {
+ public:
+  explicit Document(const std::string& body) : view_(body) {
+    if (view_.padding() < simdjson::SIMDJSON_PADDING) {
+      copy_ = simdjson::padded_string(body);
+      view_ = simdjson::padded_string_view(copy_.data(), copy_.size(),
+                                           copy_.size() + simdjson::SIMDJSON_PADDING);
+    }
   }
-  return document;
+  // The root value; the whole text must be one JSON value.
+  usererr::MaybeError root(od::parser& parser, od::document& document) {
+    if (const simdjson::error_code code = parser.iterate(view_).get(document)) {
+      return parseError(code);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  simdjson::padded_string copy_;
+  simdjson::padded_string_view view_;
+};
+
+// Nothing may follow the root value.
+usererr::MaybeError atEnd(od::document& document) {
+  const char* rest = nullptr;
+  if (!document.current_location().get(rest)) return parseError(simdjson::TRAILING_CONTENT);
+  return std::nullopt;
 }
 
 }  // namespace
 
 usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
-  dom::parser parser;
-  usererr::Result<dom::element> document = parse(parser, body);
-  if (!document) return document.error();
+  Document text(body);
+  od::parser parser;
+  od::document document;
+  if (usererr::MaybeError e = text.root(parser, document)) return *e;
+  od::value root;
+  if (const simdjson::error_code code = document.get_value().get(root)) return parseError(code);
   NodeHierarchy node;
-  if (usererr::MaybeError e = decodeNode(*document, "", 0, node)) return *e;
+  if (usererr::MaybeError e = decodeNode(root, Place{}, 0, node)) return *e;
+  if (usererr::MaybeError e = atEnd(document)) return *e;
   return node;
 }
 
 usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::string& body) {
-  dom::parser parser;
-  usererr::Result<dom::element> document = parse(parser, body);
-  if (!document) return document.error();
+  Document text(body);
+  od::parser parser;
+  od::document document;
+  if (usererr::MaybeError e = text.root(parser, document)) return *e;
   std::vector<NodeHierarchy> nodes;
-  if (document->is_null()) return nodes;
-  if (!document->is_array()) {
+  bool null = false;
+  if (const simdjson::error_code code = document.is_null().get(null)) return parseError(code);
+  if (null) return nodes;
+  od::value root;
+  if (const simdjson::error_code code = document.get_value().get(root)) return parseError(code);
+  od::json_type type{};
+  if (const simdjson::error_code code = root.type().get(type)) return parseError(code);
+  if (type != od::json_type::array) {
     return usererr::Error::Technical("the account hierarchy list is not a JSON array");
   }
-  if (usererr::MaybeError e = readNodes(*document, "", 0, nodes)) return *e;
+  if (usererr::MaybeError e = readNodes(root, Place{}, 0, nodes)) return *e;
+  if (usererr::MaybeError e = atEnd(document)) return *e;
   return nodes;
 }
 

@@ -57,6 +57,24 @@ TEST(DecodeTargetAnswers, MalformedBodiesAreErrors) {
   EXPECT_EQ(list->at(0).Children.at(0).Subaccounts.at(0).GUID, "s");
 }
 
+// The place of a value of the wrong kind is named in full; text after the
+// answer or an answer cut short is no answer.
+TEST(DecodeTargetAnswers, ErrorsNameThePlaceAndTheWholeTextIsOneValue) {
+  auto wrong = decodeNodeHierarchyList(R"([{"guid": "a"}, {"children": [{"GUID": 5}]}])");
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error().Message(), "json: cannot read [1].Children[0].GUID: expected string");
+  auto features = decodeNodeHierarchy(R"({"children": [{"directoryFeatures": [true]}]})");
+  ASSERT_FALSE(features.ok());
+  EXPECT_EQ(features.error().Message(),
+            "json: cannot read Children[0].DirectoryFeatures: expected string");
+  for (const char* broken : {R"([{"guid": "g"}] [])", R"([{"guid": "g"})", R"([{"guid": "g",]})",
+                             R"({"guid": "g"} x)"}) {
+    EXPECT_FALSE(decodeNodeHierarchyList(broken).ok()) << broken;
+    EXPECT_FALSE(decodeNodeHierarchy(broken).ok()) << broken;
+  }
+  EXPECT_TRUE(decodeNodeHierarchyList("null")->empty());
+}
+
 TEST(DecodeTargetAnswers, NestingIsBounded) {
   const auto nested = [](int levels) {
     std::string text;

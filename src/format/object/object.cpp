@@ -6,6 +6,7 @@
 #include "format/jsonutil/jsonutil.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
+#include "support/text/join.h"
 
 namespace zorv::format::object {
 namespace {
@@ -69,14 +70,7 @@ void memberLines(jv object, const std::string& indent, bool inList, std::vector<
   }
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += lines[i];
-  }
-  return out;
-}
+std::string joinLines(const std::vector<std::string>& lines) { return text::Join(lines, "\n"); }
 
 // `writeOutputAsObjectWithoutProperties`.
 usererr::Result<std::string> withoutProperties(std::string_view json, const std::string& indent) {

@@ -6,6 +6,7 @@
 
 #include "support/localize/localize.h"
 #include "support/options/options.h"
+#include "support/text/utf8.h"
 #include "terminal/printer/printer.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/style/text.h"
@@ -16,16 +17,10 @@ namespace {
 
 // The text cut to at most `width` cells, at a character boundary.
 std::string fitted(const std::string& text, int width) {
-  if (width < 1 || theme::style::CellWidth(text) <= width) return text;
-  std::string out = text;
-  while (!out.empty() && theme::style::CellWidth(out) > width) {
-    out.pop_back();
-    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0x80) {
-      out.pop_back();
-    }
-    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xc0) out.pop_back();
-  }
-  return out;
+  if (width < 1) return text;
+  return std::string(text::LongestFittingStart(
+      text, static_cast<size_t>(width),
+      [](std::string_view part) { return static_cast<size_t>(theme::style::CellWidth(part)); }));
 }
 
 }  // namespace

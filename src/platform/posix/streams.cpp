@@ -9,6 +9,8 @@ std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
+std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 int TerminalColumns(int fd) {

@@ -24,6 +24,11 @@ bool& virtualTerminal() {
 
 }  // namespace
 
+std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) {
+  const unsigned part = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return ::_read(fd, buffer, part);
+}
+
 // A console (not a file or pipe, not the NUL device, which _isatty also
 // counts) is what has a console mode.
 bool IsTerminal(int fd) {

@@ -1,5 +1,7 @@
 #include "support/text/utf8.h"
 
+#include <vector>
+
 namespace zorv::text {
 
 size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp) {
@@ -56,6 +58,40 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
   }
+}
+
+size_t PreviousCharacterStart(std::string_view text, size_t end, size_t begin) {
+  if (end <= begin) return end;
+  size_t start = end - 1;
+  while (start > begin && IsUtf8Continuation(static_cast<unsigned char>(text[start]))) --start;
+  return start;
+}
+
+size_t NextCharacterStart(std::string_view text, size_t i) {
+  size_t next = i + 1;
+  while (next < text.size() && IsUtf8Continuation(static_cast<unsigned char>(text[next]))) ++next;
+  return next;
+}
+
+std::string_view LongestFittingStart(std::string_view text, size_t columns,
+                                     const std::function<size_t(std::string_view)>& width) {
+  if (width(text) <= columns) return text;
+  std::vector<size_t> boundaries;  // the ends of the characters, in order
+  for (size_t i = 0; i < text.size(); i = NextCharacterStart(text, i)) {
+    boundaries.push_back(NextCharacterStart(text, i));
+  }
+  // The first boundary whose start is too wide; everything before fits.
+  size_t low = 0;
+  size_t high = boundaries.size() - 1;  // the whole text is too wide
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (width(text.substr(0, boundaries[middle])) > columns) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return text.substr(0, low == 0 ? 0 : boundaries[low - 1]);
 }
 
 }  // namespace zorv::text

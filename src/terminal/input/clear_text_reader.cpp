@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <variant>
 
+#include "platform/streams.h"
 #include "support/localize/localize.h"
 #include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
@@ -54,7 +53,7 @@ class ClearTextInputTerminal {
   std::optional<ReadFailure> fill(int in) {
     char buffer[256];
     for (;;) {
-      const ssize_t n = read(in, buffer, sizeof buffer);
+      const std::ptrdiff_t n = platform::ReadSome(in, buffer, sizeof buffer);
       if (n > 0) {
         pending_.assign(buffer, static_cast<size_t>(n));
         return std::nullopt;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/console.h"
+#include "platform/streams.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
@@ -17,9 +19,9 @@ namespace zorv::input {
 namespace {
 
 struct StdReadWriter {
-  int in = STDIN_FILENO;
-  int out = STDOUT_FILENO;
-  int err = STDERR_FILENO;
+  int in = platform::kStdin;
+  int out = platform::kStdout;
+  int err = platform::kStderr;
 };
 
 StdReadWriter& stdReadWriter() {
@@ -27,21 +29,21 @@ StdReadWriter& stdReadWriter() {
   return streams;
 }
 
-std::optional<std::string> applyMode(int fd, const termios& mode) {
-  if (tcsetattr(fd, TCSANOW, &mode) != 0) return std::string(std::strerror(errno));
+std::optional<std::string> applyMode(const platform::ConsoleMode& mode) {
+  if (const std::error_code ec = platform::ApplyConsoleMode(mode)) return ec.message();
   return std::nullopt;
 }
 
 // Registered before the mode changes, so that a signal in between finds
 // the saved mode.
-std::optional<std::string> changeMode(const ConsoleMode& saved, const termios& mode) {
+std::optional<std::string> changeMode(const ConsoleMode& saved, const platform::ConsoleMode& mode) {
   TerminalChange change;
   change.consoleFd = saved.fd;
-  change.mode = saved.mode;
+  change.mode = saved;
   change.outputFd = PromptTerminalFd();
   change.onSignal = "\r\n";
   RegisterTerminalChange(change);
-  return applyMode(saved.fd, mode);
+  return applyMode(mode);
 }
 
 struct InterruptHold {
@@ -96,47 +98,22 @@ void SetStdReadWriterForTest(int in, int out, int err) {
   resetStdinSource();
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void WriteAll(int fd, std::string_view bytes) { platform::WriteAll(fd, bytes); }
 
 std::optional<ConsoleMode> checkAndgetTerminalHandleForInput() {
-  ConsoleMode console;
-  console.fd = StdInFd();
-  if (tcgetattr(console.fd, &console.mode) != 0) return std::nullopt;
-  return console;
+  return platform::ReadConsoleMode(StdInFd());
 }
 
 std::optional<std::string> enableRawMode(const ConsoleMode& saved) {
-  termios raw = saved.mode;
-  raw.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return changeMode(saved, raw);
+  return changeMode(saved, platform::RawModeOf(saved));
 }
 
 std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved) {
-  termios hidden = saved.mode;
-  // Signal keys are read as bytes too, so that the reader can restore the
-  // echo before an interrupt ends the process.
-  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG);
-  hidden.c_cc[VMIN] = 1;
-  hidden.c_cc[VTIME] = 0;
-  return changeMode(saved, hidden);
+  return changeMode(saved, platform::HiddenInputModeOf(saved));
 }
 
 void restoreConsoleMode(const ConsoleMode& saved) {
-  if (std::optional<std::string> error = applyMode(saved.fd, saved.mode)) {
+  if (std::optional<std::string> error = applyMode(saved)) {
     logger::Logf(localize::InputErrorRestoreConsoleModeFailed, *error);
   }
   UnregisterConsoleModeChange(saved.fd);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <termios.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/console.h"
 
 // Terminal access of the input package: which descriptors stand for standard
 // input and output, whether standard input is an interactive console, and
@@ -26,11 +26,9 @@ void SetStdReadWriterForTest(int in, int out, int err);
 // can be done about a broken console).
 void WriteAll(int fd, std::string_view bytes);
 
-// A console's mode as it was before it was changed.
-struct ConsoleMode {
-  int fd = -1;
-  termios mode{};
-};
+// A console's mode as it was before it was changed (its descriptor and the
+// system's mode).
+using ConsoleMode = platform::ConsoleMode;
 
 // Standard input's console mode, or nullopt when standard input is no
 // interactive console (its mode cannot be read).

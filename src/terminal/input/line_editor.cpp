@@ -2,23 +2,14 @@
 
 #include <utf8proc.h>
 
+#include "support/text/utf8.h"
+#include "terminal/input/keys.h"
+
 namespace zorv::input {
 
 namespace {
 
-constexpr unsigned char kCtrlA = 0x01;
-constexpr unsigned char kCtrlB = 0x02;
-constexpr unsigned char kCtrlC = 0x03;
-constexpr unsigned char kCtrlD = 0x04;
-constexpr unsigned char kCtrlE = 0x05;
-constexpr unsigned char kCtrlF = 0x06;
-constexpr unsigned char kCtrlH = 0x08;
-constexpr unsigned char kCtrlK = 0x0b;
-constexpr unsigned char kCtrlU = 0x15;
-constexpr unsigned char kEscape = 0x1b;
-constexpr unsigned char kDelete = 0x7f;
-
-bool isContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
+using namespace keys;  // NOLINT: the key bytes
 
 // The length of the UTF-8 sequence a lead byte starts; 1 for a byte that
 // starts none (it is kept as it is).
@@ -76,7 +67,7 @@ LineEditor::Outcome LineEditor::Feed(unsigned char byte, std::string& echo) {
     }
     escape_ = Escape::None;  // Alt plus a key: the key counts alone
   }
-  if (!partialCharacter_.empty() && !isContinuation(byte)) {
+  if (!partialCharacter_.empty() && !text::IsUtf8Continuation(byte)) {
     insert(partialCharacter_, echo);  // an unfinished sequence stays as typed
     partialCharacter_.clear();
     partialExpected_ = 0;
@@ -155,7 +146,7 @@ void LineEditor::feedEscape(unsigned char byte, std::string& echo) {
 }
 
 void LineEditor::feedText(unsigned char byte, std::string& echo) {
-  if (isContinuation(byte) && !partialCharacter_.empty()) {
+  if (text::IsUtf8Continuation(byte) && !partialCharacter_.empty()) {
     partialCharacter_.push_back(static_cast<char>(byte));
     if (partialCharacter_.size() == partialExpected_) {
       insert(partialCharacter_, echo);
@@ -203,18 +194,11 @@ void LineEditor::moveTo(size_t position, std::string& echo) {
 }
 
 size_t LineEditor::previousBoundary(size_t position) const {
-  size_t p = position;
-  while (p > 0) {
-    --p;
-    if (!isContinuation(static_cast<unsigned char>(line_[p]))) break;
-  }
-  return p;
+  return text::PreviousCharacterStart(line_, position);
 }
 
 size_t LineEditor::nextBoundary(size_t position) const {
-  size_t p = position + 1;
-  while (p < line_.size() && isContinuation(static_cast<unsigned char>(line_[p]))) ++p;
-  return p;
+  return text::NextCharacterStart(line_, position);
 }
 
 }  // namespace zorv::input

@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
+#include "platform/console.h"
+#include "platform/streams.h"
 #include "support/localize/localize.h"
 #include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
@@ -35,11 +34,7 @@ void dropLastCharacter(std::string& line) {
 // The signal that a key stands for on this console (when its signal keys
 // are on): interrupt, quit or suspend.
 std::optional<int> signalOfKey(const ConsoleMode& console, unsigned char byte) {
-  if ((console.mode.c_lflag & ISIG) == 0 || byte == _POSIX_VDISABLE) return std::nullopt;
-  if (byte == console.mode.c_cc[VINTR]) return SIGINT;
-  if (byte == console.mode.c_cc[VQUIT]) return SIGQUIT;
-  if (byte == console.mode.c_cc[VSUSP]) return SIGTSTP;
-  return std::nullopt;
+  return platform::SignalOfKey(console, byte);
 }
 
 // Reads bytes up to the end of the line without echo: first those the line
@@ -66,7 +61,7 @@ std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailu
     if (next < ahead.size()) {
       byte = static_cast<unsigned char>(ahead[next++]);
     } else {
-      const ssize_t n = read(console.fd, &byte, 1);
+      const std::ptrdiff_t n = platform::ReadSome(console.fd, &byte, 1);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         finish(false);
@@ -86,7 +81,7 @@ std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailu
     if (const std::optional<int> signal = signalOfKey(console, byte)) {
       // An interrupt key ends the process as the signal would have, after
       // the console's echo is back and the line behind the prompt ended.
-      if (*signal != SIGTSTP) {
+      if (*signal != platform::SuspendSignal()) {
         finish(false);
         secrets::Wipe(line);
         EndBySignal(*signal);

@@ -2,6 +2,7 @@
 
 #include "support/secrets/secrets.h"
 #include "support/terminal/sanitize.h"
+#include "support/text/utf8.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 #include "terminal/printer/printer.h"
@@ -61,8 +62,7 @@ std::string trimSpace(std::string_view text) {
   }
   size_t end = text.size();
   while (end > begin) {
-    size_t start = end - 1;  // the start of the last character
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80) --start;
+    const size_t start = text::PreviousCharacterStart(text, end, begin);
     if (spaceAt(text.substr(0, end), start) != end - start) break;
     end = start;
   }

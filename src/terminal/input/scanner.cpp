@@ -1,10 +1,9 @@
 #include "terminal/input/scanner.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "platform/streams.h"
 #include "support/secrets/secrets.h"
 #include "terminal/input/console.h"
 
@@ -19,7 +18,7 @@ class FdSource : public LineSource {
  protected:
   long ReadSome(char* buffer, size_t size, std::string& error) override {
     for (;;) {
-      const ssize_t n = read(fd_, buffer, size);
+      const std::ptrdiff_t n = platform::ReadSome(fd_, buffer, size);
       if (n >= 0) return static_cast<long>(n);
       if (errno == EINTR) continue;
       error = std::strerror(errno);

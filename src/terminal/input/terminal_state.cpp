@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/console.h"
+#include "platform/streams.h"
 #include "terminal/input/console.h"
 
 namespace zorv::input {
@@ -23,7 +25,7 @@ constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct Slot {
   std::atomic<unsigned> order{0};
   int consoleFd = -1;
-  termios mode{};
+  platform::ConsoleMode mode{};
   int outputFd = -1;
   char onSignal[kTextBytes] = {};
   size_t onSignalLength = 0;
@@ -38,7 +40,7 @@ pid_t owner = 0;  // the process that installed the handlers
 
 void writeAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
+    const std::ptrdiff_t n = platform::WriteSome(fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes += n;
@@ -62,7 +64,7 @@ void undoAll(int signal) {
     if (newest < 0) return;
     done = newestOrder;
     const Slot& s = slots[newest];
-    if (s.consoleFd >= 0) tcsetattr(s.consoleFd, TCSANOW, &s.mode);
+    if (s.consoleFd >= 0) platform::ApplyConsoleMode(s.mode);
     if (s.outputFd >= 0) {
       writeAll(s.outputFd, s.onSignal, s.onSignalLength);
       if (signal == SIGINT) writeAll(s.outputFd, s.onInterrupt, s.onInterruptLength);
@@ -172,7 +174,7 @@ void EndBySignal(int signal) {
 
 int PromptTerminalFd() {
   const int fd = PromptFd();
-  return isatty(fd) ? fd : -1;
+  return platform::IsTerminal(fd) ? fd : -1;
 }
 
 LineEndOnSignal::LineEndOnSignal() : scope_(lineEnd()) {}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <termios.h>
-
 #include <string>
 #include <string_view>
+
+#include "platform/console.h"
 
 // What zorv has changed on the terminal, so that a terminating signal
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT) never leaves it changed: the handler
@@ -22,7 +22,7 @@ namespace zorv::input {
 struct TerminalChange {
   // The console whose mode is put back to `mode`; -1 for none.
   int consoleFd = -1;
-  termios mode{};
+  platform::ConsoleMode mode{};
   // Where the texts are written; -1 for nowhere.
   int outputFd = -1;
   // Written on every terminating signal, after the modes are back: a line

@@ -1,5 +1,6 @@
 #include "terminal/printer/printer.h"
 
+#include "support/text/join.h"
 #include "terminal/theme/style/text.h"
 #include "terminal/theme/theme.h"
 
@@ -10,14 +11,7 @@ Print with(const StyledText& t, theme::RendererPtr theme::Theme::*element) {
   return Print{t, theme::CurrentTheme().*element};
 }
 
-std::string join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += parts[i];
-  }
-  return out;
-}
+std::string join(const std::vector<std::string>& parts) { return text::Join(parts, "\n"); }
 
 void status(Stream& stream, std::string_view word, theme::RendererPtr theme::Theme::*element) {
   if (stream.Discards()) return;

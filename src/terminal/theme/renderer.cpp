@@ -1,15 +1,12 @@
 #include "terminal/theme/renderer.h"
 
+#include "support/text/join.h"
+
 namespace zorv::theme {
 namespace {
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
+  return text::Join(parts, separator);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/text/join.h"
 #include "terminal/theme/style/text.h"
 
 namespace zorv::theme::style {
@@ -132,12 +133,7 @@ std::string Render(const Style& style, std::string_view text) {
     out = std::move(framed);
   }
 
-  std::string result;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (i > 0) result += '\n';
-    result += out[i];
-  }
-  return result;
+  return text::Join(out, "\n");
 }
 
 }  // namespace zorv::theme::style

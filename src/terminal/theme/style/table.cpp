@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "support/text/join.h"
 #include "terminal/theme/style/text.h"
 
 namespace zorv::theme::style {
@@ -144,12 +145,7 @@ std::string Table::Render() const {
   }
   out.push_back(rule(b.BottomLeft, b.Bottom, b.MiddleBottom, b.BottomRight));
 
-  std::string result;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (i > 0) result += '\n';
-    result += out[i];
-  }
-  return result;
+  return text::Join(out, "\n");
 }
 
 }  // namespace zorv::theme::style
