@@ -1,16 +1,14 @@
 #include "interactive/multi_select.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "interactive/letter_case.h"
 #include "platform/console.h"
+#include "platform/signals.h"
+#include "platform/streams.h"
 #include "support/text/utf8.h"
 #include "terminal/input/console.h"
 #include "terminal/input/keys.h"
@@ -47,49 +45,6 @@ std::string fitToWidth(const std::string& text, size_t columns) {
   return std::string(text::LongestFittingStart(
       text, columns, [](std::string_view part) { return input::DisplayWidth(std::string(part)); }));
 }
-
-// While a question is open, the terminating signals are turned into a byte
-// on a pipe that the read loop watches, so that the console is restored on
-// the normal way out before the signal takes effect.
-int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t pendingSignal = 0;
-
-void onSignal(int signal) {
-  const int saved = errno;
-  pendingSignal = signal;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
-  errno = saved;
-}
-
-constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-class SignalCatcher {
- public:
-  SignalCatcher() {
-    if (pipe(signalPipe) != 0) return;
-    pendingSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
-    active_ = true;
-  }
-  ~SignalCatcher() {
-    if (!active_) return;
-    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
-    close(signalPipe[0]);
-    close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
-  }
-  SignalCatcher(const SignalCatcher&) = delete;
-  SignalCatcher& operator=(const SignalCatcher&) = delete;
-  int Fd() const { return active_ ? signalPipe[0] : -1; }
-
- private:
-  bool active_ = false;
-  std::array<struct sigaction, kSignals.size()> previous_{};
-};
 
 // The alternate screen with a hidden cursor while the question is open.
 class Screen {
@@ -270,7 +225,10 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
   // Caught after raw mode is on, so that this question, not the general
   // restore-and-end handler that raw mode installs, answers the signals
   // while it is open.
-  SignalCatcher signals;
+  // While the question is open, the terminating signals wake the read
+  // loop, so that the console is restored on the normal way out before the
+  // signal takes effect.
+  platform::SignalCatcher signals;
   MultiSelectAnswer answer;
   {
     Screen screen(out);
@@ -288,26 +246,24 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
     };
     draw();
     for (;;) {
-      std::array<pollfd, 2> fds{{{console->fd, POLLIN, 0}, {signals.Fd(), POLLIN, 0}}};
-      const int ready = poll(fds.data(), signals.Fd() >= 0 ? 2 : 1, -1);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) {
+      const platform::SignalCatcher::Wait ready = signals.WaitForInput(console->fd);
+      if (ready == platform::SignalCatcher::Wait::Failed) {
         answer.error = std::strerror(errno);
         break;
       }
-      if (pendingSignal != 0) {
+      if (ready == platform::SignalCatcher::Wait::Signal) {
         answer.error = std::string(kInterrupt);
         break;
       }
       std::array<unsigned char, 256> buffer{};
-      const ssize_t n = read(console->fd, buffer.data(), buffer.size());
+      const std::ptrdiff_t n = platform::ReadSome(console->fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         answer.error = "EOF";
         break;
       }
       MultiSelectState::Outcome outcome = MultiSelectState::Outcome::Continue;
-      for (ssize_t i = 0; i < n && outcome == MultiSelectState::Outcome::Continue; ++i) {
+      for (std::ptrdiff_t i = 0; i < n && outcome == MultiSelectState::Outcome::Continue; ++i) {
         outcome = state.Feed(buffer[static_cast<size_t>(i)]);
       }
       if (outcome == MultiSelectState::Outcome::Interrupt) {
@@ -323,11 +279,10 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
   }
   // A terminating signal other than the interrupt takes its usual effect
   // once the console is back in its mode.
-  const int signal = pendingSignal;
-  if (signal != 0 && signal != SIGINT) {
+  const int signal = signals.Caught();
+  if (signal != 0 && signal != platform::kSignalInterrupt) {
     input::restoreConsoleMode(*console);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    platform::DeliverCaught(signal);
   }
   return answer;
 }

@@ -4,17 +4,16 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/signals.h"
+
 // Console modes: reading keys one by one without echo and putting the
 // console back as it was. A mode is plain bytes (termios on POSIX, the
 // console modes on Windows), so a signal handler's table can hold a copy
 // and apply it.
 namespace zorv::platform {
 
-// Signals that keys stand for, and that end the process when a user or the
-// system asks (on Windows: Ctrl+C, Ctrl+Break, closing the console window).
-inline constexpr int kSignalInterrupt = 2;  // SIGINT
-inline constexpr int kSignalQuit = 3;       // SIGQUIT
-int SuspendSignal();                        // SIGTSTP; 0 where there is none
+// The suspend signal a key may stand for (SIGTSTP); 0 where there is none.
+int SuspendSignal();
 
 struct ConsoleMode {
   int fd = -1;

@@ -1,12 +1,10 @@
 #include "terminal/input/console.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/signals.h"
 #include "platform/streams.h"
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
@@ -46,47 +44,11 @@ std::optional<std::string> changeMode(const ConsoleMode& saved, const platform::
   return applyMode(mode);
 }
 
-struct InterruptHold {
-  bool held = false;
-  sigset_t previous{};
-};
-
-InterruptHold& interruptHold() {
-  static InterruptHold hold;
-  return hold;
-}
-
-sigset_t interruptOnly() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  return set;
-}
-
 }  // namespace
 
-void HoldInterrupts() {
-  InterruptHold& hold = interruptHold();
-  if (hold.held) return;
-  const sigset_t interrupt = interruptOnly();
-  hold.held = sigprocmask(SIG_BLOCK, &interrupt, &hold.previous) == 0;
-}
+void HoldInterrupts() { platform::HoldInterrupt(); }
 
-bool ReleaseInterrupts(bool takePending) {
-  InterruptHold& hold = interruptHold();
-  if (!hold.held) return false;
-  bool taken = false;
-  sigset_t pending;
-  if (takePending && sigpending(&pending) == 0 && sigismember(&pending, SIGINT) == 1 &&
-      sigismember(&hold.previous, SIGINT) == 0) {
-    const sigset_t interrupt = interruptOnly();
-    const timespec now{0, 0};
-    taken = sigtimedwait(&interrupt, nullptr, &now) == SIGINT;
-  }
-  sigprocmask(SIG_SETMASK, &hold.previous, nullptr);
-  hold.held = false;
-  return taken;
-}
+bool ReleaseInterrupts(bool takePending) { return platform::ReleaseInterrupt(takePending); }
 
 int StdInFd() { return stdReadWriter().in; }
 int StdOutFd() { return stdReadWriter().out; }

@@ -1,14 +1,12 @@
 #include "terminal/input/terminal_state.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/signals.h"
 #include "platform/streams.h"
 #include "terminal/input/console.h"
 
@@ -17,7 +15,6 @@ namespace {
 
 constexpr int kSlots = 8;
 constexpr size_t kTextBytes = 1024;
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // One registered change. `order` tells the newest apart; 0 is a free slot.
 // The fields are written before `order` is published and are read by the
@@ -35,8 +32,6 @@ struct Slot {
 
 Slot slots[kSlots];
 std::atomic<unsigned> lastOrder{0};
-std::atomic<bool> handlersInstalled{false};
-pid_t owner = 0;  // the process that installed the handlers
 
 void writeAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -67,38 +62,20 @@ void undoAll(int signal) {
     if (s.consoleFd >= 0) platform::ApplyConsoleMode(s.mode);
     if (s.outputFd >= 0) {
       writeAll(s.outputFd, s.onSignal, s.onSignalLength);
-      if (signal == SIGINT) writeAll(s.outputFd, s.onInterrupt, s.onInterruptLength);
+      if (signal == platform::kSignalInterrupt)
+        writeAll(s.outputFd, s.onInterrupt, s.onInterruptLength);
     }
   }
 }
 
-// The handler was installed with SA_RESETHAND: the signal's own action is
-// the default again, and raising it here ends the process once the handler
-// returns (it is blocked until then).
 void onTerminatingSignal(int signal) {
   const int savedErrno = errno;
-  if (getpid() == owner) undoAll(signal);
-  raise(signal);
+  if (platform::IsHandlerProcess()) undoAll(signal);
+  platform::EndAfterHandler(signal);
   errno = savedErrno;
 }
 
-void installHandlers() {
-  if (handlersInstalled.exchange(true)) return;
-  owner = getpid();
-  struct sigaction action {};
-  action.sa_handler = onTerminatingSignal;
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  sigemptyset(&action.sa_mask);
-  for (int signal : kTerminatingSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kTerminatingSignals) {
-    struct sigaction previous {};
-    sigaction(signal, nullptr, &previous);
-    // A signal ignored by whoever started zorv (nohup, a background job)
-    // stays ignored.
-    if (previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-}
+void installHandlers() { platform::InstallTerminationHandler(onTerminatingSignal); }
 
 size_t copyText(char* to, std::string_view text) {
   const size_t n = std::min(text.size(), kTextBytes);
@@ -154,23 +131,7 @@ TerminalChangeScope::TerminalChangeScope(const TerminalChange& change)
 
 TerminalChangeScope::~TerminalChangeScope() { UnregisterTerminalChange(slot_); }
 
-void EndBySignal(int signal) {
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (int s : kTerminatingSignals) sigaddset(&blocked, s);
-  sigprocmask(SIG_BLOCK, &blocked, nullptr);
-  undoAll(signal);
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  _exit(128 + signal);
-}
+void EndBySignal(int signal) { platform::EndProcessBySignal(signal, undoAll); }
 
 int PromptTerminalFd() {
   const int fd = PromptFd();
