@@ -202,8 +202,8 @@ EXIT_STATUS = [
 
 EXAMPLES = [
     ("Log in from a script, the password piped in:",
-     "printf '%s\\n' \"$PW\" | zorv login --url https://cli.example --user alice "
-     "--password-stdin --subdomain my-ga"),
+     "printf '%s\\n' \"$PW\" | zorv login --user alice --password-stdin "
+     "--url https://cli.example --subdomain my-ga"),
     ("Target a subaccount for the commands that follow:",
      "zorv target --subaccount 545097af-f930-4e0c-88b8-e3c87cc8307a"),
     ("List the subaccounts as a table:", "zorv list accounts/subaccount"),
