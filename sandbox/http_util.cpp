@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace zorv::sandbox {
@@ -40,10 +41,10 @@ bool isConnection(int fd, int localPort, int remotePort) {
 // The open connections of the process from the local port (to the remote port).
 std::vector<int> findConnections(int localPort, int remotePort) {
   std::vector<int> found;
-  DIR* dir = opendir("/proc/self/fd");
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("/proc/self/fd"), closedir);
   if (dir == nullptr) return found;
-  const int own = dirfd(dir);
-  while (dirent* e = readdir(dir)) {
+  const int own = dirfd(dir.get());
+  while (dirent* e = readdir(dir.get())) {
     char* end = nullptr;
     const long fd = std::strtol(e->d_name, &end, 10);
     if (end == e->d_name || *end != '\0' || fd == own) continue;
@@ -51,7 +52,6 @@ std::vector<int> findConnections(int localPort, int remotePort) {
       found.push_back(static_cast<int>(fd));
     }
   }
-  closedir(dir);
   return found;
 }
 

@@ -24,22 +24,17 @@ bool addExtension(X509* cert, int nid, const char* value) {
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  if (ext == nullptr) return false;
-  const bool ok = X509_add_ext(cert, ext, -1) == 1;
-  X509_EXTENSION_free(ext);
-  return ok;
+  const OpenSslOwned<X509_EXTENSION, X509_EXTENSION_free> ext(
+      X509V3_EXT_conf_nid(nullptr, &ctx, nid, value));
+  return ext != nullptr && X509_add_ext(cert, ext.get(), -1) == 1;
 }
 
 bool setRandomSerial(X509* cert) {
   unsigned char bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) return false;
   bytes[0] &= 0x7f;  // a positive serial number
-  BIGNUM* bn = BN_bin2bn(bytes, sizeof bytes, nullptr);
-  if (bn == nullptr) return false;
-  const bool ok = BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert)) != nullptr;
-  BN_free(bn);
-  return ok;
+  const OpenSslOwned<BIGNUM, BN_free> bn(BN_bin2bn(bytes, sizeof bytes, nullptr));
+  return bn != nullptr && BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(cert)) != nullptr;
 }
 
 bool fillCertificate(X509* cert, EVP_PKEY* key) {
@@ -63,15 +58,14 @@ bool fillCertificate(X509* cert, EVP_PKEY* key) {
 }
 
 std::string toPem(X509* cert) {
-  BIO* bio = BIO_new(BIO_s_mem());
+  const OpenSslOwned<BIO, BIO_free> bio(BIO_new(BIO_s_mem()));
   if (bio == nullptr) return "";
   std::string pem;
-  if (PEM_write_bio_X509(bio, cert) == 1) {
+  if (PEM_write_bio_X509(bio.get(), cert) == 1) {
     char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
+    const long n = BIO_get_mem_data(bio.get(), &data);
     pem.assign(data, static_cast<size_t>(n));
   }
-  BIO_free(bio);
   return pem;
 }
 
@@ -80,20 +74,15 @@ std::string toPem(X509* cert) {
 Expected<std::shared_ptr<Certificate>> Certificate::Create() {
   std::shared_ptr<Certificate> c(new Certificate());
   // An EC key is made in well under a millisecond, an RSA key takes far longer.
-  c->key_ = EVP_EC_gen("P-256");
+  c->key_.reset(EVP_EC_gen("P-256"));
   if (c->key_ == nullptr) return Expected<std::shared_ptr<Certificate>>::Fail(opensslError("key"));
-  c->cert_ = X509_new();
-  if (c->cert_ == nullptr || !fillCertificate(c->cert_, c->key_)) {
+  c->cert_.reset(X509_new());
+  if (c->cert_ == nullptr || !fillCertificate(c->cert_.get(), c->key_.get())) {
     return Expected<std::shared_ptr<Certificate>>::Fail(opensslError("certificate"));
   }
-  c->pem_ = toPem(c->cert_);
+  c->pem_ = toPem(c->cert_.get());
   if (c->pem_.empty()) return Expected<std::shared_ptr<Certificate>>::Fail(opensslError("PEM"));
   return c;
-}
-
-Certificate::~Certificate() {
-  X509_free(cert_);
-  EVP_PKEY_free(key_);
 }
 
 Expected<bool> WriteFileAtomically(const std::string& path, const std::string& content) {

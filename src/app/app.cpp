@@ -11,6 +11,7 @@
 #include "format/jsonutil/filter.h"
 #include "help/invalid_option_help.h"
 #include "interactive/wait/timeout.h"
+#include "platform/environment.h"
 #include "protocol/http_client.h"
 #include "protocol/protocol.h"
 #include "run/context.h"
@@ -46,8 +47,8 @@ void wireDependenciesForTesting() {
   const char* minWait = std::getenv("ZORV_MIN_ALLOWED_ASYNC_WAIT_DURATION_SECONDS");
   wait::ApplyMinAllowedWaitDurationSeconds(minWait ? std::optional<std::string_view>(minWait)
                                                    : std::nullopt);
-  if (const char* path = std::getenv("ZORV_SHELL_SPECIFIC_PATH")) {
-    enablement::SetShellSpecificProfileFilePathForTesting(path);
+  if (auto path = platform::GetEnvironment("ZORV_SHELL_SPECIFIC_PATH")) {
+    enablement::SetShellSpecificProfileFilePathForTesting(*path);
   }
 }
 
@@ -76,7 +77,7 @@ result::RunResult applyJqFilter(result::RunResult r) {
 
 std::string getUserDefinedConfigLocation() {
   if (!options::RunOptions.Config.empty()) return options::RunOptions.Config;
-  if (const char* env = std::getenv("ZORV_CLIENTCONFIG")) return env;
+  if (auto env = platform::GetEnvironment("ZORV_CLIENTCONFIG")) return *env;
   return "";
 }
 

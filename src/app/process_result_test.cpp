@@ -122,7 +122,7 @@ TEST(ProcessResultTest, StylingFollowsTheDestination) {
   processResult(r, {}, termOut, termErr);
   EXPECT_EQ(termOut.str(), "\x1b[1mbold\x1b[0m\n");
   EXPECT_EQ(termErr.str(), "\n\x1b[32m✓ OK\x1b[0m\n\n");
-  theme::ResetForTest();
+  theme::SetTheme("none");
 }
 
 // A completion answer is written exactly as it is: no line end, no status

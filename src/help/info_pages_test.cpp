@@ -25,7 +25,7 @@ class InfoPages : public configuration::testing::ConfigurationTest {
     configuration::GetReadWriter().SetServerURL("https://cli.test.example");
   }
   void TearDown() override {
-    theme::ResetForTest();
+    theme::SetTheme("none");
     options::ResetForTest();
   }
 

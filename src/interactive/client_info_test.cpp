@@ -26,7 +26,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
     ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
     configuration::GetReadWriter().SetServerURL("https://cli.test.example");
   }
-  void TearDown() override { theme::ResetForTest(); }
+  void TearDown() override { theme::SetTheme("none"); }
 
   void cacheCatalogueOfServerVersion(const std::string& version) const {
     testsupport::WriteFile(

@@ -32,7 +32,7 @@ std::string ids(const TargetPath& path) {
 class HierarchySelection : public ::testing::Test {
  protected:
   void SetUp() override { theme::SetTestTheme(); }
-  void TearDown() override { theme::ResetForTest(); }
+  void TearDown() override { theme::SetTheme("none"); }
 };
 
 TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {

@@ -16,7 +16,7 @@ using configuration::TargetHierarchyItem;
 class TargetInfo : public ::testing::Test {
  protected:
   void SetUp() override { theme::SetTestTheme(); }
-  void TearDown() override { theme::ResetForTest(); }
+  void TearDown() override { theme::SetTheme("none"); }
 
   configuration::mutableConfiguration cfg_;
 };

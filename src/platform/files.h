@@ -184,6 +184,14 @@ std::error_code CreateIfMissing(const std::string& path);
 // on Windows, with either separator).
 bool IsAbsolutePath(std::string_view path);
 
+// A path as the program keeps it: "/" as separator (on Windows "\" is
+// turned into "/"; elsewhere the path as it is).
+std::string InternalPath(std::string_view path);
+
+// A path in the system's own form, for the user's eyes and for what is
+// derived from the path's text: "\" as separator on Windows.
+std::string SystemPathForm(std::string_view path);
+
 // The working directory in the system's form (links resolved); empty when
 // it cannot be told.
 std::string WorkingDirectory();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Shared libraries loaded at run time (dlopen, LoadLibrary).
@@ -18,6 +19,9 @@ class Library {
 
  private:
   void* handle_ = nullptr;
+  // A library linked into the program (the Windows build): its functions.
+  const void* linked_ = nullptr;
+  std::size_t linkedCount_ = 0;
 };
 
 }  // namespace zorv::platform

@@ -13,6 +13,7 @@
 
 #include "platform/calendar.h"
 #include "platform/credentials.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handle.h"
@@ -159,6 +160,14 @@ TEST(FoldersTest, TheSystemsOwnFolders) {
   EXPECT_FALSE(SystemConfigFolder());
   EXPECT_FALSE(SystemCacheFolder());
 #endif
+}
+
+TEST(EnvironmentTest, NonAsciiValuesRoundTrip) {
+  const std::string value = "C:/Users/J\xc3\xb6rg/\xe8\xa8\xad\xe5\xae\x9a \xe2\x98\x83";
+  SetEnvironment("ZORV_PLATFORM_TEST_VALUE", value);
+  EXPECT_EQ(GetEnvironment("ZORV_PLATFORM_TEST_VALUE"), value);
+  UnsetEnvironment("ZORV_PLATFORM_TEST_VALUE");
+  EXPECT_EQ(GetEnvironment("ZORV_PLATFORM_TEST_VALUE"), std::nullopt);
 }
 
 TEST(SystemTest, NamesAsTheServerKnowsThem) {
@@ -366,6 +375,18 @@ TEST(PathTest, AbsolutePathsOfTheSystem) {
 #endif
   };
   for (const auto& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
+}
+
+TEST(PathTest, InternalAndSystemForms) {
+#if defined(_WIN32)
+  EXPECT_EQ(InternalPath("C:\\Users\\J\xc3\xb6rg\\my dir\\config.json"),
+            "C:/Users/J\xc3\xb6rg/my dir/config.json");
+  EXPECT_EQ(SystemPathForm("C:/Users/x/config.json"), "C:\\Users\\x\\config.json");
+#else
+  // A backslash is an ordinary character of a POSIX name.
+  EXPECT_EQ(InternalPath("/home/x/a\\b"), "/home/x/a\\b");
+  EXPECT_EQ(SystemPathForm("/home/x/config.json"), "/home/x/config.json");
+#endif
 }
 
 #if defined(_WIN32)

@@ -2,9 +2,8 @@
 
 #include <csetjmp>
 #include <csignal>
-#include <string>
 
-// Getting back from a library that aborts, and the process environment.
+// Getting back from a library that aborts.
 namespace zorv::platform {
 
 // A place to jump back to from a signal handler: sigsetjmp / siglongjmp
@@ -36,9 +35,5 @@ class AbortHandlerScope {
   // The previous handling, in the system's form.
   alignas(8) unsigned char saved_[256] = {};
 };
-
-// Sets or removes a variable of the process environment.
-void SetEnvironment(const std::string& name, const std::string& value);
-void UnsetEnvironment(const std::string& name);
 
 }  // namespace zorv::platform

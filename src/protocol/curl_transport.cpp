@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/trust.h"
 #include "protocol/curl_library.h"
 #include "protocol/http_client.h"
 #include "support/localize/localize.h"
@@ -11,7 +12,6 @@
 namespace zorv::protocol {
 namespace {
 
-constexpr const char* kDefaultCertificateFolder = "/etc/ssl/certs";
 constexpr size_t kMebibyte = size_t{1} << 20;
 
 // Collects what arrives for one request.
@@ -105,13 +105,17 @@ const char* environmentValue(const char* name) {
 }
 
 void setTrust(const CurlLibrary& curl, CURL* h) {
+  const platform::DefaultTrust system = platform::SystemTrust();
   const char* folder = environmentValue("SSL_CERT_DIR");
-  curl.easy_setopt(h, CURLOPT_CAPATH, folder != nullptr ? folder : kDefaultCertificateFolder);
+  curl.easy_setopt(h, CURLOPT_CAPATH, folder != nullptr ? folder : system.certificateFolder);
   const char* bundle = environmentValue("SSL_CERT_FILE");
   if (bundle == nullptr) bundle = environmentValue("CURL_CA_BUNDLE");
   // Without a bundle of the user's, the hashed folder alone is used: loading
   // the system bundle costs far more than looking up the one issuer needed.
   curl.easy_setopt(h, CURLOPT_CAINFO, bundle);
+  if (bundle == nullptr && folder == nullptr && system.systemStore) {
+    curl.easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+  }
 }
 
 void setMethod(const CurlLibrary& curl, CURL* h, const Request& request) {

@@ -340,7 +340,7 @@ TEST(UserAgentDeathTest, InvalidCommentIsAnErrorOfTheRequestNotAnExit) {
         ::setenv("ZORV_CLI_USERAGENT_COMMENT", "not-allowed", 1);
         ScriptedTransport transport;
         FakeClock clock;
-        const Connection connection(transport, clock);
+        const Connection connection((Connection{transport, clock}));
         transport.Answer(200);
         transport.Answer(200);
         const CommandExecutionResponse first = doPost(connection, kURL, "{}", {});

@@ -7,6 +7,7 @@
 
 #include "autocomplete/enablement/rc_file.h"
 #include "autocomplete/enablement/scripts.h"
+#include "platform/environment.h"
 #include "platform/folders.h"
 #include "storage/configuration/configuration.h"
 #include "storage/file/lock.h"
@@ -211,10 +212,10 @@ usererr::MaybeError Uninstall(const std::vector<std::string>& rcLines, const std
 }
 
 std::string getUserHomeDir() {
-  if (const char* home = std::getenv("ZORV_USERHOME"); home != nullptr && *home != '\0') {
-    return home;
+  if (auto home = platform::GetEnvironment("ZORV_USERHOME"); home && !home->empty()) {
+    return *home;
   }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (auto home = platform::GetEnvironment("HOME"); home && !home->empty()) return *home;
   return platform::RecordedHomeFolder();
 }
 

@@ -29,12 +29,12 @@ class ConfigCommands : public configuration::testing::ConfigurationTest {
     theme::style::Platform platform = theme::style::SystemPlatform();
     platform.columns = [](int) { return 400; };  // wide enough for unwrapped rows
     theme::style::SetPlatformForTest(platform);
-    theme::ResetForTest();
+    theme::SetTheme("none");
     ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
   }
   void TearDown() override {
     theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
+    theme::SetTheme("none");
   }
 
   std::string stored(const settings::Setting& setting) const {

@@ -1,5 +1,6 @@
 #include "clientcommands/login/login_flow.h"
 #include "interactive/target_info.h"
+#include "platform/files.h"
 #include "storage/file/storage.h"
 #include "support/localize/localize.h"
 #include "terminal/printer/printer.h"
@@ -15,10 +16,12 @@ std::string tip(const localize::Entry& entry, const std::string& command) {
 
 result::RunResult renderLoginSuccess(const configuration::Reader& cfg,
                                      const std::string& serverMessage) {
-  const std::string block = "\n" + interactive::BuildTargetInformation(cfg) + "\n\n" +
-                            localize::Sprintf(localize::LoginStoredConfigFile,
-                                              file::CliFilesStorage().GetConfigurationFilePath()) +
-                            "\n";
+  const std::string block =
+      "\n" + interactive::BuildTargetInformation(cfg) + "\n\n" +
+      localize::Sprintf(
+          localize::LoginStoredConfigFile,
+          platform::SystemPathForm(file::CliFilesStorage().GetConfigurationFilePath())) +
+      "\n";
   printer::Simple(block).Info().Println();
   printer::TipsBox({tip(localize::LoginTipGlobalAccountFavorites, "zorv target --set-favorites"),
                     tip(localize::LoginTipExecutionInCurrentTarget, "zorv target"),

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "format/jsonutil/isolated_run.h"
+#include "platform/environment.h"
 #include "platform/recovery.h"
 
 namespace zorv::format::jsonutil {

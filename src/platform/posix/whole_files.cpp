@@ -266,6 +266,10 @@ std::error_code CreateIfMissing(const std::string& path) {
   return fd ? std::error_code{} : lastError();
 }
 
+std::string InternalPath(std::string_view path) { return std::string(path); }
+
+std::string SystemPathForm(std::string_view path) { return std::string(path); }
+
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 std::string WorkingDirectory() {

@@ -269,6 +269,18 @@ std::error_code CreateIfMissing(const std::string& path) {
                                                                            : windows::LastError();
 }
 
+std::string InternalPath(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+std::string SystemPathForm(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
 bool IsAbsolutePath(std::string_view path) {
   const auto separator = [](char c) { return c == '/' || c == '\\'; };
   if (path.size() >= 3 && path[1] == ':' && separator(path[2])) return true;

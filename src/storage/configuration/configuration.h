@@ -115,6 +115,9 @@ enum class MissingFile {
 // from session storage only when it is first asked for (Reader::SessionID)
 // or by LoadSessionID.
 usererr::MaybeError LoadConfiguration(MissingFile missing = MissingFile::Create);
+// The same as written by a client of that version (tests fix one, so that
+// their files do not follow the build's version).
+usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion);
 
 // Fetches the session identifier of the loaded configuration unless that has
 // happened already; the error of fetching it (a session file that cannot be
@@ -141,8 +144,5 @@ std::pair<std::vector<TargetHierarchyItem>, bool> FindNodeRecursive(
 
 // For tests: replaces the loaded configuration (nullptr: none loaded).
 void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration);
-// For tests: the client version stamped into and compared with the file
-// (empty restores the build's version).
-void SetClientVersionForTest(std::string version);
 
 }  // namespace zorv::configuration

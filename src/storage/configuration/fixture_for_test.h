@@ -1,7 +1,7 @@
 #pragma once
 
 // Test support: a temporary home with the file locations set, an in-memory
-// credential store and a fixed client version.
+// credential store, and loading as a client of a fixed version.
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,26 @@ namespace zorv::configuration::testing {
 
 class ConfigurationTest : public ::testing::Test {
  protected:
+  static constexpr const char* kClientVersion = "2.116.3";
+
   ConfigurationTest() : defaultServer_(DefaultServerURL()) {
     file::ResetFileStorageLocationsForTest();
     EXPECT_EQ(file::SetFileStorageLocations(""), std::nullopt);
     auto store = std::make_unique<MemoryCredentialStore>();
     store_ = store.get();
     SetCredentialStore(std::move(store));
-    SetClientVersionForTest("2.116.3");
   }
   ~ConfigurationTest() override {
     SetConfigurationForTest(nullptr);
     SetCredentialStore(nullptr);
-    SetClientVersionForTest("");
     SetDefaultServerURL(defaultServer_);
     file::ResetFileStorageLocationsForTest();
   }
 
+  // Loads the configuration as a client of version kClientVersion.
+  static usererr::MaybeError loadConfiguration(MissingFile missing = MissingFile::Create) {
+    return LoadConfiguration(missing, kClientVersion);
+  }
   const file::storage& storage() const { return file::CliFilesStorage(); }
   std::string configPath() const { return storage().GetConfigurationFilePath(); }
   std::string configText() const { return testsupport::ReadFile(configPath()); }

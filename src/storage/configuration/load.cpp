@@ -27,11 +27,6 @@ std::string& defaultServerURL() {
   return url;
 }
 
-std::string& clientVersionOverride() {
-  static std::string version;
-  return version;
-}
-
 // Fills in the server URL and a "default" entry for every setting that has
 // none, and saves when anything was added (and saving is wanted).
 usererr::MaybeError initDefaultsAndSettings(mutableConfiguration& config, bool save = true) {
@@ -48,13 +43,6 @@ usererr::MaybeError initDefaultsAndSettings(mutableConfiguration& config, bool s
 }
 
 }  // namespace
-
-const std::string& clientVersion() {
-  static const std::string built = client::kVersion;
-  return clientVersionOverride().empty() ? built : clientVersionOverride();
-}
-
-void SetClientVersionForTest(std::string version) { clientVersionOverride() = std::move(version); }
 
 const std::string& DefaultServerURL() { return defaultServerURL(); }
 void SetDefaultServerURL(std::string url) { defaultServerURL() = std::move(url); }
@@ -74,8 +62,13 @@ void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration) {
 }
 
 usererr::MaybeError LoadConfiguration(MissingFile missing) {
+  return LoadConfiguration(missing, client::kVersion);
+}
+
+usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion) {
   auto owned = std::make_unique<mutableConfiguration>();
   mutableConfiguration& config = *owned;
+  config.clientVersion = std::move(clientVersion);
   clientConfiguration() = std::move(owned);
 
   const file::storage& storage = file::CliFilesStorage();
@@ -87,7 +80,7 @@ usererr::MaybeError LoadConfiguration(MissingFile missing) {
   if (!*exists && missing == MissingFile::UseDefaults) {
     // Nothing is written and the session storage is not asked: the next run
     // that may write creates the file and clears any session stored for it.
-    config.setVersion(clientVersion());
+    config.setVersion(config.clientVersion);
     config.SetSessionID("");
     config.rememberAsSaved();
     return initDefaultsAndSettings(config, false);
@@ -106,7 +99,7 @@ usererr::MaybeError LoadConfiguration(MissingFile missing) {
   }
   config.rememberAsSaved();
 
-  if (usererr::MaybeError e = checkClientVersion(config.file.VERSION, clientVersion(), path)) {
+  if (usererr::MaybeError e = checkClientVersion(config.file.VERSION, config.clientVersion, path)) {
     return e;
   }
   if (*exists) config.deferSessionLoad();

@@ -25,7 +25,7 @@ class Load : public testing::ConfigurationTest {};
 
 TEST_F(Load, TheFirstRunWritesTheDefaults) {
   TraceCapture trace;
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(configText(), R"({
     "ServerURL": "https://cli.zorv.example",
     "UserName": "",
@@ -51,7 +51,7 @@ TEST_F(Load, TheFirstRunWritesTheDefaults) {
 
 TEST_F(Load, TheDefaultServerCanBeReplaced) {
   SetDefaultServerURL("https://127.0.0.1:8443");
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(GetReader().ServerURL(), "https://127.0.0.1:8443");
 }
 
@@ -62,7 +62,7 @@ TEST_F(Load, AnExistingFileIsReadIgnoringCaseAndUnknownKeys) {
       "login.showglobalaccounts": "default", "login.sso": "default", "target.hierarchy": "default",
       "theme": "none", "verbose": "default", "other.tool": "kept"}})");
   const std::string before = configText();
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(configText(), before);  // complete: nothing to fill in, nothing saved
   const Reader& r = GetReader();
   EXPECT_EQ(r.ServerURL(), "https://mine");
@@ -80,7 +80,7 @@ TEST_F(Load, AnExistingFileIsReadIgnoringCaseAndUnknownKeys) {
 
 TEST_F(Load, MissingSettingsAndServerAreFilledInAndSaved) {
   writeConfig(R"({"Version": "1.8.0", "Settings": {"format": "json"}})");
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   const std::string text = configText();
   EXPECT_NE(text.find("\"ServerURL\": \"https://cli.zorv.example\""), std::string::npos);
   EXPECT_NE(text.find("\"Version\": \"2.116.3\""), std::string::npos);
@@ -91,7 +91,7 @@ TEST_F(Load, MissingSettingsAndServerAreFilledInAndSaved) {
 TEST_F(Load, AnUnversionedFileCountsAsVersion1_8_0UntilTheNextSave) {
   writeConfig("{\"ServerURL\": \"https://s\",\n" + std::string(kDefaultSettings));
   const std::string before = configText();
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(loaded().version(), "1.8.0");
   EXPECT_EQ(configText(), before);
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
@@ -121,14 +121,14 @@ TEST_F(Load, FilesThatCannotBeUsedAreReportedAndLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     writeConfig(c.text);
-    const usererr::MaybeError e = LoadConfiguration();
+    const usererr::MaybeError e = loadConfiguration();
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(usererr::ToInt(e->ExitCode()), c.exitCode);
     EXPECT_EQ(e->Message(), c.message);
     EXPECT_EQ(configText(), c.text);
   }
   writeConfig("not json");
-  const usererr::MaybeError e = LoadConfiguration();
+  const usererr::MaybeError e = loadConfiguration();
   ASSERT_TRUE(e.has_value() && e->Cause() != nullptr);
   EXPECT_FALSE(e->Cause()->Message().empty());
 }
@@ -136,7 +136,7 @@ TEST_F(Load, FilesThatCannotBeUsedAreReportedAndLeftAlone) {
 TEST_F(Load, AConfigurationThatCannotBeReadIsAFileError) {
   std::filesystem::remove_all(storage().configDirectory);
   testsupport::WriteFile(storage().configDirectory, "");
-  const usererr::MaybeError e = LoadConfiguration();
+  const usererr::MaybeError e = loadConfiguration();
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),
             "Could not access configuration. Reason: Encountered error: Not a directory. File: " +
@@ -144,9 +144,8 @@ TEST_F(Load, AConfigurationThatCannotBeReadIsAFileError) {
 }
 
 TEST_F(Load, ADevelopmentClientAcceptsEveryVersionAndStampsItsOwn) {
-  SetClientVersionForTest("DEV");
   writeConfig(R"({"Version": "99.0.0"})");
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(LoadConfiguration(MissingFile::Create, "DEV"), std::nullopt);
   EXPECT_NE(configText().find("\"Version\": \"DEV\""), std::string::npos);
 }
 

@@ -165,7 +165,7 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
   void expectLogin(const std::string& user, const std::string& server,
                    const std::string& subdomain) {
     EXPECT_EQ(storedSession(), "sid-" + user);
-    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadConfiguration(), std::nullopt);
     EXPECT_EQ(GetReader().UserName(), user);
     EXPECT_EQ(GetReader().AuthenticationMail(), user + "@example.com");
     EXPECT_EQ(GetReader().ServerURL(), server);
@@ -182,10 +182,10 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
 };
 
 TEST_F(SaveAfterAnotherRun, TheLastLoginWinsWhole) {
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   logIn(GetReadWriter(), "alice", "https://one", "demo");
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   ASSERT_EQ(GetReader().SessionID(), "sid-alice");
 
   // Two logins start from alice's; erin's on another server saves first,
@@ -197,10 +197,10 @@ TEST_F(SaveAfterAnotherRun, TheLastLoginWinsWhole) {
 }
 
 TEST_F(SaveAfterAnotherRun, ATargetChosenForTheLoginBeforeGivesWayToANewLogin) {
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   logIn(GetReadWriter(), "alice", "https://one", "demo");
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   ASSERT_EQ(GetReader().SessionID(), "sid-alice");
 
   anotherRunLogsIn("erin", "https://one", "deep-labs");
@@ -214,15 +214,15 @@ TEST_F(SaveAfterAnotherRun, ATargetChosenForTheLoginBeforeGivesWayToANewLogin) {
   // Without another login in between the target changes as before.
   GetReadWriter().SetTargetHierarchy(target("other"));
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(GetReader().TargetHierarchy(), target("other"));
 }
 
 TEST_F(SaveAfterAnotherRun, ASaveKeepingTheLoginWritesOnlyTheOtherChanges) {
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   logIn(GetReadWriter(), "alice", "https://one", "demo");
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
 
   logIn(GetReadWriter(), "erin", "https://two", "deep-labs");
   GetReadWriter().AddTrustedURL("https://two");
@@ -251,10 +251,10 @@ TEST_F(SaveAfterAnotherRun, ALoginThatCannotBeWrittenKeepsThePreviousOne) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(file::MakeDirectories(storage().configDirectory), std::error_code{});
-    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadConfiguration(), std::nullopt);
     logIn(GetReadWriter(), "alice", "https://one", "demo");
     ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadConfiguration(), std::nullopt);
 
     logIn(GetReadWriter(), "erin", "https://two", "deep-labs");
     c.breakFile(configPath());
@@ -268,7 +268,7 @@ TEST_F(SaveAfterAnotherRun, ALoginThatCannotBeWrittenKeepsThePreviousOne) {
 }
 
 TEST_F(SaveAfterAnotherRun, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   const std::string dir = storage().configDirectory;
   testsupport::WriteFile(dir + "/.config.json.tmp-Killed", "{\"half\": ");
   testsupport::WriteFile(dir + "/.config.json.tmp-Busy01", "being written");
@@ -284,10 +284,10 @@ TEST_F(SaveAfterAnotherRun, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
 }
 
 TEST_F(SaveAfterAnotherRun, KeepsTheOtherRunsSettingAndSession) {
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   GetReadWriter().SetSessionID("sid-1");
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   ASSERT_EQ(GetReader().SessionID(), "sid-1");
 
   // Meanwhile: another run sets the theme and logs out.
@@ -297,7 +297,7 @@ TEST_F(SaveAfterAnotherRun, KeepsTheOtherRunsSettingAndSession) {
   ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
   EXPECT_TRUE(store_->secrets.empty());  // the logout stays
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(GetReader().FormatOption(), "json");
   EXPECT_EQ(GetReader().ThemeParameter(), "none");
   EXPECT_EQ(GetReader().SessionID(), "");
@@ -316,7 +316,7 @@ TEST_F(SaveAfterAnotherRun, RefusesToWriteOverAFileItCannotRead) {
       {R"("ServerURL": )", R"("ServerURL": [)", 1, "Could not process the configuration read from"},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadConfiguration(), std::nullopt);
     replaceInFile(c.from, c.to);
     const std::string written = configText();
     ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));

@@ -217,7 +217,7 @@ usererr::MaybeError mutableConfiguration::readSavedFile(
   if (usererr::MaybeError e = decodeConfiguration(*bytes, content)) {
     return undecodableConfiguration(path, *e);
   }
-  if (usererr::MaybeError e = checkClientVersion(content.VERSION, clientVersion(), path)) return e;
+  if (usererr::MaybeError e = checkClientVersion(content.VERSION, clientVersion, path)) return e;
   disk = std::move(content);
   return std::nullopt;
 }
@@ -277,7 +277,7 @@ usererr::MaybeError mutableConfiguration::save(bool withLogin) {
   }
   const bool storeSession = sessionSwitched || (sessionMoves && login != LoginRecordFrom::Disk);
 
-  setVersion(clientVersion());
+  setVersion(clientVersion);
   const std::string bytes = encodeConfiguration(file);
   logger::Logf(localize::LogConfigStoringTo, path);
   // Write new, then switch: the file is written (and flushed) under its

@@ -7,6 +7,7 @@
 
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/records.h"
+#include "support/client/version.h"
 
 namespace zorv::configuration {
 
@@ -41,6 +42,10 @@ class mutableConfiguration : public ReadWriter {
  public:
   configurationFile file;
   mutable std::string sessionID;
+  // The client version stamped into the file by every save, against which a
+  // file written by a newer client is refused: the build's own unless the
+  // loader was given another.
+  std::string clientVersion = client::kVersion;
 
   // Reader
   std::string AuthenticationIssuer() const override { return file.AUTHENTICATION.Issuer; }
@@ -122,8 +127,5 @@ class mutableConfiguration : public ReadWriter {
   configurationFile saved_;                            // the file as this run last read or wrote it
   mutable std::optional<std::string> savedSessionID_;  // the stored session; unknown before a load
 };
-
-// The client version stamped into the file by Save.
-const std::string& clientVersion();
 
 }  // namespace zorv::configuration

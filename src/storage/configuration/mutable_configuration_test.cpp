@@ -104,7 +104,7 @@ TEST(SettingValues, ChangeNormalisesAndResetStoresDefault) {
 class Autocompletion : public testing::ConfigurationTest {};
 
 TEST_F(Autocompletion, EntriesAreReplacedByShellAndEveryChangeIsSaved) {
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   ReadWriter& rw = GetReadWriter();
   ASSERT_EQ(rw.SetAutocompleteConfiguration({"bash", "/h/.bashrc"}), std::nullopt);
   ASSERT_EQ(rw.SetAutocompleteConfiguration({"zsh", "/h/.zshrc"}), std::nullopt);

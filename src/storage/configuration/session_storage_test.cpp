@@ -28,7 +28,7 @@ class SessionStorage : public testing::ConfigurationTest {
  protected:
   // Loads the configuration with the given value of login.securestore.
   void load(const std::string& secureStore) {
-    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadConfiguration(), std::nullopt);
     ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, secureStore).ok());
     ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
   }
@@ -38,7 +38,7 @@ class SessionStorage : public testing::ConfigurationTest {
     ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
   }
   std::string reloadedSession() {
-    EXPECT_EQ(LoadConfiguration(), std::nullopt);
+    EXPECT_EQ(loadConfiguration(), std::nullopt);
     return GetReader().SessionID();
   }
   std::pair<std::string, std::string> entry() const {
@@ -123,7 +123,7 @@ TEST_F(SessionStorage, ASecretTheStoreRefusesGoesToTheFile) {
 
 TEST_F(SessionStorage, ANewConfigurationRemovesAStaleStoredSession) {
   store_->secrets[entry()] = "left over";
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(GetReader().SessionID(), "");
   EXPECT_FALSE(store_->secrets.contains(entry()));
 }
@@ -131,7 +131,7 @@ TEST_F(SessionStorage, ANewConfigurationRemovesAStaleStoredSession) {
 TEST_F(SessionStorage, AnUnusableCacheFolderDoesNotStopARunWithoutSession) {
   store_->failAll = true;
   WriteFile(home_.path("cache"), "a file where the cache folder should be");
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(GetReader().SessionID(), "");
   // Storing a session needs the folder, though.
   GetReadWriter().SetSessionID("sid");
@@ -158,7 +158,7 @@ TEST_F(SessionStorage, EachConfigurationFileHasItsOwnSession) {
 TEST_F(SessionStorage, AnUnreadableSessionFileStopsOnlyWhatNeedsTheSession) {
   load("false");
   std::filesystem::create_directories(sessionPath());
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   const usererr::MaybeError e = LoadSessionID();
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),
@@ -172,7 +172,7 @@ TEST_F(SessionStorage, TheStoreIsAskedOnlyWhenTheSessionIsNeeded) {
   load("true");
   saveSession("sid-lazy");
   store_->calls = 0;
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   GetReadWriter().SetUserName("changed");
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);  // the session is left where it is
   EXPECT_EQ(store_->calls, 0);
@@ -185,7 +185,7 @@ TEST_F(SessionStorage, TheStoreIsAskedOnlyWhenTheSessionIsNeeded) {
 TEST_F(SessionStorage, ChangingWhereSessionsAreKeptMovesTheUnreadSession) {
   load("false");
   saveSession("sid-moving");
-  ASSERT_EQ(LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
   ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, "true").ok());
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
   EXPECT_EQ(store_->secrets.at(entry()), "sid-moving");

@@ -1,5 +1,6 @@
 #include "storage/file/file_error.h"
 
+#include "platform/files.h"
 #include "support/localize/localize.h"
 
 namespace zorv::file {
@@ -17,7 +18,7 @@ std::string humanReadableReason(std::error_code error) {
 usererr::Error newFileError(std::string_view operation, std::string_view description,
                             std::string_view path, std::error_code error) {
   return usererr::NewError(localize::FileMessageErrorTemplateForActionAndReason, operation,
-                           description, humanReadableReason(error), path);
+                           description, humanReadableReason(error), platform::SystemPathForm(path));
 }
 
 usererr::Error newGeneralAccessError(std::string_view description, std::string_view path,

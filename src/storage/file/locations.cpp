@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
 #include "storage/file/sha256.h"
@@ -41,7 +42,8 @@ std::string JoinWithPlatformdependentCliFilesSubDir(std::string_view base) {
 }
 
 std::string HashOfPath(std::string_view text) {
-  const Sha256Digest digest = Sha256(text);
+  // The text in the system's own form, as the user sees the path.
+  const Sha256Digest digest = Sha256(platform::SystemPathForm(text));
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (size_t i = 0; i < 16; ++i) {

@@ -4,12 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace zorv::file {
 
-std::string Clean(std::string_view path) {
-  if (path.empty()) return ".";
+std::string Clean(std::string_view rawPath) {
+  if (rawPath.empty()) return ".";
+  const std::string internal = platform::InternalPath(rawPath);
+  const std::string_view path = internal;
   const bool rooted = path.front() == kPathSeparator;
   std::vector<std::string_view> parts;
   size_t i = 0;
@@ -37,14 +40,18 @@ std::string Clean(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-std::string Dir(std::string_view path) {
+std::string Dir(std::string_view rawPath) {
+  const std::string internal = platform::InternalPath(rawPath);
+  const std::string_view path = internal;
   const size_t last = path.rfind(kPathSeparator);
   if (last == std::string_view::npos) return ".";
   return Clean(path.substr(0, last + 1));
 }
 
-std::string Base(std::string_view path) {
-  if (path.empty()) return ".";
+std::string Base(std::string_view rawPath) {
+  if (rawPath.empty()) return ".";
+  const std::string internal = platform::InternalPath(rawPath);
+  std::string_view path = internal;
   while (!path.empty() && path.back() == kPathSeparator) path.remove_suffix(1);
   if (path.empty()) return "/";
   const size_t last = path.rfind(kPathSeparator);
@@ -68,8 +75,8 @@ namespace {
 // itself; otherwise the operating system's form, in which symbolic links are
 // resolved.
 std::optional<std::string> workingDirectory() {
-  if (const char* pwd = std::getenv("PWD"); pwd != nullptr && platform::IsAbsolutePath(pwd)) {
-    const std::string logical = Clean(pwd);
+  if (const auto pwd = platform::GetEnvironment("PWD"); pwd && platform::IsAbsolutePath(*pwd)) {
+    const std::string logical = Clean(*pwd);
     platform::FileInfo here;
     platform::FileInfo there;
     if (!platform::GetFileInfo(".", here) && !platform::GetFileInfo(logical, there) &&

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/folders.h"
 #include "storage/file/path.h"
 
@@ -10,11 +11,11 @@ namespace zorv::file {
 namespace {
 
 std::optional<std::string> userDirectory(const char* variable, std::string_view homeSubFolder) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == kPathSeparator) return std::string(value);
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return std::nullopt;
-  return Join(home, homeSubFolder);
+  std::optional<std::string> value = platform::GetEnvironment(variable);
+  if (value && !value->empty() && value->front() == kPathSeparator) return value;
+  const std::optional<std::string> home = platform::GetEnvironment("HOME");
+  if (!home || home->empty()) return std::nullopt;
+  return Join(*home, homeSubFolder);
 }
 
 }  // namespace

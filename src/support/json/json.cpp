@@ -329,12 +329,6 @@ Writer& Writer::Number(int64_t v) {
   return *this;
 }
 
-Writer& Writer::NumberRaw(std::string_view text) {
-  beforeValue();
-  out_ += text;
-  return *this;
-}
-
 Writer& Writer::Bool(bool b) {
   beforeValue();
   out_ += b ? "true" : "false";

@@ -113,7 +113,6 @@ class Writer {
   Writer& String(std::string_view s);
   Writer& Number(double v);
   Writer& Number(int64_t v);
-  Writer& NumberRaw(std::string_view text);
   Writer& Bool(bool b);
   Writer& Null();
   Writer& Raw(const Value& v);  // a whole value

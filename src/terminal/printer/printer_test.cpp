@@ -81,7 +81,7 @@ TEST_F(PrinterTest, StatusLines) {
       {"default", StatusCanceled, ColorProfile::ANSI256, "\x1b[38;5;166m✕ CANCELED\x1b[0m\n"},
   };
   for (const auto& c : cases) {
-    theme::ResetForTest();
+    theme::SetTheme("none");
     if (std::string(c.theme) == "test") {
       theme::SetTestTheme();
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Test support: a fixture whose standard output has a fixed terminal width
-// (0: no terminal, pages laid out at 80 columns) and a theme freshly reset,
+// (0: no terminal, pages laid out at 80 columns) and the unstyled theme,
 // both put back after each test.
 
 #include <gtest/gtest.h>
@@ -16,14 +16,14 @@ class FixedTerminalTest : public ::testing::Test {
   void SetUp() override { UseColumns(0); }
   void TearDown() override {
     theme::style::ResetPlatformForTest();
-    theme::ResetForTest();
+    theme::SetTheme("none");
   }
   // Standard output as a terminal of this many columns from now on.
   static void UseColumns(int columns) {
     theme::style::Platform p = theme::style::SystemPlatform();
     p.columns = [columns](int) { return columns; };
     theme::style::SetPlatformForTest(p);
-    theme::ResetForTest();
+    theme::SetTheme("none");
   }
 };
 

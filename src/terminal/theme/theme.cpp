@@ -30,7 +30,6 @@ Theme makeUnstyled() {
 }
 
 struct State {
-  std::optional<std::map<std::string, Theme>> availableThemes;
   std::optional<Theme> current;  // empty: the unstyled theme
 };
 
@@ -39,12 +38,9 @@ State& state() {
   return s;
 }
 
-const std::map<std::string, Theme>& availableThemes() {
-  State& s = state();
-  if (!s.availableThemes)
-    s.availableThemes = std::map<std::string, Theme>{{"default", DefaultTheme()}};
-  return *s.availableThemes;
-}
+// The themes that can be chosen by name, built when one is chosen (once per
+// run), so the default theme takes the terminal width of that moment.
+std::map<std::string, Theme> availableThemes() { return {{"default", DefaultTheme()}}; }
 
 }  // namespace
 
@@ -99,7 +95,7 @@ void SetTheme(const std::string& name) {
     state().current.reset();
     return;
   }
-  const auto& themes = availableThemes();
+  const std::map<std::string, Theme> themes = availableThemes();
   const auto it = themes.find(name);
   if (it == themes.end()) usererr::InternalError("Unknown theme");
   state().current = it->second;
@@ -142,7 +138,5 @@ std::string RenderTable(const std::vector<std::string>& headers,
   table.Width(terminalWidth());
   return table.Render();
 }
-
-void ResetForTest() { state() = State{}; }
 
 }  // namespace zorv::theme

@@ -51,7 +51,8 @@ Theme testTheme();
 // The theme in use; the unstyled theme until one is chosen.
 const Theme& CurrentTheme();
 // "none": the unstyled theme; otherwise the available theme of that name
-// ("default"). An unknown name is a programming error and aborts.
+// ("default"), built with the terminal width of the current platform. An
+// unknown name is a programming error and aborts.
 void SetTheme(const std::string& name);
 void SetTestTheme();
 
@@ -66,9 +67,5 @@ int terminalWidth();
 // The table drawn with the current theme, as wide as the terminal.
 std::string RenderTable(const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows);
-
-// For tests: back to the unstyled theme; the default theme is built afresh
-// (with the terminal width of the current platform) when next needed.
-void ResetForTest();
 
 }  // namespace zorv::theme

@@ -15,7 +15,7 @@ class ThemeTest : public ::testing::Test {
   void SetUp() override { usePlatform({}, 0); }
   void TearDown() override {
     style::ResetPlatformForTest();
-    ResetForTest();
+    SetTheme("none");
     logger::SetSinkForTest(nullptr);
     logger::ConfigureLogging(false);
   }
@@ -30,7 +30,7 @@ class ThemeTest : public ::testing::Test {
     p.isTerminal = [columns](int) { return columns > 0; };
     p.columns = [columns](int) { return columns; };
     style::SetPlatformForTest(p);
-    ResetForTest();
+    SetTheme("none");
   }
 };
 

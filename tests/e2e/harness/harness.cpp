@@ -299,6 +299,16 @@ bool PtySession::WaitForRawMode(std::chrono::milliseconds timeout) {
   }
 }
 
+bool PtySession::WaitForHiddenInput(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    termios mode{};
+    if (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    readAvailable(10);
+  }
+}
+
 int PtySession::Wait(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!exited_) {

@@ -118,6 +118,10 @@ class PtySession {
   // no signal keys), as the line editor does right after its prompt; keys sent
   // before that reach the terminal driver instead. False on timeout.
   bool WaitForRawMode(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Waits until the program's terminal neither echoes nor edits lines, as
+  // for a hidden answer, whether or not the signal keys are still on (a
+  // console host on the terminal keeps them). False on timeout.
+  bool WaitForHiddenInput(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits for the program to end; returns its exit code, or 128 + the signal
   // that ended it (-1 on timeout).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));

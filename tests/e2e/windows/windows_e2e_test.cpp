@@ -236,6 +236,41 @@ TEST_F(WindowsE2E, TableObjectAndJsonAreTheSameAsOnLinux) {
   EXPECT_TRUE(json::Parse(j.out).ok()) << j.out;
 }
 
+// The operating system as the requests name it: "Windows/" and the
+// architecture, with the comment from the environment.
+TEST_F(WindowsE2E, RequestsNameTheSystemInTheUserAgent) {
+  const auto userAgents = [] {
+    const HttpResponse r =
+        HttpRequest("GET", sandbox_->URL() + "/__sandbox/journal", "", {}, sandbox_->CAFile());
+    std::vector<std::string> found;
+    auto journal = json::Parse(r.body);
+    if (!journal.ok()) return found;
+    for (const json::Value& entry : member(*journal, "requests").Items()) {
+      found.push_back(member(member(entry, "headers"), "user-agent").AsString());
+    }
+    return found;
+  };
+  ASSERT_EQ(
+      HttpRequest("DELETE", sandbox_->URL() + "/__sandbox/journal", "", {}, sandbox_->CAFile())
+          .status,
+      204);
+  ASSERT_EQ(zorv(passwordLogin()).exitCode, 0);
+  ASSERT_EQ(zorv({"list", "accounts/subaccount"}, std::nullopt,
+                 {{"ZORV_CLI_USERAGENT_COMMENT", "build 7"}})
+                .exitCode,
+            0);
+  const std::vector<std::string> agents = userAgents();
+  ASSERT_GE(agents.size(), 3u);
+  const std::string system = underWine() ? "Windows/amd64" : "Linux/";
+  const std::string start = "zorvCLI/" + client::Version() + " (" + system;
+  for (size_t i = 0; i + 1 < agents.size(); ++i)
+    EXPECT_EQ(agents[i].rfind(start, 0), 0u) << agents[i];
+  if (underWine()) {
+    EXPECT_EQ(agents.front(), start + ")");
+    EXPECT_EQ(agents.back(), start + "; build 7)");
+  }
+}
+
 TEST_F(WindowsE2E, HelpComesFromTheServerAndThenFromTheCache) {
   logInBoth();
   const std::vector<std::string> page{"help", "list", "accounts/subaccount"};
@@ -496,6 +531,40 @@ TEST_F(WindowsE2E, AConfigurationThatCannotBeWrittenIsReportedAndKeptWhole) {
     entriesAfter.push_back(e.path().filename().string());
   }
   EXPECT_EQ(entriesAfter, entriesBefore);
+}
+
+// On a terminal Wine gives zorv.exe a console: the password prompt reads it
+// hidden, and Ctrl+C at the prompt ends the run with the console as it was.
+TEST_F(WindowsE2E, OnAConsoleThePasswordIsHiddenAndCtrlCLeavesTheConsoleAsItWas) {
+  struct Case {
+    std::string keys;
+    int exitCode;
+    std::string ending;
+  };
+  const std::vector<Case> cases = {
+      {std::string(kPassword) + "\r", 0, "Authentication successful"},
+      {"half-typed\x03", 130, ""},
+  };
+  for (const Case& c : cases) {
+    PtySession::Options options;
+    options.columns = 100;
+    options.rows = 40;
+    options.keepTerminal = true;
+    std::map<std::string, std::string> env{
+        {"SSL_CERT_FILE", target().ProgramPath(sandbox_->CAFile())},
+        {"ZORV_CLIENTCONFIG", target().ProgramPath(configFile_)},
+        {"TERM", "xterm-256color"}};
+    auto session = target().Pty(home_, login({"--subdomain", "ostrel-demo"}), env, options);
+    ASSERT_TRUE(session->Expect("Password> ", std::chrono::seconds(30))) << session->Output();
+    // Keys typed before the prompt hides its input are echoed by the terminal itself.
+    ASSERT_TRUE(session->WaitForHiddenInput()) << session->Output();
+    session->Send(c.keys);
+    EXPECT_EQ(session->Wait(std::chrono::seconds(30)), c.exitCode) << session->Output();
+    EXPECT_NE(session->Output().find(c.ending), std::string::npos) << session->Output();
+    EXPECT_EQ(session->Output().find(kPassword), std::string::npos) << session->Output();
+    EXPECT_EQ(session->Output().find("half-typed"), std::string::npos) << session->Output();
+    EXPECT_EQ(session->SettingsNow(), session->SettingsBefore()) << c.exitCode;
+  }
 }
 
 TEST_F(WindowsE2E, WithoutAConsoleQuestionsReadThePipe) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +16,35 @@ namespace zorv::e2e::windows {
 namespace {
 
 Target* theTarget = nullptr;
+
+// What ends the Wine server and removes the prefix when the suite is
+// stopped by a signal (interrupted, a closed output pipe): a shell command
+// made before the first Wine program runs, so that the handler only forks
+// and executes.
+std::string cleanupCommand;
+std::vector<char*> cleanupArgv;
+
+extern "C" void onTerminatingSignal(int signal) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execv(cleanupArgv[0], cleanupArgv.data());
+    _exit(127);
+  }
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void cleanUpOnSignals(const std::string& wineserver, const std::string& prefix,
+                      const std::string& folder) {
+  cleanupCommand = "WINEPREFIX='" + prefix + "' '" + wineserver + "' -k; rm -rf '" + folder + "'";
+  static char shell[] = "/bin/sh";
+  static char option[] = "-c";
+  cleanupArgv = {shell, option, cleanupCommand.data(), nullptr};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    std::signal(signal, onTerminatingSignal);
+  }
+}
 
 std::string envOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
@@ -136,6 +166,7 @@ bool Target::Prepare(std::string& error) {
   tempDir_ = tmpl;
   prefix_ = tempDir_ + "/prefix";
   std::filesystem::create_directories(prefix_);
+  cleanUpOnSignals(wineserver_, prefix_, tempDir_);
   // A persistent server for the whole suite: every run of zorv.exe finds it
   // ready instead of starting (and later ending) one of its own.
   runQuietly({wineserver_, "-p"}, wineEnv(), std::chrono::seconds(30));
@@ -186,6 +217,19 @@ RunOutput Target::Zorv(const TempHome& home, const std::vector<std::string>& arg
   std::vector<std::string> wineArgs{exe_};
   wineArgs.insert(wineArgs.end(), args.begin(), args.end());
   return RunProgram(wine_, wineArgs, env, input);
+}
+
+std::unique_ptr<PtySession> Target::Pty(const TempHome& home, const std::vector<std::string>& args,
+                                        const std::map<std::string, std::string>& extra,
+                                        const PtySession::Options& options) const {
+  if (!UnderWine()) {
+    return std::make_unique<PtySession>(ZorvBinary(), args, home.Env(extra), options);
+  }
+  std::map<std::string, std::string> all = wineEnv();
+  for (const auto& [k, v] : extra) all[k] = v;
+  std::vector<std::string> wineArgs{exe_};
+  wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+  return std::make_unique<PtySession>(wine_, wineArgs, home.Env(all), options);
 }
 
 RunOutput Target::WinCheck(const std::vector<std::string>& args) const {

@@ -47,6 +47,12 @@ class Target {
                  const std::map<std::string, std::string>& extra = {},
                  const std::optional<std::string>& input = std::nullopt) const;
 
+  // Runs zorv on a pseudo-terminal, with the environment as Zorv gives it.
+  // Under Wine the terminal becomes zorv.exe's console.
+  std::unique_ptr<PtySession> Pty(const TempHome& home, const std::vector<std::string>& args,
+                                  const std::map<std::string, std::string>& extra,
+                                  const PtySession::Options& options) const;
+
   // The helper program wincheck.exe under Wine (Windows only).
   RunOutput WinCheck(const std::vector<std::string>& args) const;
 

@@ -9,13 +9,6 @@
 namespace zorv::theme::style {
 namespace {
 
-std::string repeat(const std::string& piece, int cells) {
-  std::string out;
-  const int w = std::max(1, CellWidth(piece));
-  for (int i = 0; i < cells; i += w) out += piece;
-  return out;
-}
-
 // Wraps text in the given SGR parameters, re-opening them after inner resets.
 std::string applySgr(const std::string& params, const std::string& text) {
   if (params.empty()) return text;
@@ -124,12 +117,12 @@ std::string Render(const Style& style, std::string_view text) {
     const std::string bp = style.borderForeground ? ForegroundParams(*style.borderForeground) : "";
     const auto paint = [&](const std::string& s) { return applySgr(bp, s); };
     std::vector<std::string> framed;
-    framed.push_back(paint(b.TopLeft + repeat(b.Top, blockWidth) + b.TopRight));
+    framed.push_back(paint(b.TopLeft + RepeatToWidth(b.Top, blockWidth) + b.TopRight));
     for (const std::string& l : out) {
       const int fill = std::max(0, blockWidth - CellWidth(l));
       framed.push_back(paint(b.Left) + l + std::string(fill, ' ') + paint(b.Right));
     }
-    framed.push_back(paint(b.BottomLeft + repeat(b.Bottom, blockWidth) + b.BottomRight));
+    framed.push_back(paint(b.BottomLeft + RepeatToWidth(b.Bottom, blockWidth) + b.BottomRight));
     out = std::move(framed);
   }
 

@@ -9,13 +9,6 @@
 namespace zorv::theme::style {
 namespace {
 
-std::string repeat(const std::string& piece, int cells) {
-  std::string out;
-  const int w = std::max(1, CellWidth(piece));
-  for (int i = 0; i < cells; i += w) out += piece;
-  return out;
-}
-
 int contentWidth(const std::string& text) {
   if (text.find('\n') == std::string::npos) return CellWidth(text);
   int w = 0;
@@ -110,7 +103,7 @@ std::string Table::Render() const {
     std::string line = left;
     for (size_t c = 0; c < columns; ++c) {
       if (c > 0) line += mid;
-      line += repeat(fill, widths[c]);
+      line += RepeatToWidth(fill, widths[c]);
     }
     return paint(line + right);
   };
@@ -119,13 +112,30 @@ std::string Table::Render() const {
 
   std::vector<std::string> out;
   out.push_back(rule(b.TopLeft, b.Top, b.MiddleTop, b.TopRight));
+  std::vector<std::string> rendered(columns);
   for (size_t r = 0; r < contents.size(); ++r) {
     Style cell = styles[r];
+    // Cells of one line each (the common case) make the row as they are.
+    bool oneLine = true;
+    for (size_t c = 0; c < columns; ++c) {
+      cell.width = widths[c];
+      rendered[c] = style::Render(cell, contents[r][c]);
+      oneLine = oneLine && rendered[c].find('\n') == std::string::npos;
+    }
+    if (oneLine) {
+      std::string line = left;
+      for (size_t c = 0; c < columns; ++c) {
+        if (c > 0) line += left;
+        line += rendered[c];
+      }
+      out.push_back(line + right);
+      if (r == 0 && hasHeader) out.push_back(rule(b.MiddleLeft, b.Top, b.Middle, b.MiddleRight));
+      continue;
+    }
     std::vector<std::vector<std::string>> cellLines(columns);
     size_t height = 1;
     for (size_t c = 0; c < columns; ++c) {
-      cell.width = widths[c];
-      cellLines[c] = SplitLines(style::Render(cell, contents[r][c]));
+      cellLines[c] = SplitLines(rendered[c]);
       height = std::max(height, cellLines[c].size());
     }
     for (size_t c = 0; c < columns; ++c) {

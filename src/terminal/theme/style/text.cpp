@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zorv::theme::style {
@@ -361,6 +362,13 @@ std::vector<std::string> SplitLines(std::string_view text) {
     lines.emplace_back(text.substr(start, nl - start));
     start = nl + 1;
   }
+}
+
+std::string RepeatToWidth(const std::string& piece, int cells) {
+  std::string out;
+  const int w = std::max(1, CellWidth(piece));
+  for (int i = 0; i < cells; i += w) out += piece;
+  return out;
 }
 
 }  // namespace zorv::theme::style

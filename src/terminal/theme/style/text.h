@@ -14,6 +14,10 @@ namespace zorv::theme::style {
 // The number of terminal cells the text occupies on one line.
 int CellWidth(std::string_view text);
 
+// The piece repeated until it covers `cells` cells (a piece at least one
+// cell wide each time; the last may reach past `cells`): borders and fills.
+std::string RepeatToWidth(const std::string& piece, int cells);
+
 // Whether the text is printable ASCII alone (no escapes, no line breaks, no
 // controls), whose width is its length.
 bool IsPlainAscii(std::string_view text);
