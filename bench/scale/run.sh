@@ -9,6 +9,8 @@
 #   PAIRS        interleaved pairs per case (default: 11; half at the largest sizes)
 #   CLIENT_CPUS  CPUs of zorv and the reference commands (default: 10,11)
 #   SERVER_CPUS  CPUs of the sandbox (default: 12,13)
+#   SCALE_CASES  which of catalogue,hierarchy,table to run (default: all)
+#   ZORV_BENCH_LARGE  1 to add the table of 1,000,000 rows
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/build.sh"

@@ -26,7 +26,8 @@ Tables of 10,000 and 100,000 rows (1,000,000 with ZORV_BENCH_LARGE=1):
     that many subaccounts vs `jq -r '.value[] | [...] | @tsv'` of the same
     answer from a file; from 100,000 rows peak memory against jq's.
 
-Environment: SANDBOX_CATALOGUE (the sandbox's served catalogue), PAIRS (default 11; 5 at the largest catalogue), CLIENT_CPUS
+Environment: SANDBOX_CATALOGUE (the sandbox's served catalogue), SCALE_CASES
+(which of catalogue,hierarchy,table to run; default all), PAIRS (default 11; 5 at the largest catalogue), CLIENT_CPUS
 (default 10,11) for zorv and the reference commands, SERVER_CPUS (default
 12,13) for the sandbox.
 """
@@ -359,15 +360,13 @@ def hierarchy_cases(zorv, sandbox, seed_generator, work, size, count):
 def subaccount_rows(count):
     rows = []
     for n in range(count):
+        # About 250 bytes a row: 1,000,000 rows make an answer of about 250 MB.
         rows.append(json.dumps({
             "guid": "b0000000-0000-4000-8000-%012d" % n, "displayName": "Subaccount %d" % n,
-            "subdomain": "bench-sa-%d" % n, "description": None, "entityType": "SUBACCOUNT",
-            "createdBy": "bench@example.com", "createdDate": 1700000000000 + n,
-            "modifiedDate": 1700000000000 + n, "region": "eu10", "state": "OK",
-            "stateMessage": "Subaccount created.", "allowBeta": n % 2 == 0,
-            "production": False, "parentGUID": "d0000000-0000-4000-8000-%012d" % (n // 10),
-            "parentType": "DIRECTORY", "globalAccountGUID": "a0000000-0000-4000-8000-000000000000",
-            "labels": {}}, separators=(",", ":")))
+            "subdomain": "bench-sa-%d" % n, "createdDate": 1700000000000 + n,
+            "region": "eu10", "state": "OK", "allowBeta": n % 2 == 0,
+            "parentGUID": "d0000000-0000-4000-8000-%012d" % (n // 10),
+            "parentType": "DIRECTORY"}, separators=(",", ":")))
     return '{"value":[' + ",".join(rows) + "]}"
 
 
@@ -424,26 +423,30 @@ def main():
     os.sched_setaffinity(0, CLIENT_CPUS)
     print(f"client on CPUs {sorted(CLIENT_CPUS)}, sandbox on CPUs {sorted(SERVER_CPUS)};"
           f" medians of {default_pairs} interleaved pairs (fewer at the largest sizes)")
-    print("-- catalogue sizes (commands)")
-    header("ref")
-    homes = {}
-    for size in CATALOGUE_SIZES:
-        count = default_pairs if size < 20000 else max(3, default_pairs // 2)
-        catalogue_cases(zorv, sandbox, generator, work, size, count, homes)
-    print("-- TAB, against the smallest catalogue")
-    header("small")
-    tab_cases(zorv, homes, default_pairs)
-    print("-- hierarchy sizes (subaccounts)")
-    header("curl")
-    for size in HIERARCHY_SIZES:
-        count = default_pairs if size < 50000 else max(3, default_pairs // 2)
-        hierarchy_cases(zorv, sandbox, seed_generator, work, size, count)
-    print("-- table sizes (rows)")
-    header("jq")
-    large = os.environ.get("ZORV_BENCH_LARGE") == "1"
-    table_cases(zorv, sandbox, work, TABLE_SIZES, default_pairs)
-    if large:
-        table_cases(zorv, sandbox, work, LARGE_TABLE_SIZES, 3)
+    parts = os.environ.get("SCALE_CASES", "catalogue,hierarchy,table").split(",")
+    if "catalogue" in parts:
+        print("-- catalogue sizes (commands)")
+        header("ref")
+        homes = {}
+        for size in CATALOGUE_SIZES:
+            count = default_pairs if size < 20000 else max(3, default_pairs // 2)
+            catalogue_cases(zorv, sandbox, generator, work, size, count, homes)
+        print("-- TAB, against the smallest catalogue")
+        header("small")
+        tab_cases(zorv, homes, default_pairs)
+    if "hierarchy" in parts:
+        print("-- hierarchy sizes (subaccounts)")
+        header("curl")
+        for size in HIERARCHY_SIZES:
+            count = default_pairs if size < 50000 else max(3, default_pairs // 2)
+            hierarchy_cases(zorv, sandbox, seed_generator, work, size, count)
+    if "table" in parts:
+        print("-- table sizes (rows)")
+        header("jq")
+        large = os.environ.get("ZORV_BENCH_LARGE") == "1"
+        table_cases(zorv, sandbox, work, TABLE_SIZES, default_pairs)
+        if large:
+            table_cases(zorv, sandbox, work, LARGE_TABLE_SIZES, 3)
     missed = [r for r in RESULTS if r[4] == "MISSED"]
     print(f"scale: {len(RESULTS) - len(missed)} met, {len(missed)} MISSED")
 

@@ -65,12 +65,17 @@ usererr::MaybeError readString(od::value value, const Place& place, std::string&
   return std::nullopt;
 }
 
-usererr::MaybeError decodeNode(od::value value, const Place& place, int depth, NodeHierarchy& node);
+usererr::MaybeError decodeNode(od::value value, const Place& place, int depth, NodeHierarchy& node,
+                               bool nullChecked = false);
 
+// nullChecked: the caller has ruled out null already. The root value is
+// checked through its document: the parser reads a root null differently.
 usererr::MaybeError readNodes(od::value value, const Place& place, int depth,
-                              std::vector<NodeHierarchy>& out) {
+                              std::vector<NodeHierarchy>& out, bool nullChecked = false) {
   bool null = false;
-  if (usererr::MaybeError e = isNull(value, null)) return e;
+  if (!nullChecked) {
+    if (usererr::MaybeError e = isNull(value, null)) return e;
+  }
   if (null) {
     out.clear();
     return std::nullopt;
@@ -113,14 +118,16 @@ usererr::MaybeError readFeatures(od::value value, const Place& place,
   return std::nullopt;
 }
 
-usererr::MaybeError decodeNode(od::value value, const Place& place, int depth,
-                               NodeHierarchy& node) {
+usererr::MaybeError decodeNode(od::value value, const Place& place, int depth, NodeHierarchy& node,
+                               bool nullChecked) {
   if (depth > kMaxHierarchyDepth) {
     return usererr::Error::Technical("json: the hierarchy is nested more than " +
                                      std::to_string(kMaxHierarchyDepth) + " levels deep");
   }
   bool null = false;
-  if (usererr::MaybeError e = isNull(value, null)) return e;
+  if (!nullChecked) {
+    if (usererr::MaybeError e = isNull(value, null)) return e;
+  }
   if (null) return std::nullopt;
   od::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) return wrongKind(place, "object");
@@ -192,10 +199,16 @@ usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
   od::parser parser;
   od::document document;
   if (usererr::MaybeError e = text.root(parser, document)) return *e;
+  NodeHierarchy node;
+  bool null = false;
+  if (const simdjson::error_code code = document.is_null().get(null)) return parseError(code);
+  if (null) {
+    if (usererr::MaybeError e = atEnd(document)) return *e;
+    return node;
+  }
   od::value root;
   if (const simdjson::error_code code = document.get_value().get(root)) return parseError(code);
-  NodeHierarchy node;
-  if (usererr::MaybeError e = decodeNode(root, Place{}, 0, node)) return *e;
+  if (usererr::MaybeError e = decodeNode(root, Place{}, 0, node, true)) return *e;
   if (usererr::MaybeError e = atEnd(document)) return *e;
   return node;
 }
@@ -216,7 +229,7 @@ usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::s
   if (type != od::json_type::array) {
     return usererr::Error::Technical("the account hierarchy list is not a JSON array");
   }
-  if (usererr::MaybeError e = readNodes(root, Place{}, 0, nodes)) return *e;
+  if (usererr::MaybeError e = readNodes(root, Place{}, 0, nodes, true)) return *e;
   if (usererr::MaybeError e = atEnd(document)) return *e;
   return nodes;
 }

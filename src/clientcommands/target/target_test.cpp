@@ -43,6 +43,9 @@ TEST(DecodeTargetAnswers, MalformedBodiesAreErrors) {
   EXPECT_FALSE(decodeNodeHierarchy(R"({"guid": 5})").ok());
   EXPECT_FALSE(decodeNodeHierarchy(R"({"childHierarchyMissing": "yes"})").ok());
   EXPECT_FALSE(decodeNodeHierarchy(R"({"directoryFeatures": [1]})").ok());
+  // A null answer is an empty node; nothing may follow it.
+  EXPECT_TRUE(decodeNodeHierarchy("null").ok());
+  EXPECT_FALSE(decodeNodeHierarchy("null x").ok());
   auto node = decodeNodeHierarchy(
       R"({"Guid": "g", "SUBDOMAIN": "s", "displayname": null, "other": [1, {}],
           "directoryFeatures": ["A"], "childHierarchyMissing": true, "subaccounts": null})");

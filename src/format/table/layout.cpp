@@ -77,22 +77,21 @@ std::string LayOutCells(const std::vector<std::vector<std::string>>& lines) {
   return out;
 }
 
-std::string LayOutColumns(std::vector<std::vector<std::string>>& columns, size_t lines) {
+std::string LayOutColumns(const std::vector<ColumnCells>& columns, size_t lines) {
   std::vector<size_t> widths(columns.size(), kMinColumnWidth);
   size_t total = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
-    for (const std::string& cell : columns[c]) {
-      widths[c] = std::max(widths[c], CharacterCount(cell) + kPadding);
-      total += cell.size();
+    for (size_t r = 0; r < columns[c].Size(); ++r) {
+      widths[c] = std::max(widths[c], CharacterCount(columns[c].Cell(r)) + kPadding);
     }
+    total += columns[c].text.size();
   }
   std::string out;
   out.reserve(total + lines * (1 + 2 * widths.size()));
   for (size_t r = 0; r < lines; ++r) {
     for (size_t c = 0; c < columns.size(); ++c) {
-      std::string cell;
-      if (r < columns[c].size()) cell.swap(columns[c][r]);
-      out += cell;
+      const std::string_view cell = r < columns[c].Size() ? columns[c].Cell(r) : std::string_view();
+      out.append(cell);
       out.append(widths[c] - CharacterCount(cell), ' ');
     }
     out.push_back('\n');

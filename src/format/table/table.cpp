@@ -9,9 +9,9 @@ namespace zorv::format::table {
 
 usererr::Result<std::string> WriteOutputAsTable(std::string_view body, std::string_view rows,
                                                 std::span<const Column> columns) {
-  // Per column its label and then its cells. The decoded answer goes as
-  // soon as the cells are made, and each cell as soon as it is laid out.
-  std::vector<std::vector<std::string>> cells;
+  // Per column its label and then its cells, in one text a column. The
+  // decoded answer goes as soon as the cells are made.
+  std::vector<ColumnCells> cells;
   size_t rowCount = 0;
   {
     auto value = jsonutil::DecodeJSON(body);
@@ -27,13 +27,14 @@ usererr::Result<std::string> WriteOutputAsTable(std::string_view body, std::stri
       auto texts = jsonutil::GetValuesFromJSON(*value, set, i);
       if (!texts.ok()) return texts.error();
       rowCount = std::max(rowCount, texts->size());
-      std::vector<std::string> column;
-      column.reserve(texts->size() + 1);
-      column.push_back(NormalizeCell(columns[i].Label));
+      ColumnCells column;
+      column.ends.reserve(texts->size() + 1);
+      column.Add(NormalizeCell(columns[i].Label));
       for (std::string& text : *texts) {
-        column.push_back(NormalizeCell(text));
+        column.Add(NormalizeCell(text));
         std::string().swap(text);
       }
+      column.text.shrink_to_fit();
       cells.push_back(std::move(column));
     }
   }

@@ -37,10 +37,27 @@ size_t CharacterCount(std::string_view text);
 // with blanks to its column's width, and every line ends with a line break.
 // Lines may have fewer cells than others.
 std::string LayOutCells(const std::vector<std::vector<std::string>>& lines);
-// The same layout for cells given column by column (`columns[c][r]`, r = 0
-// the header), `lines` lines of them; a column shorter than that has empty
-// cells below. Each cell is freed once it is written, so that the cells and
-// the text are not both held whole.
-std::string LayOutColumns(std::vector<std::vector<std::string>>& columns, size_t lines);
+// The cells of one column in one text: cell r is text[ends[r-1], ends[r]).
+// A large table keeps millions of cells; one text a column takes a fraction
+// of the memory of a string each.
+struct ColumnCells {
+  std::string text;
+  std::vector<size_t> ends;
+
+  size_t Size() const { return ends.size(); }
+  std::string_view Cell(size_t r) const {
+    const size_t start = r == 0 ? 0 : ends[r - 1];
+    return std::string_view(text).substr(start, ends[r] - start);
+  }
+  void Add(std::string_view cell) {
+    text.append(cell);
+    ends.push_back(text.size());
+  }
+};
+
+// The same layout for cells given column by column (cell 0 of a column is
+// its header), `lines` lines of them; a column shorter than that has empty
+// cells below.
+std::string LayOutColumns(const std::vector<ColumnCells>& columns, size_t lines);
 
 }  // namespace zorv::format::table
