@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds zorv.exe for 64-bit Windows, with its unit tests, into
-# build-windows/ (or $ZORV_WINDOWS_BUILD_DIR) as Release (or
-# $ZORV_BUILD_TYPE), and packs zorv-windows-x86_64.zip there: zorv.exe, a
-# README and the licences of the libraries linked into it.
+# Cross-builds zorv.exe for 64-bit Windows into build-windows/ (or
+# $ZORV_WINDOWS_BUILD_DIR) as Release (or $ZORV_BUILD_TYPE), and packs
+# zorv-windows-x86_64.zip there: zorv.exe, a README and the licences of the
+# libraries linked into it.
+# ZORV_WINDOWS_TARGETS="t1 t2" builds those targets too (unit-test programs
+# for scripts/windows-test.sh), "all" every target.
 #
 # The libraries come from scripts/windows-deps.sh (built once, then reused);
 # the toolchain is cmake/toolchains/x86_64-w64-mingw32.cmake. Extra arguments
@@ -23,7 +25,14 @@ cmake -S . -B "$dir" -G Ninja \
   -DZORV_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE="${ZORV_BUILD_TYPE:-Release}" \
   -DZORV_WERROR=ON "$@" >/dev/null
 echo "$deps" >"$dir/windows-deps"
-cmake --build "$dir" -j "$jobs"
+# zorv, and the targets of ZORV_WINDOWS_TARGETS; "all" builds every target.
+if [ "${ZORV_WINDOWS_TARGETS:-}" = all ]; then
+  targets=()
+else
+  read -r -d '' -a targets <<<"zorv ${ZORV_WINDOWS_TARGETS:-}" || true
+  targets=(--target "${targets[@]}")
+fi
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
 
 # zorv.exe must run without any DLL beside it: every DLL it imports has to be
 # one of Windows' own (those Wine provides).
@@ -44,7 +53,10 @@ mkdir -p "$stage/licences"
 cp "$dir/src/zorv.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage/zorv.exe"
 cp packaging/windows/README.txt "$stage/"
-cp "$deps/share/licences/"* "$stage/licences/"
+# GoogleTest is in the test programs only.
+for licence in "$deps/share/licences/"*; do
+  [ "${licence##*/}" = googletest.txt ] || cp "$licence" "$stage/licences/"
+done
 zip="$PWD/$dir/zorv-windows-x86_64.zip"
 rm -f "$zip"
 (cd "$dir/package" && cmake -E tar cf "$zip" --format=zip zorv-windows-x86_64)

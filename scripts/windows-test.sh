@@ -3,7 +3,7 @@
 # start of zorv.exe under Wine through ctest, which starts each test through
 # the toolchain's emulator. Wine gets a prefix of its own and HOME in a
 # temporary folder; its server is ended and the folder removed at the end.
-# Extra arguments go to ctest.
+# A test that takes over two minutes fails. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${ZORV_WINDOWS_BUILD_DIR:-build-windows}"
@@ -24,4 +24,4 @@ start="$(date +%s)"
 cmake/toolchains/wine-run.sh wineboot --init </dev/null >/dev/null 2>&1
 "$wineserver" -w
 echo "Wine prefix ready in $(($(date +%s) - start)) s" >&2
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L 'unit|packaging' "$@" </dev/null
+ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$jobs" -L 'unit|packaging' "$@" </dev/null

@@ -27,6 +27,12 @@ export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$HOME"
 x86_64-w64-mingw32-gcc-posix -O2 -static "$here/hello.c" -o "$work/hello.exe"
+x86_64-w64-mingw32-gcc-posix -O2 -static "$here/hello_imports.c" -o "$work/hello_imports.exe" \
+  -lws2_32 -lcrypt32 -luser32 -ladvapi32 -lbcrypt -lshlwapi -lshell32 -lole32
+imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' '; }
+if [ "$(imports "$zorv")" != "$(imports "$work/hello_imports.exe")" ]; then
+  echo "(zorv.exe imports $(imports "$zorv")but hello_imports.exe $(imports "$work/hello_imports.exe"): update hello_imports.c)"
+fi
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 "$wineserver" -w
 # One Wine server for the whole run, as when the user works in one console.
@@ -34,4 +40,9 @@ x86_64-w64-mingw32-gcc-posix -O2 -static "$here/hello.c" -o "$work/hello.exe"
 "$wine" "$zorv" --version >/dev/null
 
 echo "-- start-up under Wine (one running Wine server)"
-"$compare" "zorv.exe --version vs hello.exe" 1.5 "$runs" -- "$wine" "$zorv" --version -- "$wine" "$work/hello.exe"
+# Against a program that prints a line: Wine's loading of the Windows DLLs
+# zorv.exe imports (about twice hello.exe's start here) and zorv's own start.
+"$compare" "zorv.exe --version vs hello.exe" 3.0 "$runs" -- "$wine" "$zorv" --version -- "$wine" "$work/hello.exe"
+# Against a program that prints a line and imports the same DLLs: zorv's own.
+"$compare" "zorv.exe --version vs hello.exe with zorv's imports" 1.5 "$runs" \
+  -- "$wine" "$zorv" --version -- "$wine" "$work/hello_imports.exe"

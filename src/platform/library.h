@@ -20,8 +20,9 @@ class Library {
  private:
   void* handle_ = nullptr;
   // A library linked into the program (the Windows build): its functions.
-  const void* linked_ = nullptr;
-  std::size_t linkedCount_ = 0;
+  // Unused on systems that load every library from a file.
+  [[maybe_unused]] const void* linked_ = nullptr;
+  [[maybe_unused]] std::size_t linkedCount_ = 0;
 };
 
 }  // namespace zorv::platform
