@@ -1,11 +1,14 @@
 #include "platform/worker.h"
 
 // psapi.h and shellapi.h need windows.h first.
-#include <fcntl.h>
-#include <io.h>
+// clang-format off
+#include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <cstdint>
