@@ -11,7 +11,6 @@
 
 #include "format/jsonutil/isolated_run.h"
 #include "platform/environment.h"
-#include "platform/worker.h"
 #include "support/testing/trace_capture.h"
 
 // Present in builds with the leak checker, under the names it gives them.
@@ -239,9 +238,6 @@ TEST(QuerySetTest, KnownEngineFaultsNeitherHangNorEndTheProcess) {
 }
 
 TEST(QuerySetTest, AnEngineAbortIsAFailedQueryAndTheProcessGoesOn) {
-  if (!platform::HasWorkers()) {
-    GTEST_SKIP() << "queries run in this process here, without a budgeted worker to end them";
-  }
   const Value body = decode(R"({"l":[1,2,3]})");
   QuerySet set({".l | .[nan:] | length", ".l | map(. * 2) | add"});
   TraceCapture trace;
@@ -265,9 +261,6 @@ class EngineBudgetTest : public ::testing::Test {
 };
 
 TEST_F(EngineBudgetTest, RunawayQueriesEndAsQueryErrors) {
-  if (!platform::HasWorkers()) {
-    GTEST_SKIP() << "queries run in this process here, without a budgeted worker to end them";
-  }
   const Value body = decode(R"({"a":"x"})");
   struct Case {
     std::string_view query;
@@ -301,9 +294,6 @@ TEST_F(EngineBudgetTest, RunawayQueriesEndAsQueryErrors) {
 }
 
 TEST_F(EngineBudgetTest, DebugAndStderrWriteNothingAndPassTheirInputOn) {
-  if (!platform::HasWorkers()) {
-    GTEST_SKIP() << "queries run in this process here, without a budgeted worker to end them";
-  }
   const Value body = decode(R"({"a":"x"})");
   // What reaches the error stream meanwhile.
   std::fflush(stderr);

@@ -108,6 +108,8 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
                 s().GetCommandsCacheFilePath());
 }
 
+#ifndef _WIN32
+// POSIX only: a planted symbolic link (Windows lets only privileged users make them).
 // The cache written in parts: the file appears only when the content is
 // complete; a planted link is replaced, not followed; temporary files of
 // killed writes go, one being written stays.
@@ -155,6 +157,7 @@ TEST_F(Storage, MetadataCacheInPartsReplacesTheFileOnlyWhenComplete) {
   EXPECT_FALSE(s().WriteMetadataCacheInParts(produce(true)));
   EXPECT_TRUE(trace.Contains("Warning: Failed to create cache directory: Not a directory\n"));
 }
+#endif
 
 TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
   testsupport::TraceCapture trace;
