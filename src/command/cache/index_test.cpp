@@ -145,6 +145,34 @@ TEST(CommandsIndex, OneGroupFindsWhatTheWholeCatalogueFinds) {
   }
 }
 
+// Made from where the definitions went while the catalogue was written in
+// parts, the index is the one made by reading the written text.
+TEST(CommandsIndex, FromThePlacesOfTheWrittenDefinitionsIsTheSameIndex) {
+  std::string delivered = kDelivered;
+  delivered.insert(1, R"("etag": "W/\"e 1\"", "serverVersion": "7.1", )");
+  auto served = LoadMetadata(PaddedText(delivered));
+  ASSERT_TRUE(served.ok());
+  std::string text;
+  std::vector<TextPlace> places;
+  ASSERT_FALSE(StreamServedMetadata(
+      *served, [&](std::string_view part) { text.append(part); }, &places));
+  ASSERT_EQ(text, storedText());
+  const FileStamp stamp{text.size(), 1700000000123456789, 42};
+  const std::optional<std::string> index = EncodeIndexOfWritten(*served, places, stamp);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(*index, indexed(text, stamp).index);
+
+  // Places that do not fit the catalogue or the file make no index.
+  std::vector<TextPlace> fewer(places.begin(), places.end() - 1);
+  EXPECT_FALSE(EncodeIndexOfWritten(*served, fewer, stamp));
+  std::vector<TextPlace> more = places;
+  more.push_back(places.back());
+  EXPECT_FALSE(EncodeIndexOfWritten(*served, more, stamp));
+  std::vector<TextPlace> outside = places;
+  outside.back().offset = text.size();
+  EXPECT_FALSE(EncodeIndexOfWritten(*served, outside, stamp));
+}
+
 TEST(CommandsIndex, BelongsToOneVersionOfTheFileOnly) {
   const Indexed i = indexed(storedText());
   for (const FileStamp& other : {FileStamp{1235, kStamp.modifiedNs, kStamp.inode},
