@@ -1,7 +1,7 @@
 # Installation and the Debian package.
 #
-# Components: "zorv" (the client, its manual page zorv(1) and the bash and zsh
-# completion drop-ins) and "sandbox" (zorv-sandbox, the local CLI server; left
+# Components: "zorv" (the client, its manual page zorv(1) and the bash, zsh and
+# fish completion drop-ins) and "sandbox" (zorv-sandbox, the local CLI server; left
 # out of a plain `cmake --install`, installed with `--component sandbox`).
 # The manual page is generated at build time (cmake/manpage.py) from what the
 # built program prints, the embedded client command definitions and the
@@ -28,6 +28,9 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/completions/zorv.bash"
   COMPONENT zorv)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/completions/_zorv"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" COMPONENT zorv)
+# fish reads the completions of packages from vendor_completions.d.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/completions/zorv.fish"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT zorv)
 install(TARGETS zorv-sandbox RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT sandbox
   EXCLUDE_FROM_ALL)
 

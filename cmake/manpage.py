@@ -166,7 +166,7 @@ names the parameter that answers it on the command line;
 .B \\-\\-password\\-stdin
 reads the password for
 .B zorv login
-from a pipe. TAB completion for bash, zsh and PowerShell is installed by
+from a pipe. TAB completion for bash, zsh, fish and PowerShell is installed by
 .BR "zorv enable autocomplete" .
 """
 
@@ -202,8 +202,8 @@ EXIT_STATUS = [
 
 EXAMPLES = [
     ("Log in from a script, the password piped in:",
-     "printf '%s\\n' \"$PW\" | zorv login --url https://cli.example --user alice "
-     "--password-stdin --subdomain my-ga"),
+     "printf '%s\\n' \"$PW\" | zorv login --user alice --password-stdin "
+     "--url https://cli.example --subdomain my-ga"),
     ("Target a subaccount for the commands that follow:",
      "zorv target --subaccount 545097af-f930-4e0c-88b8-e3c87cc8307a"),
     ("List the subaccounts as a table:", "zorv list accounts/subaccount"),
@@ -326,6 +326,7 @@ def main():
     out.append(".BR jq (1),")
     out.append(".BR bash (1),")
     out.append(".BR zsh (1),")
+    out.append(".BR fish (1),")
     out.append(".BR xdg\\-open (1)")
     out.append(".PP")
     out.append("The command reference: https://help.ostrel.example/zorv/command\\-reference")

@@ -42,6 +42,7 @@ sh packaging/manpage_test.sh "$man_path" README.md >/dev/null || fail "manual pa
 echo "manual page: $man_path"
 [ -f /usr/share/bash-completion/completions/zorv ] || fail "no bash completion file"
 [ -f /usr/share/zsh/vendor-completions/_zorv ] || fail "no zsh completion file"
+[ -f /usr/share/fish/vendor_completions.d/zorv.fish ] || fail "no fish completion file"
 
 # A TAB in an interactive bash whose only set-up is bash-completion: the
 # drop-in file loads the integration that zorv prints. Completion needs a
@@ -72,6 +73,21 @@ for _ in $(seq 1 50); do
 done
 [ -n "$completed" ] || fail "TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
 echo "bash TAB completion: 'zorv logi' became 'zorv login'"
+
+# The same in a fish that knows nothing of zorv but the vendor completion file.
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 120 -y 20 \
+  "env -i PATH=/usr/bin:/bin HOME=$home/tab TERM=xterm ZORV_DEFAULTSERVER=$url \
+    fish -i -C 'function fish_prompt; echo \"package-check> \"; end; set -g fish_greeting'"
+wait_prompts 1
+tmux send-keys -t "$session" 'zorv logi' Tab
+completed=""
+for _ in $(seq 1 50); do
+  if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then completed=yes; break; fi
+  sleep 0.1
+done
+[ -n "$completed" ] || fail "fish TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
+echo "fish TAB completion: 'zorv logi' became 'zorv login'"
 
 $SUDO apt-get -o DPkg::Lock::Timeout=300 remove -y -qq zorv >/dev/null
 if command -v zorv >/dev/null 2>&1 && [ "$(command -v zorv)" = /usr/bin/zorv ]; then

@@ -138,6 +138,8 @@ bool isPowershellSingleQuoteAt(std::string_view text, size_t i) {
 }  // namespace
 
 std::string QuoteForShell(std::string_view shellType, std::string_view text) {
+  // fish escapes a candidate itself when it inserts it.
+  if (shellType == "fish") return std::string(text);
   if (isPowershell(shellType)) {
     if (!text.empty() && std::ranges::all_of(text, isPlainForPowershell)) return std::string(text);
     // In single quotes only a single quote is special; it is doubled.
@@ -351,7 +353,9 @@ std::vector<completionItem> getParameterItems(
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items) {
   std::vector<std::string> lines;
   for (const std::string& item : items) {
-    if (isPowershell(shellType)) {
+    if (shellType == "fish") {
+      lines.push_back(printable(item));
+    } else if (isPowershell(shellType)) {
       lines.push_back(powershellLine(shellType, item, item, item));
     } else if (fitsPosixLine(item)) {
       lines.push_back(QuoteForShell(shellType, printable(item)));
@@ -366,6 +370,14 @@ std::string toComplexOutput(std::string_view shellType, const std::vector<comple
     for (const completionItem& item : items) {
       lines.push_back(
           powershellLine(shellType, item.completionText, item.listItemText, item.tooltip));
+    }
+    return joinLines(lines);
+  }
+  // fish: "candidate<TAB>description"; tabs and line breaks of either field
+  // are spaces, so a line is one candidate.
+  if (shellType == "fish") {
+    for (const completionItem& item : items) {
+      lines.push_back(printable(item.completionText) + "\t" + printable(item.tooltip));
     }
     return joinLines(lines);
   }

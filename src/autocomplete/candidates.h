@@ -74,19 +74,22 @@ std::vector<completionItem> getParameterItems(
 // character other than letters, digits, "_-./:=@%+," and multi-byte
 // characters gets a backslash (an empty text is ''); for PowerShell a text
 // with any other character is put in single quotes, its single quotes
-// doubled. Candidate names come from the server, so every completion text
-// of an answer goes through it.
+// doubled; for fish the text as it is, since fish escapes a candidate
+// itself when it inserts it. Candidate names come from the server, so every
+// completion text of an answer goes through it.
 std::string QuoteForShell(std::string_view shellType, std::string_view text);
 
 // A simple list in the format of the shell: one candidate a line, quoted
 // for the shell (for bash and zsh a candidate holding "|", which separates
 // the fields of a line, is left out); for PowerShell one JSON object a line with the candidate in
-// every field, the completion text quoted for PowerShell.
+// every field, the completion text quoted for PowerShell; for fish one
+// candidate a line.
 std::string toOutput(std::string_view shellType, const std::vector<std::string>& items);
 
 // A list of items in the format of the shell: bash "TEXT|LIST  TOOLTIP" with
 // the tooltips aligned; zsh "TEXT|TOOLTIP"; PowerShell one JSON object a
-// line. TEXT is quoted for the shell (a text holding "|" is left out for
+// line; fish "TEXT<TAB>TOOLTIP" (tabs and line breaks inside a field are
+// spaces). TEXT is quoted for the shell (a text holding "|" is left out for
 // bash and zsh); every field is made safe for the terminal.
 std::string toComplexOutput(std::string_view shellType, const std::vector<completionItem>& items);
 

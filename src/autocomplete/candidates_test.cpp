@@ -31,15 +31,17 @@ TEST(CompletionArgument, IsReadAsInitAsARequestOrAsAnError) {
       {"--autocomplete=ac:1:bash:a:b", Kind::Complete, "bash", "a:b", ""},
       {"--autocomplete=ac:1:bash:--key=v", Kind::Complete, "bash", "--key=v", ""},
       {"--autocomplete=ac:1:bash:\"a b\\", Kind::Complete, "bash", "\"a b\\", ""},
-      {"--autocomplete=init:fish", Kind::Invalid, "", "",
-       "Autocomplete parameter is invalid: 'init:fish'."},
+      {"--autocomplete=init:fish", Kind::Init, "fish", "", ""},
+      {"--autocomplete=ac:1:fish:--di", Kind::Complete, "fish", "--di", ""},
+      {"--autocomplete=init:tcsh", Kind::Invalid, "", "",
+       "Autocomplete parameter is invalid: 'init:tcsh'."},
       {"--autocomplete=ac:1", Kind::Invalid, "", "", "Autocomplete parameter is invalid: 'ac:1'."},
       {"--autocomplete=ac:x:bash", Kind::Invalid, "", "",
        "Autocomplete parameter is invalid: 'ac:x:bash'."},
       {"--autocomplete=ac:2:bash:x", Kind::Invalid, "", "",
        "Unknown autocomplete script version '2'."},
-      {"--autocomplete=ac:1:fish:x", Kind::Invalid, "", "",
-       "Unknown autocomplete shell type 'fish'."},
+      {"--autocomplete=ac:1:tcsh:x", Kind::Invalid, "", "",
+       "Unknown autocomplete shell type 'tcsh'."},
       {"--autocompleteX", Kind::Invalid, "", "", "Autocomplete parameter is invalid: ''."},
   };
   for (const Case& c : cases) {
@@ -147,6 +149,8 @@ TEST(Candidates, EachShellGetsItsOwnFormat) {
   EXPECT_EQ(toComplexOutput("zsh", items), "--name|The name.\n--région|");
   EXPECT_EQ(toComplexOutput("powershell", {items[0]}),
             R"({"CompletionText":"--name","ListItemText":"--name NAME","Tooltip":"The name."})");
+  EXPECT_EQ(toOutput("fish", simple), "list\nlogin");
+  EXPECT_EQ(toComplexOutput("fish", items), "--name\tThe name.\n--région\t");
 }
 
 TEST(Candidates, CompletionTextsAreQuotedForTheShell) {
@@ -195,6 +199,11 @@ TEST(Candidates, CompletionTextsAreQuotedForTheShell) {
   EXPECT_EQ(toComplexOutput("zsh", items), "--e\\$\\(x\\)|T $(y)");
   EXPECT_EQ(toComplexOutput("powershell", items),
             R"J({"CompletionText":"'--e$(x)'","ListItemText":"--e$(x) V","Tooltip":"T $(y)"})J");
+  // fish escapes what it inserts: the answer holds the text itself, and a
+  // "|" is no separator there.
+  EXPECT_EQ(QuoteForShell("fish", "--e$(touch x)"), "--e$(touch x)");
+  EXPECT_EQ(toOutput("fish", {"a|b", "g$(x)/o"}), "a|b\ng$(x)/o");
+  EXPECT_EQ(toComplexOutput("fish", items), "--e$(x)\tT $(y)");
 }
 
 TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
@@ -224,6 +233,16 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
               "a\\b \"q\" t\nn\\u001b[31mred\\u0007 \xef\xbf\xbd|x\nsecond");
     EXPECT_EQ(out.find("\\u00"), out.find("\\\\u00") + 1) << out;
   }
+  // fish: one candidate a line, the first tab the only one.
+  {
+    const std::string out = toComplexOutput("fish", getParameterItems(ps, {}, false, true)) + "\n" +
+                            toOutput("fish", {nasty});
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    // One tab for each of the three parameters, none in the simple list.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), 3) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_NE(out.find("t n\\u001b[31mred\\u0007"), std::string::npos) << out;
+  }
   for (const std::string shell : {"bash", "zsh"}) {
     const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false));
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "one line a candidate: " << out;
@@ -243,7 +262,7 @@ TEST(Candidates, NoShellGetsTerminalControlsFromTheCatalogue) {
   ps["name"].Keys = {"--n" + nasty};
   ps["name"].Help.ValueSymbol = nasty;
   ps["name"].Help.Description = {nasty, nasty};
-  for (const std::string shell : {"bash", "zsh", "powershell", "pwsh"}) {
+  for (const std::string shell : {"bash", "zsh", "powershell", "pwsh", "fish"}) {
     const bool powershell = shell == "powershell" || shell == "pwsh";
     std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false, powershell)) + "\n" +
                       toOutput(shell, {nasty});

@@ -51,9 +51,10 @@ result::RunResult Provider::ShowQualifiedTypes(const run::Context& ctx, std::str
 result::RunResult Provider::ShowParameters(
     const std::map<std::string, command::Parameter>& parameters,
     const std::vector<std::string>& words, bool isClientCommand) const {
-  const bool powershell = shellType_ == "powershell" || shellType_ == "pwsh";
-  return result::Answer(toComplexOutput(shellType_, getParameterItems(parameters, words,
-                                                                      isClientCommand, powershell)))
+  // PowerShell and fish show the description as it is written.
+  const bool raw = shellType_ == "powershell" || shellType_ == "pwsh" || shellType_ == "fish";
+  return result::Answer(toComplexOutput(shellType_,
+                                        getParameterItems(parameters, words, isClientCommand, raw)))
       .Build();
 }
 

@@ -169,6 +169,37 @@ TEST_F(FormatterTest, EndlessQueriesOfAnAnswerShareOneBudget) {
   jsonutil::SetEngineBudget(saved);
 }
 
+// Queries the engine runs in its worker give their results as values of
+// the answer (texts with any characters, numbers); one that takes
+// more memory than the budget shows "<null>" and the trace says why.
+TEST_F(FormatterTest, EngineQueriesGiveTheirValuesAndEndAtTheMemoryBudget) {
+  jsonutil::EngineBudget budget;
+  budget.cpuSeconds = 20;
+  budget.wallSeconds = 60;
+  budget.memoryMiB = 64;
+  budget.renderingSeconds = 60;
+  const jsonutil::EngineBudget saved = jsonutil::SetEngineBudget(budget);
+  Rendering object;
+  object.Format = "object";
+  object.Properties = {
+      {"Found", "def pick: .items | map(select(.n > 1)); pick | map(.name) | join(\",\")"},
+      {"Sum", "def total: map(.n) | add; .items | total / 4"},
+      {"Big", "[range(100000000)] | length"},
+      {"First", "def first2: .items[0].name; first2 | ascii_upcase"},
+  };
+  testsupport::TraceCapture trace;
+  const std::string shown = format(
+      {object}, R"({"items":[{"name":"a","n":1},{"name":"b\"ü\n","n":2},{"name":"c","n":3}]})");
+  EXPECT_NE(shown.find("Found: b\"ü\n,c\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Sum: 1.5\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Big: <null>\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("First: A"), std::string::npos) << shown;
+  EXPECT_EQ(trace.Lines(),
+            std::vector<std::string>{"Query '[range(100000000)] | length' failed with the query "
+                                     "needed more than its budget of 64 MiB of memory"});
+  jsonutil::SetEngineBudget(saved);
+}
+
 TEST(CutoffAndAddHintTest, LongBodiesAreCutAtByte1000) {
   EXPECT_EQ(CutoffAndAddHint(""), "");
   EXPECT_EQ(CutoffAndAddHint(std::string(1000, 'a')), std::string(1000, 'a'));

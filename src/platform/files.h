@@ -178,6 +178,11 @@ std::error_code MakeDirectory(const std::string& path, bool privateFolder);
 // leaves an existing one as it is.
 std::error_code CreateIfMissing(const std::string& path);
 
+// Creates a new private folder (mode 0700) in the system's folder for
+// temporary files, named prefix and six random characters, and gives its
+// path ("/" as separator) in `out`.
+std::error_code MakeTemporaryFolder(const std::string& prefix, std::string& out);
+
 // --- Paths ---
 
 // Whether the path is absolute ("/..." on POSIX; "C:/...", "//server/..."

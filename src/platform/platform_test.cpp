@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include "platform/process.h"
 #include "platform/random.h"
 #include "platform/startup.h"
+#include "platform/streams.h"
 #include "platform/system.h"
+#include "platform/worker.h"
 
 namespace zorv::platform {
 namespace {
@@ -453,6 +456,104 @@ TEST(ProcessTest, PipeAndClosingInChild) {
 }
 
 #endif
+
+// Tasks of the worker tests. Where a worker is this program started again
+// (Windows), it runs the registered task before the tests' own main.
+void echoTask(std::string_view request, int fd) {
+  while (!request.empty()) {
+    const std::ptrdiff_t n = WriteSome(fd, request.data(), request.size());
+    if (n <= 0) ExitWorker(1);
+    request.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ExitWorker(0);
+}
+
+void spinTask(std::string_view, int) {
+  volatile unsigned long long n = 0;
+  for (;;) {
+    const unsigned long long next = n + 1;
+    n = next;
+  }
+}
+
+constexpr int kNoMemoryExit = 86;
+
+// Takes memory in blocks it touches, until the system refuses one.
+void allocateTask(std::string_view, int) {
+  constexpr std::size_t kBlock = 1 << 20;
+  void* last = nullptr;
+  for (;;) {
+    void* block = std::malloc(kBlock);
+    if (block == nullptr) ExitWorker(kNoMemoryExit);
+    std::memset(block, 1, kBlock);
+    std::memcpy(block, &last, sizeof last);  // reachable, so kept
+    last = block;
+  }
+}
+
+[[maybe_unused]] const bool workerTasks = RegisterWorkerTask("test-echo", echoTask) &&
+                                          RegisterWorkerTask("test-spin", spinTask) &&
+                                          RegisterWorkerTask("test-allocate", allocateTask);
+
+struct WorkerRun {
+  std::string data;
+  bool timedOut = false;
+  bool tooMuch = false;
+  WorkerStatus status;
+};
+
+WorkerRun runWorker(const char* name, WorkerTask task, const std::string& request,
+                    const WorkerLimits& limits, std::size_t maxBytes) {
+  WorkerRun run;
+  Worker worker;
+  const std::error_code ec = Worker::Start(
+      limits, [&](int fd) { task(request, fd); }, name, [&] { return request; }, worker);
+  EXPECT_FALSE(ec) << ec.message();
+  if (ec) return run;
+  worker.Read(std::chrono::steady_clock::now() + std::chrono::seconds(60), maxBytes, run.data,
+              run.timedOut, run.tooMuch);
+  run.status = worker.Wait(run.timedOut || run.tooMuch);
+  return run;
+}
+
+TEST(WorkerTest, GivesBackWhatItWritesWithinTheOutputBudget) {
+  WorkerLimits limits;
+  limits.cpuSeconds = 30;
+  std::string request;
+  for (int i = 0; request.size() < (3 << 20); ++i) request += std::to_string(i) + "\n\r\x1a";
+  const WorkerRun whole = runWorker("test-echo", echoTask, request, limits, 8 << 20);
+  EXPECT_FALSE(whole.timedOut);
+  EXPECT_FALSE(whole.tooMuch);
+  EXPECT_TRUE(whole.status.exited);
+  EXPECT_EQ(whole.status.exitCode, 0);
+  EXPECT_TRUE(whole.data == request) << whole.data.size() << " of " << request.size();
+
+  const WorkerRun cut = runWorker("test-echo", echoTask, request, limits, 1 << 20);
+  EXPECT_TRUE(cut.tooMuch);
+  EXPECT_GT(cut.data.size(), 1U << 20);
+  EXPECT_EQ(cut.data.substr(0, 1000), request.substr(0, 1000));
+}
+
+TEST(WorkerTest, EndsAtItsProcessorTimeOrMemory) {
+  WorkerLimits cpu;
+  cpu.cpuSeconds = 1;
+  const WorkerRun spun = runWorker("test-spin", spinTask, "", cpu, 1 << 20);
+  EXPECT_FALSE(spun.timedOut);
+  EXPECT_TRUE(spun.status.outOfCpu);
+  EXPECT_FALSE(spun.status.exited);
+
+  WorkerLimits memory;
+  memory.cpuSeconds = 30;
+  memory.memoryBytes = std::size_t{64} << 20;
+  const WorkerRun grown = runWorker("test-allocate", allocateTask, "", memory, 1 << 20);
+  EXPECT_FALSE(grown.timedOut);
+  EXPECT_FALSE(grown.status.outOfCpu);
+  // The system refused an allocation, or (where it does not hold the worker
+  // to the limit itself) the parent saw it go over and ended it.
+  EXPECT_TRUE(grown.status.outOfMemory ||
+              (grown.status.exited && grown.status.exitCode == kNoMemoryExit))
+      << grown.status.exitCode << " " << grown.status.signalText;
+}
 
 TEST(ProcessTest, WindowsCommandLineQuoting) {
   struct Case {

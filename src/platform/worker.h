@@ -4,18 +4,18 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 // A worker process with a budget: it runs a part of this program's own work
 // (a query of the JSON engine) in a copy of this process, sees nothing of it
 // but one descriptor for its results, and ends when it exceeds its processor
-// time or memory. POSIX makes it with fork and setrlimit. Windows has no
-// fork: there a worker would be this program started again under a Job
-// Object's limits, which is not built yet (HasWorkers() is false and callers
-// do the work in-process).
+// time or memory. POSIX makes it with fork and setrlimit: the worker is a
+// copy of this process and runs the body given to Start. Windows has no
+// fork: there the worker is this program started again, inside a Job Object
+// with the limits, and runs a task registered under a name on a request it
+// reads from its standard input (its results go to its standard output).
 namespace zorv::platform {
-
-bool HasWorkers();
 
 struct WorkerLimits {
   int cpuSeconds = 0;           // processor time; the worker ends by SIGXCPU past it
@@ -26,10 +26,25 @@ struct WorkerLimits {
 struct WorkerStatus {
   bool exited = false;  // by exit (exitCode) rather than by a signal
   int exitCode = -1;
-  bool outOfCpu = false;   // ended by its processor time limit
-  int signal = 0;          // the signal that ended it, when not exited
-  std::string signalText;  // the system's name of that signal
+  bool outOfCpu = false;     // ended by its processor time limit
+  bool outOfMemory = false;  // ended because it used more than its memory budget
+  int signal = 0;            // the signal that ended it, when not exited
+  std::string signalText;    // the system's name of that signal
 };
+
+// What a worker started again as a program (Windows) does: it gets the
+// request and writes its results to resultFd, then ends with ExitWorker.
+using WorkerTask = void (*)(std::string_view request, int resultFd);
+
+// Registers `task` under `name`; call it from a static initializer of the
+// file that defines the task. In a process that this program started as a
+// worker for `name`, it runs the task there and then and ends the process:
+// nothing of the program's own start-up (configuration, trace) runs in a
+// worker. The worker is recognised by a hidden first argument together with
+// a marker in its environment that must match what its parent writes first
+// on its standard input; the argument alone is an ordinary (unknown) word of
+// the command line. Returns true.
+bool RegisterWorkerTask(const char* name, WorkerTask task);
 
 class Worker {
  public:
@@ -43,6 +58,14 @@ class Worker {
   static std::error_code Start(const WorkerLimits& limits, const std::function<void(int)>& body,
                                Worker& out);
 
+  // Starts a worker for work that both kinds of worker can do: a copy of
+  // this process runs body (POSIX); a new process of this program runs the
+  // registered task `task` on what request() returns (Windows; request is
+  // only called there).
+  static std::error_code Start(const WorkerLimits& limits, const std::function<void(int)>& body,
+                               const char* task, const std::function<std::string()>& request,
+                               Worker& out);
+
   // Reads what the worker writes into data until it closes its end, the
   // deadline passes (timedOut) or more than maxBytes arrived (tooMuch).
   void Read(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes, std::string& data,
@@ -52,8 +75,12 @@ class Worker {
   WorkerStatus Wait(bool kill);
 
  private:
-  long long id_ = -1;
+  long long id_ = -1;  // the process id (POSIX); the process handle (Windows)
   int readFd_ = -1;
+  void* job_ = nullptr;  // the Job Object (Windows)
+  WorkerLimits limits_;  // watched by Read where the system does not hold to them
+  bool outOfCpu_ = false;
+  bool outOfMemory_ = false;
 };
 
 // Ends a worker at once with the exit code (no destructors, no buffers).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/environment.h"
 #include "protocol/scripted_transport.h"
 #include "protocol/user_agent.h"
 #include "support/client/version.h"
@@ -337,7 +338,7 @@ TEST(UserAgentDeathTest, InvalidCommentIsAnErrorOfTheRequestNotAnExit) {
       "match ^[a-zA-Z0-9 ]{1,30}$";
   EXPECT_EXIT(
       {
-        ::setenv("ZORV_CLI_USERAGENT_COMMENT", "not-allowed", 1);
+        platform::SetEnvironment("ZORV_CLI_USERAGENT_COMMENT", "not-allowed");
         ScriptedTransport transport;
         FakeClock clock;
         const Connection connection((Connection{transport, clock}));

@@ -160,6 +160,15 @@ const std::map<std::string, SetupInfo, std::less<>>& AutocompleteShellMap() {
         {"eval \"$(zorv --autocomplete=init:zsh)\""},
         {".zshrc", ".zprofile", ".zshenv", ".profile"},
         "zsh"}},
+      // fish loads a file of its completions folder when a command's
+      // arguments are first completed, so the block goes into a file of its
+      // own there: nothing runs at shell start, and removing it leaves the
+      // user's config.fish alone.
+      {"fish",
+       {FishScript(),
+        {"zorv --autocomplete=init:fish | source"},
+        {".config/fish/completions/zorv.fish"},
+        "fish"}},
       {"powershell",
        {PowershellScript(),
         {"(zorv --autocomplete=init:powershell) | out-string | Invoke-Expression"},
@@ -208,6 +217,14 @@ std::string getUserHomeDir() {
   }
   if (auto home = platform::GetEnvironment("HOME"); home && !home->empty()) return *home;
   return platform::RecordedHomeFolder();
+}
+
+std::string FishCompletionsFile() {
+  // fish's configuration folder follows XDG_CONFIG_HOME when it is set.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+    return file::Join(file::Join(config, "fish/completions"), "zorv.fish");
+  }
+  return GetRcFilePath(".config/fish/completions/zorv.fish");
 }
 
 std::string GetRcFilePath(std::string_view name) {

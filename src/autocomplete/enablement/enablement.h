@@ -32,7 +32,7 @@ inline constexpr std::string_view kEndMarker =
 // Lines of an earlier form of the installation contain this.
 inline constexpr std::string_view kLegacyLineMark = "OSTREL_ZORV_CLI_AUTOCOMPLETE";
 
-// The shells by the name the user gives: bash, powershell, pwsh, zsh.
+// The shells by the name the user gives: bash, fish, powershell, pwsh, zsh.
 const std::map<std::string, SetupInfo, std::less<>>& AutocompleteShellMap();
 
 // Every shell's block has the same marker lines; a block is told apart by
@@ -78,6 +78,11 @@ std::string getUserHomeDir();
 // The full path of an rc file name: the name itself when it begins with the
 // home folder, else the name below the home folder.
 std::string GetRcFilePath(std::string_view name);
+
+// The file of fish's completions folder that loads zorv's completion:
+// $XDG_CONFIG_HOME/fish/completions/zorv.fish, else the same below
+// ~/.config (the home folder of getUserHomeDir).
+std::string FishCompletionsFile();
 
 // The profile path override (ZORV_SHELL_SPECIFIC_PATH) when set; for
 // "powershell" and "pwsh" the $Profile that the shell reports; else empty.

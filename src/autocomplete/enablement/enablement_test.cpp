@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "storage/configuration/fixture_for_test.h"
 
 namespace zorv::enablement {
@@ -189,7 +190,7 @@ TEST_F(Enablement, EachShellsBlockInASharedFileIsItsOwn) {
 TEST_F(Enablement, RcFilePathsAreBelowTheHomeFolder) {
   const std::string home = home_.path("home");
   EXPECT_EQ(getUserHomeDir(), home);
-  ::setenv("ZORV_USERHOME", "/users/me", 1);
+  platform::SetEnvironment("ZORV_USERHOME", "/users/me");
   std::vector<std::string> bash;
   for (const std::string& name : AutocompleteShellMap().at("bash").RcFiles) {
     bash.push_back(GetRcFilePath(name));
@@ -199,22 +200,22 @@ TEST_F(Enablement, RcFilePathsAreBelowTheHomeFolder) {
   EXPECT_EQ(GetRcFilePath("/users/me/conf/.zshrc"), "/users/me/conf/.zshrc");
   EXPECT_EQ(GetRcFilePath("~/conf/.zshrc"), "/users/me/conf/.zshrc");
   EXPECT_EQ(GetRcFilePath("conf/.zshrc"), "/users/me/conf/.zshrc");
-  ::setenv("ZORV_USERHOME", "", 1);
+  platform::SetEnvironment("ZORV_USERHOME", "");
   EXPECT_EQ(getUserHomeDir(), home);
-  ::unsetenv("ZORV_USERHOME");
+  platform::UnsetEnvironment("ZORV_USERHOME");
 }
 
 TEST_F(Enablement, TheProfilePathOverrideWinsForEveryShell) {
   const char* path = std::getenv("PATH");
   const std::string saved = path ? path : "";
-  ::setenv("PATH", home_.path("nothing").c_str(), 1);
+  platform::SetEnvironment("PATH", home_.path("nothing").c_str());
   EXPECT_EQ(GetShellSpecificProfileFilePath("pwsh"), "") << "no PowerShell to ask";
   EXPECT_EQ(GetShellSpecificProfileFilePath("bash"), "");
   SetShellSpecificProfileFilePathForTesting("/p/profile.ps1");
   EXPECT_EQ(GetShellSpecificProfileFilePath("pwsh"), "/p/profile.ps1");
   EXPECT_EQ(GetShellSpecificProfileFilePath("zsh"), "/p/profile.ps1");
   ResetShellSpecificProfileFilePathForTesting();
-  ::setenv("PATH", saved.c_str(), 1);
+  platform::SetEnvironment("PATH", saved.c_str());
 }
 
 TEST_F(Enablement, MigrateRepairsBlocksAndForgetsFilesThatAreGone) {

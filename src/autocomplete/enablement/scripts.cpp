@@ -106,6 +106,23 @@ constexpr std::string_view kPowershellBody = R"ZORV($__zorvCompleter = {
 Register-ArgumentCompleter -Native -CommandName zorv -ScriptBlock $__zorvCompleter
 Set-PSReadlineKeyHandler -Chord Tab -Function MenuComplete)ZORV";
 
+// The words before the cursor (quotes taken off, nothing expanded) and the
+// token under it are passed as arguments; each answer line is
+// "candidate<TAB>description", which fish offers as data and escapes when
+// it inserts a candidate. Only fish reads the files this is loaded from.
+constexpr std::string_view kFishBody = R"ZORV(function __zorv_complete
+    set -l words (commandline -opc)
+    set -l current (commandline -ct)
+    set -l arguments $words[2..-1]
+    test -n "$current"; and set -a arguments $current
+    set -l program zorv
+    if set -q words[1]
+        set program (string replace -r '^~/' "$HOME/" -- $words[1])
+    end
+    PREFIX=$current command $program $arguments "--autocomplete=ac:1:fish:$current" 2>/dev/null </dev/null
+end
+complete -c zorv -f -a '(__zorv_complete)')ZORV";
+
 // The body as a script that only the shell which sets versionVariable runs:
 // a block in a start-up file that other shells read too (~/.profile is read
 // by sh, bash and others) does nothing there, silently. Every POSIX shell
@@ -136,5 +153,7 @@ std::string_view ZshScript() {
 }
 
 std::string_view PowershellScript() { return kPowershellBody; }
+
+std::string_view FishScript() { return kFishBody; }
 
 }  // namespace zorv::enablement

@@ -15,5 +15,6 @@ namespace zorv::enablement {
 std::string_view BashScript();
 std::string_view ZshScript();
 std::string_view PowershellScript();
+std::string_view FishScript();
 
 }  // namespace zorv::enablement

@@ -43,6 +43,7 @@ std::vector<rcFileOption> selectableRcFiles(const enablement::SetupInfo& shell) 
       paths.push_back(std::move(profile));
     }
   }
+  if (shell.ShellType == "fish") paths.push_back(enablement::FishCompletionsFile());
   // Without a PowerShell to ask, its usual profile files are offered.
   if (paths.empty()) {
     for (const std::string& name : shell.RcFiles) paths.push_back(enablement::GetRcFilePath(name));

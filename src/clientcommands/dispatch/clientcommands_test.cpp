@@ -121,7 +121,7 @@ TEST_F(ClientCommandConstraints, AcceptOnlyTheDocumentedCombinations) {
       "Invalid command. Either run 'zorv target' without parameters, or provide one of the "
       "following: '--subaccount', ";
   const std::string shells =
-      "Autocomplete is available only for these shells: bash, powershell, pwsh, zsh.";
+      "Autocomplete is available only for these shells: bash, fish, powershell, pwsh, zsh.";
   const std::string resetEither = "Invalid command. Provide either individual settings or '--all'.";
   struct Case {
     std::string action;
@@ -154,17 +154,19 @@ TEST_F(ClientCommandConstraints, AcceptOnlyTheDocumentedCombinations) {
        {"--hierarchy", "--set-favorites"},
        targetHead + "'--directory', '--global-account', '--hierarchy', or --set-favorites."},
       {"enable", "autocomplete", {"bash"}, ""},
-      {"enable", "autocomplete", {"fish"}, shells},
+      {"enable", "autocomplete", {"fish"}, ""},
+      {"enable", "autocomplete", {"tcsh"}, shells},
       {"enable",
        "autocomplete",
        {},
-       "To enable autocomplete, specify 'SHELL' (one of bash, powershell, pwsh, zsh)."},
+       "To enable autocomplete, specify 'SHELL' (one of bash, fish, powershell, pwsh, zsh)."},
       {"disable", "autocomplete", {"zsh"}, ""},
-      {"disable", "autocomplete", {"fish"}, shells},
+      {"disable", "autocomplete", {"fish"}, ""},
+      {"disable", "autocomplete", {"tcsh"}, shells},
       {"disable",
        "autocomplete",
        {},
-       "To disable autocomplete, specify 'SHELL' (one of bash, powershell, pwsh, zsh)."},
+       "To disable autocomplete, specify 'SHELL' (one of bash, fish, powershell, pwsh, zsh)."},
       {"list", "config", {}, ""},
       {"set", "config", {"--format", "json"}, ""},
       {"set", "config", {"--theme", "none", "--verbose", "yes"}, ""},

@@ -330,11 +330,11 @@ TEST(ClientRegistry, ConstraintsCarryTheirMessagesAndPrioritiesTheirOrder) {
         "following: '{&subaccount}', '{&directory}', '{&globalAccount}', '{&hierarchy}', or "
         "{&favorites}."}},
       {"enable autocomplete",
-       {"To enable autocomplete, specify '{&shell}' (one of bash, powershell, pwsh, zsh).",
-        "Autocomplete is available only for these shells: bash, powershell, pwsh, zsh."}},
+       {"To enable autocomplete, specify '{&shell}' (one of bash, fish, powershell, pwsh, zsh).",
+        "Autocomplete is available only for these shells: bash, fish, powershell, pwsh, zsh."}},
       {"disable autocomplete",
-       {"To disable autocomplete, specify '{&shell}' (one of bash, powershell, pwsh, zsh).",
-        "Autocomplete is available only for these shells: bash, powershell, pwsh, zsh."}},
+       {"To disable autocomplete, specify '{&shell}' (one of bash, fish, powershell, pwsh, zsh).",
+        "Autocomplete is available only for these shells: bash, fish, powershell, pwsh, zsh."}},
       {"set config", {"Invalid command. Provide at least one parameter."}},
       {"reset config", {"Invalid command. Provide either individual settings or '{&all}'."}},
   };

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/streams.h"
 #include "platform/worker.h"
 #include "support/localize/localize.h"
@@ -48,6 +49,8 @@ constexpr char kTooDeepTag = 'D';
 class Writer {
  public:
   explicit Writer(int fd) : fd_(fd) {}
+  // Into a text instead of a descriptor.
+  explicit Writer(std::string& text) : text_(&text) {}
 
   void Byte(char c) { Bytes(&c, 1); }
   void U32(uint32_t v) { Bytes(&v, sizeof v); }
@@ -68,6 +71,11 @@ class Writer {
     Bytes(jv_string_value(s), static_cast<size_t>(n));
   }
   void Flush() {
+    if (text_ != nullptr) {
+      text_->append(buf_, used_);
+      used_ = 0;
+      return;
+    }
     size_t done = 0;
     while (done < used_) {
       const std::ptrdiff_t w = platform::WriteSome(fd_, buf_ + done, used_ - done);
@@ -79,7 +87,8 @@ class Writer {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
+  std::string* text_ = nullptr;
   char buf_[1 << 16];
   size_t used_ = 0;
 };
@@ -285,6 +294,55 @@ bool decode(Reader& r, jv& out, int depth) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// A worker that is a new process of this program (no fork) gets the program
+// text, the number of results and the input, compiles the program again and
+// runs it as runChild does.
+
+constexpr char kWorkerTask[] = "jq";
+
+extern "C" void discardWorkerMessage(void*, jv message) { jv_free(message); }
+extern "C" jv noWorkerInput(jq_state*, void*) { return jv_invalid(); }
+
+// The request for a worker; false when the input is nested too deeply.
+bool makeRequest(const std::string& programText, const Value& input, size_t maxResults,
+                 std::string& request) {
+  Writer w(request);
+  w.U32(static_cast<uint32_t>(programText.size()));
+  w.Bytes(programText.data(), programText.size());
+  const uint64_t count = maxResults;
+  w.Bytes(&count, sizeof count);
+  const jv value = input.Copy();
+  const bool ok = encode(w, value, 0);
+  jv_free(value);
+  w.Flush();
+  return ok;
+}
+
+void runTask(std::string_view request, int fd) {
+  Reader r(request);
+  std::string text;
+  uint64_t maxResults = 0;
+  jv input;
+  if (!r.Chars(text) || !r.Raw(&maxResults, sizeof maxResults) || !decode(r, input, 0)) {
+    platform::ExitWorker(2);
+  }
+  // The engine reads the jq command's user library from the home folder;
+  // the queries must not change with it.
+  for (const char* name : {"HOME", "USERPROFILE", "HOMEDRIVE", "HOMEPATH"}) {
+    platform::UnsetEnvironment(name);
+  }
+  jq_state* jq = jq_init();
+  if (jq == nullptr) platform::ExitWorker(kNoMemoryExit);
+  jq_set_error_cb(jq, discardWorkerMessage, nullptr);
+  jq_set_debug_cb(jq, discardWorkerMessage, nullptr);
+  jq_set_input_cb(jq, noWorkerInput, nullptr);
+  if (jq_compile(jq, text.c_str()) == 0) platform::ExitWorker(3);
+  runChild(jq, Value::Adopt(input), static_cast<size_t>(maxResults), fd);
+}
+
+[[maybe_unused]] const bool taskRegistered = platform::RegisterWorkerTask(kWorkerTask, runTask);
+
 // Appends the results in `data`; false when it ends with a result cut off.
 bool decodeResults(std::string_view data, std::vector<QueryResult>& out) {
   Reader r(data);
@@ -347,11 +405,10 @@ RenderingBudget::~RenderingBudget() {
   if (owner_) renderingTime() = RenderingTime{};
 }
 
-void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
-                 std::vector<QueryResult>& out) {
+void RunIsolated(jq_state* jq, const std::string& programText, const Value& input,
+                 size_t maxResults, std::vector<QueryResult>& out) {
   const EngineBudget b = budget();
-  // Where the system has no workers (Windows), the query runs here.
-  if (!b.isolated || !platform::HasWorkers()) {
+  if (!b.isolated) {
     runInProcess(jq, input, maxResults, out);
     return;
   }
@@ -379,8 +436,15 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
   limits.cpuSeconds = cpuSeconds;
   limits.memoryBytes = b.memoryMiB * 1024 * 1024;
   platform::Worker worker;
+  bool inputTooDeep = false;
+  const auto request = [&] {
+    std::string text;
+    inputTooDeep = !makeRequest(programText, input, maxResults, text);
+    return text;
+  };
   if (std::error_code ec = platform::Worker::Start(
-          limits, [&](int fd) { runChild(jq, input, maxResults, fd); }, worker)) {
+          limits, [&](int fd) { runChild(jq, input, maxResults, fd); }, kWorkerTask, request,
+          worker)) {
     out.push_back(
         QueryResult::Error(localize::Sprintf(localize::JsonutilEngineNotStarted, ec.message())));
     return;
@@ -394,6 +458,11 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
     rendering.left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   }
 
+  if (inputTooDeep) {
+    out.push_back(QueryResult::Error(
+        localize::Sprintf(localize::JsonutilEngineResultTooDeep, kMaxResultDepth)));
+    return;
+  }
   const bool complete = decodeResults(data, out);
   std::string failure;
   const bool outOfCPU = status.outOfCpu;
@@ -405,7 +474,7 @@ void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
                                 timedOut ? b.wallSeconds : b.cpuSeconds);
   } else if (tooMuch) {
     failure = localize::Sprintf(localize::JsonutilEngineOutputBudget, b.outputMiB);
-  } else if (status.exited && status.exitCode == kNoMemoryExit) {
+  } else if (status.outOfMemory || (status.exited && status.exitCode == kNoMemoryExit)) {
     failure = localize::Sprintf(localize::JsonutilEngineMemoryBudget, b.memoryMiB);
   } else if (!status.exited) {
     failure = localize::Sprintf(localize::JsonutilEngineCrashed, status.signalText);

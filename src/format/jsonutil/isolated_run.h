@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "format/jsonutil/result_text.h"
@@ -54,8 +55,10 @@ class RenderingBudget {
 // engine included, at most `maxResults` (0: all). When the child goes over the budget, crashes or
 // cannot be started, the results it gave before are followed by an error
 // that says so. The engine state in this process is left untouched.
-void RunIsolated(jq_state* jq, const Value& input, size_t maxResults,
-                 std::vector<QueryResult>& out);
+// `programText` is the text `jq` was compiled from: a worker that is a new
+// process of this program (Windows) compiles it again.
+void RunIsolated(jq_state* jq, const std::string& programText, const Value& input,
+                 size_t maxResults, std::vector<QueryResult>& out);
 
 // The deepest result passed back from the child.
 inline constexpr int kMaxResultDepth = 4096;

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "format/jsonutil/isolated_run.h"
+#include "platform/environment.h"
 #include "support/testing/trace_capture.h"
 
 // Present in builds with the leak checker, under the names it gives them.
@@ -314,21 +316,23 @@ TEST_F(EngineBudgetTest, DebugAndStderrWriteNothingAndPassTheirInputOn) {
 
 TEST(QuerySetTest, TheJqCommandsUserLibraryIsNotImported) {
   const std::string home = ::testing::TempDir() + "/zorv-jq-home";
-  ASSERT_EQ(std::system(("mkdir -p " + home).c_str()), 0);
+  std::error_code made;
+  std::filesystem::create_directories(home, made);
+  ASSERT_FALSE(made) << made.message();
   FILE* library = std::fopen((home + "/.jq").c_str(), "w");
   ASSERT_NE(library, nullptr);
   std::fputs("def broken: ;", library);  // would fail every compilation
   std::fclose(library);
   const char* saved = std::getenv("HOME");
   const std::string savedHome = saved ? saved : "";
-  ::setenv("HOME", home.c_str(), 1);
+  platform::SetEnvironment("HOME", home.c_str());
   const Value body = decode(R"({"a":"x"})");
   EXPECT_EQ(GetValueFromJSON(body, ".a | ascii_upcase | . + \"!\"").text, "X!");
-  EXPECT_STREQ(std::getenv("HOME"), home.c_str());
+  EXPECT_EQ(platform::GetEnvironment("HOME"), home);
   if (saved) {
-    ::setenv("HOME", savedHome.c_str(), 1);
+    platform::SetEnvironment("HOME", savedHome.c_str());
   } else {
-    ::unsetenv("HOME");
+    platform::UnsetEnvironment("HOME");
   }
 }
 

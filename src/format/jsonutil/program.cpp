@@ -210,7 +210,7 @@ void Program::Run(int branch, const Value& input, size_t maxResults,
                   std::vector<QueryResult>& out) {
   const Value pair =
       Value::Adopt(jv_array_append(jv_array_append(jv_array(), jv_number(branch)), input.Copy()));
-  RunIsolated(jq_, pair, maxResults, out);
+  RunIsolated(jq_, text_, pair, maxResults, out);
 }
 
 size_t CompiledProgramCount() { return cache().compiled; }

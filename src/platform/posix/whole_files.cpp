@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -264,6 +265,16 @@ std::error_code MakeDirectory(const std::string& path, bool privateFolder) {
 std::error_code CreateIfMissing(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   return fd ? std::error_code{} : lastError();
+}
+
+std::error_code MakeTemporaryFolder(const std::string& prefix, std::string& out) {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) return ec;
+  std::string pattern = (base / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return lastError();
+  out = std::move(pattern);
+  return {};
 }
 
 std::string InternalPath(std::string_view path) { return std::string(path); }

@@ -16,8 +16,6 @@
 
 namespace zorv::platform {
 
-bool HasWorkers() { return true; }
-
 Worker::~Worker() {
   if (readFd_ >= 0) CloseDescriptor(readFd_);
   if (id_ > 0) Wait(true);
@@ -71,6 +69,14 @@ std::error_code Worker::Start(const WorkerLimits& limits, const std::function<vo
   out.readFd_ = readEnd.Release();
   return {};
 }
+
+std::error_code Worker::Start(const WorkerLimits& limits, const std::function<void(int)>& body,
+                              const char* /*task*/, const std::function<std::string()>& /*request*/,
+                              Worker& out) {
+  return Start(limits, body, out);
+}
+
+bool RegisterWorkerTask(const char* /*name*/, WorkerTask /*task*/) { return true; }
 
 void Worker::Read(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes,
                   std::string& data, bool& timedOut, bool& tooMuch) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/windows/wide.h"
 
@@ -23,11 +25,29 @@ std::optional<std::string> knownFolder(REFKNOWNFOLDERID id) {
   return out;
 }
 
+// The folder that the environment variable names, as Windows sets it for
+// every process (APPDATA, LOCALAPPDATA), when it is an absolute path; else
+// the known folder. A process started with another value (a test, a
+// portable set-up) gets its folders there.
+std::optional<std::string> variableOrKnownFolder(const char* variable, REFKNOWNFOLDERID id) {
+  if (std::optional<std::string> value = GetEnvironment(variable);
+      value && IsAbsolutePath(*value)) {
+    std::string text = InternalPath(*value);
+    while (text.size() > 3 && text.back() == '/') text.pop_back();
+    return text;
+  }
+  return knownFolder(id);
+}
+
 }  // namespace
 
-std::optional<std::string> SystemConfigFolder() { return knownFolder(FOLDERID_RoamingAppData); }
+std::optional<std::string> SystemConfigFolder() {
+  return variableOrKnownFolder("APPDATA", FOLDERID_RoamingAppData);
+}
 
-std::optional<std::string> SystemCacheFolder() { return knownFolder(FOLDERID_LocalAppData); }
+std::optional<std::string> SystemCacheFolder() {
+  return variableOrKnownFolder("LOCALAPPDATA", FOLDERID_LocalAppData);
+}
 
 std::string RecordedHomeFolder() { return knownFolder(FOLDERID_Profile).value_or(""); }
 

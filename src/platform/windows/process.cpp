@@ -5,27 +5,16 @@
 
 #include <algorithm>
 
+#include "platform/windows/spawn.h"
 #include "platform/windows/wide.h"
 
 namespace zorv::platform {
-namespace {
 
-std::vector<windows::UniqueHandle>& startedChildren() {
-  static std::vector<windows::UniqueHandle> handles;
-  return handles;
-}
+namespace windows {
 
-// The null device, inheritable, for a child's standard streams.
-windows::UniqueHandle nullDevice(DWORD access) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return windows::UniqueHandle(::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             &inherit, OPEN_EXISTING, 0, nullptr));
-}
-
-// Starts argv with the three standard handles given; the child inherits
-// exactly those handles and no other.
-std::error_code create(const std::vector<std::string>& argv, HANDLE in, HANDLE out, HANDLE err,
-                       DWORD flags, PROCESS_INFORMATION& process) {
+std::error_code CreateWithStandardHandles(const std::vector<std::string>& argv, HANDLE in,
+                                          HANDLE out, HANDLE err, DWORD flags,
+                                          PROCESS_INFORMATION& process) {
   if (argv.empty()) return std::make_error_code(std::errc::invalid_argument);
   std::wstring commandLine = windows::Widen(WindowsCommandLine(argv));
   HANDLE inherited[3] = {in, out, err};
@@ -57,6 +46,22 @@ std::error_code create(const std::vector<std::string>& argv, HANDLE in, HANDLE o
   return ec;
 }
 
+}  // namespace windows
+
+namespace {
+
+std::vector<windows::UniqueHandle>& startedChildren() {
+  static std::vector<windows::UniqueHandle> handles;
+  return handles;
+}
+
+// The null device, inheritable, for a child's standard streams.
+windows::UniqueHandle nullDevice(DWORD access) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return windows::UniqueHandle(::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             &inherit, OPEN_EXISTING, 0, nullptr));
+}
+
 }  // namespace
 
 std::error_code StartDetached(const std::vector<std::string>& argv, ProcessId& id) {
@@ -64,8 +69,9 @@ std::error_code StartDetached(const std::vector<std::string>& argv, ProcessId& i
   windows::UniqueHandle out = nullDevice(GENERIC_WRITE);
   if (!in.Valid() || !out.Valid()) return windows::LastError();
   PROCESS_INFORMATION process{};
-  if (std::error_code ec = create(argv, in.Get(), out.Get(), out.Get(),
-                                  DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, process)) {
+  if (std::error_code ec = windows::CreateWithStandardHandles(
+          argv, in.Get(), out.Get(), out.Get(), DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
+          process)) {
     return ec;
   }
   ::CloseHandle(process.hThread);
@@ -99,7 +105,8 @@ RunResult RunAndCapture(const std::vector<std::string>& argv, std::chrono::milli
   windows::UniqueHandle in = nullDevice(GENERIC_READ);
   windows::UniqueHandle err = nullDevice(GENERIC_WRITE);
   PROCESS_INFORMATION process{};
-  result.error = create(argv, in.Get(), writeEnd.Get(), err.Get(), CREATE_NO_WINDOW, process);
+  result.error = windows::CreateWithStandardHandles(argv, in.Get(), writeEnd.Get(), err.Get(),
+                                                    CREATE_NO_WINDOW, process);
   writeEnd.Reset();
   if (result.error) return result;
   windows::UniqueHandle child(process.hProcess);

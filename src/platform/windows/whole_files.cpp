@@ -269,6 +269,27 @@ std::error_code CreateIfMissing(const std::string& path) {
                                                                            : windows::LastError();
 }
 
+std::error_code MakeTemporaryFolder(const std::string& prefix, std::string& out) {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (n == 0 || n > MAX_PATH) return windows::LastError();
+  std::string base = InternalPath(windows::Narrow(buffer, n));
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (!FillRandom(random, sizeof random)) return std::make_error_code(std::errc::io_error);
+    std::string path = base + "/" + prefix;
+    for (unsigned char c : random) path.push_back(kLetters[c % (sizeof kLetters - 1)]);
+    if (::CreateDirectoryW(windows::FilePath(path).c_str(), nullptr)) {
+      out = std::move(path);
+      return {};
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return windows::LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
 std::string InternalPath(std::string_view path) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '\\', '/');

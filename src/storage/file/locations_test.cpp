@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/environment.h"
 #include "storage/file/path.h"
 #include "storage/file/storage.h"
 #include "support/testing/temp_home.h"
@@ -54,24 +55,24 @@ TEST_F(Locations, DefaultLocationUsesTheXdgFoldersAndCreatesOnlyTheConfigFolder)
 }
 
 TEST_F(Locations, WithoutXdgVariablesTheHomeFoldersAreUsed) {
-  unsetenv("XDG_CACHE_HOME");
-  setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+  platform::UnsetEnvironment("XDG_CACHE_HOME");
+  platform::SetEnvironment("XDG_CONFIG_HOME", "relative/is/ignored");
   ASSERT_EQ(SetFileStorageLocations(""), std::nullopt);
   EXPECT_EQ(CliFilesStorage().configDirectory, home_.path("home/.config/Ostrel/zorv"));
   EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().value(), home_.path("home/.cache/Ostrel/zorv"));
 }
 
 TEST_F(Locations, UnnamedUserFoldersAreErrors) {
-  unsetenv("XDG_CACHE_HOME");
-  unsetenv("HOME");
+  platform::UnsetEnvironment("XDG_CACHE_HOME");
+  platform::UnsetEnvironment("HOME");
   // Even with a location given, the default configuration folder must be known.
-  unsetenv("XDG_CONFIG_HOME");
+  platform::UnsetEnvironment("XDG_CONFIG_HOME");
   auto withLocation = SetFileStorageLocations(home_.path("mine.json"));
   ASSERT_TRUE(withLocation.has_value());
   EXPECT_EQ(withLocation->Message(), "Could not retrieve config directory");
   EXPECT_EQ(withLocation->ExitCode(), usererr::ExitCode::Error);
 
-  setenv("XDG_CONFIG_HOME", home_.path("config").c_str(), 1);
+  platform::SetEnvironment("XDG_CONFIG_HOME", home_.path("config").c_str());
   auto noCache = SetFileStorageLocations("");
   ASSERT_TRUE(noCache.has_value());
   EXPECT_EQ(noCache->Message(), "Could not retrieve cache directory");
@@ -146,7 +147,7 @@ TEST_F(Locations, CacheHealthWritesTheMarkerIntoTheCacheRoot) {
   EXPECT_TRUE(IsCacheDirHealthy());  // replaces the marker
 
   WriteFile(home_.path("blocked"), "");
-  setenv("XDG_CACHE_HOME", home_.path("blocked").c_str(), 1);
+  platform::SetEnvironment("XDG_CACHE_HOME", home_.path("blocked").c_str());
   EXPECT_FALSE(IsCacheDirHealthy());
 }
 

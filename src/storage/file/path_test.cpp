@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/environment.h"
+
 namespace zorv::file {
 namespace {
 
@@ -43,6 +45,8 @@ TEST(Path, JoinSkipsEmptyElementsAndAbsTakesTheWorkingDirectory) {
   EXPECT_EQ(Abs("sub/../f.json"), Join(cwd, "f.json"));
 }
 
+#ifndef _WIN32
+// POSIX only: the shell's PWD and symbolic links to folders.
 // The shell's PWD keeps the path by which the user reached the working
 // directory; relative locations are made absolute through it, so that they
 // agree with the absolute paths the user types, as long as it names the
@@ -79,9 +83,9 @@ TEST(Path, AbsFollowsThePwdThatNamesTheWorkingDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pwd.value_or("(unset)"));
     if (c.pwd) {
-      setenv("PWD", c.pwd->c_str(), 1);
+      platform::SetEnvironment("PWD", c.pwd->c_str());
     } else {
-      unsetenv("PWD");
+      platform::UnsetEnvironment("PWD");
     }
     EXPECT_EQ(Abs("f.json"), c.abs);
     EXPECT_EQ(Abs("sub/../f.json"), c.abs);
@@ -89,13 +93,14 @@ TEST(Path, AbsFollowsThePwdThatNamesTheWorkingDirectory) {
 
   EXPECT_EQ(chdir(previousDir.c_str()), 0);
   if (previousPwd) {
-    setenv("PWD", previousPwd->c_str(), 1);
+    platform::SetEnvironment("PWD", previousPwd->c_str());
   } else {
-    unsetenv("PWD");
+    platform::UnsetEnvironment("PWD");
   }
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }
+#endif
 
 }  // namespace
 }  // namespace zorv::file

@@ -1,11 +1,9 @@
 #pragma once
 
 // Test support: a fresh temporary folder that stands in for the user's home,
-// with HOME and the XDG folders pointing into it. Header only; used by the
-// unit tests of the storage packages.
-
-#include <sys/stat.h>
-#include <unistd.h>
+// with HOME, the XDG folders and Windows' application data folders (APPDATA,
+// LOCALAPPDATA) pointing into it. Header only; used by the unit tests of the
+// storage packages.
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,32 +13,30 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace zorv::testsupport {
 
 class TempHome {
  public:
   TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorv-storage-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-      if (const char* v = std::getenv(name))
-        saved_[name] = v;
-      else
-        saved_[name] = std::nullopt;
+    platform::MakeTemporaryFolder("zorv-storage-", root_);
+    for (const auto& [name, folder] : kFolders) {
+      saved_[name] = platform::GetEnvironment(name);
+      platform::SetEnvironment(name, path(folder));
     }
-    ::setenv("HOME", path("home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", path("cache").c_str(), 1);
     std::filesystem::create_directories(path("home"));
   }
   ~TempHome() {
     for (const auto& [name, value] : saved_) {
       if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
+        platform::SetEnvironment(name, *value);
       else
-        ::unsetenv(name.c_str());
+        platform::UnsetEnvironment(name);
     }
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
@@ -52,6 +48,11 @@ class TempHome {
   std::string path(const std::string& relative) const { return root_ + "/" + relative; }
 
  private:
+  // Each variable and the folder under root() it names.
+  static constexpr std::pair<const char*, const char*> kFolders[] = {
+      {"HOME", "home"},      {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
+      {"APPDATA", "config"}, {"LOCALAPPDATA", "cache"},
+  };
   std::string root_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
@@ -68,15 +69,17 @@ inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
+// Whether anything (a symbolic link too) is at path.
 inline bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  platform::FileInfo info;
+  return !platform::GetFileInfo(path, info, /*followLinks=*/false);
 }
 
+// The permission bits (see platform::FileInfo::permissions).
 inline unsigned Mode(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
+  platform::FileInfo info;
+  platform::GetFileInfo(path, info);
+  return info.permissions;
 }
 
 // The names in a folder, sorted.

@@ -41,14 +41,14 @@ TEST_F(CompletionProtocol, EveryFailureOfTheArgumentHasItsMessageAndExitCode) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"--autocomplete=init:fish", "Autocomplete parameter is invalid: 'init:fish'."},
+      {"--autocomplete=init:tcsh", "Autocomplete parameter is invalid: 'init:tcsh'."},
       {"--autocomplete=ac:1", "Autocomplete parameter is invalid: 'ac:1'."},
       {"--autocomplete=ac:x:bash", "Autocomplete parameter is invalid: 'ac:x:bash'."},
       {"--autocomplete=ac:", "Autocomplete parameter is invalid: 'ac:'."},
       {"--autocomplete=list", "Autocomplete parameter is invalid: 'list'."},
       {"--autocomplete", "Autocomplete parameter is invalid: ''."},
       {"--autocomplete=ac:2:bash:x", "Unknown autocomplete script version '2'."},
-      {"--autocomplete=ac:1:fish:x", "Unknown autocomplete shell type 'fish'."},
+      {"--autocomplete=ac:1:tcsh:x", "Unknown autocomplete shell type 'tcsh'."},
       // An escape sequence in the argument does not reach the terminal.
       {"--autocomplete=\x1b]0;title\x07", "Autocomplete parameter is invalid: '?]0;title?'."},
   };
@@ -100,7 +100,7 @@ TEST_F(CompletionProtocol, AnswersActionsTypesParametersAndOptionContinuations) 
       {{"enable", "autocomplete"},
        "",
        "SHELL|SHELL  The shell for which to install the autocomplete script.\\nValid values: bash, "
-       "powershell, pwsh, zsh."},
+       "fish, powershell, pwsh, zsh."},
       {{"enable", "autocomplete", "ba"}, "ba", ""},
       // A word with ":" is one word: here an unknown qualified type.
       {{"list", "acc:x"}, "acc:x", ""},
