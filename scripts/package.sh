@@ -10,10 +10,14 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh package
 dir="${ZORV_PACKAGE_DIR:-build-package}"
 # The package needs only the targets built below: cpack's install step must
-# not build everything else first. No tests are configured, so the package
-# build needs no test library.
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_BENCH=OFF \
-  -DZORV_BUILD_E2E=OFF -DZORV_BUILD_TESTS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@" >/dev/null
+# not build everything else first. A build folder of its own configures no
+# tests, so the package build needs no test library; an existing build (CI's
+# Release build, whose tests later steps still run) keeps its configuration.
+config=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  config+=(-DZORV_BUILD_BENCH=OFF -DZORV_BUILD_E2E=OFF -DZORV_BUILD_TESTS=OFF)
+fi
+cmake -S . -B "$dir" "${config[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv zorv-sandbox zorv-manpage \
   zorv-runtime-libraries zorv-optional-libraries
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || { cat "$dir/cpack.log" >&2; exit 1; }

@@ -1,5 +1,6 @@
 #include "command/encode.h"
 
+#include <functional>
 #include <type_traits>
 
 #include "command/decoding.h"
@@ -11,7 +12,18 @@ namespace {
 
 class Encoder {
  public:
+  using Sink = std::function<void(std::string_view)>;
+  // Text gathered before it goes to a sink.
+  static constexpr size_t kPartSize = size_t{1} << 20;
+
+  Encoder() = default;
+  // Hands the text to `sink` in parts as it is written instead of keeping
+  // it; nothing more goes to the sink once a definition did not decode.
+  explicit Encoder(const Sink* sink) : sink_(sink) { w_.Reserve(kPartSize + kPartSize / 4); }
+
   std::string Take() { return w_.Take(); }
+  // Hands the rest of the text to the sink.
+  void Finish() { handOn(0); }
   void Reserve(size_t bytes) { w_.Reserve(bytes); }
   // The error of a definition that could not be decoded for writing.
   const usererr::MaybeError& Failure() const { return failure_; }
@@ -236,6 +248,7 @@ class Encoder {
       usererr::Result<Definition> definition = c.DecodeWithoutKeeping();
       if (!definition.ok()) return failed(definition.error());
       write(*definition);
+      handOn(kPartSize);
       return;
     }
     auto definition = c.Get();
@@ -298,6 +311,12 @@ class Encoder {
     w_.EndObject();
   }
 
+  void handOn(size_t atLeast) {
+    if (sink_ == nullptr || failure_ || w_.str().size() < atLeast || w_.str().empty()) return;
+    (*sink_)(w_.str());
+    w_.Discard();
+  }
+
   void failed(const usererr::Error& error) {
     if (!failure_) {
       failure_ = error;
@@ -310,6 +329,7 @@ class Encoder {
   }
 
   json::Writer w_;
+  const Sink* sink_ = nullptr;
   usererr::MaybeError failure_;
   std::string failurePlace_;
   // The names being written, for the place of a failure.
@@ -332,23 +352,40 @@ usererr::Result<std::string> EncodeMetadata(const Metadata& metadata) {
   return e.Take();
 }
 
+namespace {
+
+// The error of a served definition that does not decode: its decoding
+// error, its place within the definition (when it has one) put behind the
+// definition's place in the document.
+usererr::Error servedFailure(const Encoder& e) {
+  const usererr::MaybeError& failure = e.Failure();
+  const usererr::Error* cause = failure->Cause();
+  if (cause == nullptr || e.FailurePlace().empty()) return *failure;
+  const std::string& detail = cause->Message();
+  return usererr::NewErrorBuilder()
+      .OutputLine(localize::ProtocolErrorUnmarshalMetadataJson)
+      .Cause(usererr::Error::Technical(e.FailurePlace() + (detail.starts_with("/") ? "" : ": ") +
+                                       detail))
+      .Error();
+}
+
+}  // namespace
+
 usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize) {
   Encoder e;
   e.Reserve(expectedSize);
   e.write(served);
-  if (const usererr::MaybeError& failure = e.Failure()) {
-    // The definition's decoding error, its place within the definition
-    // (when it has one) put behind the definition's place in the document.
-    const usererr::Error* cause = failure->Cause();
-    if (cause == nullptr || e.FailurePlace().empty()) return *failure;
-    const std::string& detail = cause->Message();
-    return usererr::NewErrorBuilder()
-        .OutputLine(localize::ProtocolErrorUnmarshalMetadataJson)
-        .Cause(usererr::Error::Technical(e.FailurePlace() + (detail.starts_with("/") ? "" : ": ") +
-                                         detail))
-        .Error();
-  }
+  if (e.Failure()) return servedFailure(e);
   return e.Take();
+}
+
+usererr::MaybeError StreamServedMetadata(const Metadata& served,
+                                         const std::function<void(std::string_view)>& sink) {
+  Encoder e(&sink);
+  e.write(served);
+  if (e.Failure()) return servedFailure(e);
+  e.Finish();
+  return std::nullopt;
 }
 
 }  // namespace zorv::command

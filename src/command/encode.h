@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "command/metadata.h"
 #include "support/usererr/usererr.h"
@@ -24,5 +26,11 @@ usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
 // Room for `expectedSize` bytes is made at once: pages of it that are not
 // written to take no memory, and the text does not move while it grows.
 usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize);
+// The same text as EncodeServedMetadata, handed to `sink` in parts (about a
+// megabyte each, in order) as it is made, so that the whole text is never
+// held in memory. After an error some parts may have been handed on: the
+// receiver drops what it got.
+usererr::MaybeError StreamServedMetadata(const Metadata& served,
+                                         const std::function<void(std::string_view)>& sink);
 
 }  // namespace zorv::command

@@ -131,5 +131,88 @@ TEST(EncodeTest, DefinitionThatDoesNotDecodeCannotBeStored) {
   EXPECT_EQ(stored.error().Cause()->Message(), "Could not unmarshal metadata json");
 }
 
+// A served catalogue of `groups` x 10 x 10 commands, each with every kind
+// of field and texts that need quoting.
+std::string generatedCatalogue(int groups) {
+  std::string doc = R"({"etag": "W/\"9\"", "serverVersion": "4.0", "groups": {)";
+  for (int g = 0; g < groups; ++g) {
+    const std::string gn = "group" + std::to_string(g);
+    doc += (g ? "," : "") + ("\"" + gn + R"(": {"aliases": ["g)" + std::to_string(g) +
+                             R"("], "summary": "Group \u00e9 )" + gn + R"(", "objectTypes": {)");
+    for (int o = 0; o < 10; ++o) {
+      doc += (o ? "," : "") + ("\"type" + std::to_string(o) + R"(": {"actions": {)");
+      for (int a = 0; a < 10; ++a) {
+        const std::string n = std::to_string(g * 100 + o * 10 + a);
+        doc += (a ? "," : "") + ("\"action" + std::to_string(a) + R"(": {"index": )" + n +
+                                 R"(, "parameters": {"name": {"positional": true, "help":
+          {"description": ["Name \ud83d\ude00 \"q\" \\ \t )" +
+                                 n + R"("]}},
+          "region": {"keys": ["--region", "-r"], "defaultValue": "eu", "optionality": "optional",
+          "prompt": {"message": "Region for {name}? )" +
+                                 n + R"("}}},
+          "optionalityConstraints": [{"condition": {"not": {"subCondition":
+            {"parameterSet": {"name": "name"}}}}, "ifViolatedPrint": "Give <name> & more"}],
+          "responseMappings": [{"case": [], "response": [{"statusCodes": [200],
+            "renderings": [{"format": "table", "rows": ".value[]",
+            "columns": [{"label": "Name", "query": ".name"}]}]}]}],
+          "help": {"summary": "Command )" +
+                                 n + R"(", "examples": ["zorv x \u0001"]}})");
+      }
+      doc += "}}";
+    }
+    doc += "}}";
+  }
+  return doc + "}}";
+}
+
+// Made in parts, the stored form is the same text, byte for byte, handed
+// on in parts of bounded size.
+TEST(EncodeTest, StoredFormInPartsIsTheSameText) {
+  auto served = LoadMetadata(PaddedText(generatedCatalogue(40)));
+  ASSERT_TRUE(served.ok()) << served.error().Cause()->Message();
+  auto whole = EncodeServedMetadata(*served, 0);
+  ASSERT_TRUE(whole.ok());
+  std::string joined;
+  size_t parts = 0;
+  size_t largest = 0;
+  auto failure = StreamServedMetadata(*served, [&](std::string_view part) {
+    EXPECT_FALSE(part.empty());
+    joined.append(part);
+    ++parts;
+    largest = std::max(largest, part.size());
+  });
+  ASSERT_FALSE(failure);
+  EXPECT_GT(whole->size(), 4u << 20);
+  EXPECT_TRUE(joined == *whole) << "sizes " << joined.size() << " and " << whole->size();
+  EXPECT_GE(parts, 4u);
+  EXPECT_LT(largest, 2u << 20);
+  // And it reads back as the catalogue served.
+  auto back = LoadMetadata(PaddedText(joined));
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->Groups.size(), 40u);
+}
+
+// A definition that does not decode fails the text made in parts as it
+// fails the whole one, and nothing after it is handed on.
+TEST(EncodeTest, StoredFormInPartsFailsLikeTheWholeText) {
+  std::string doc = generatedCatalogue(30);
+  const std::string bad = R"("broken": {"parameters": {"p": {"keys": "--p"}}},)";
+  doc.insert(doc.find("\"action5\"", doc.find("\"group29\"")), bad);
+  auto served = LoadMetadata(PaddedText(doc));
+  ASSERT_TRUE(served.ok());
+  auto whole = EncodeServedMetadata(*served, 0);
+  ASSERT_FALSE(whole.ok());
+  std::string joined;
+  auto failure = StreamServedMetadata(*served, [&](std::string_view part) { joined.append(part); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Message(), whole.error().Message());
+  ASSERT_NE(failure->Cause(), nullptr);
+  EXPECT_EQ(failure->Cause()->Message(), whole.error().Cause()->Message());
+  EXPECT_NE(failure->Cause()->Message().find("/groups/group29/objectTypes/type0/actions/broken"),
+            std::string::npos);
+  EXPECT_FALSE(joined.empty());
+  EXPECT_EQ(joined.find("Command 2910"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zorv::command

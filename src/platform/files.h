@@ -135,6 +135,12 @@ class PendingReplacement {
   static std::error_code Prepare(const std::string& target, std::string_view data,
                                  const std::string& tempPrefix, bool keepAttributes, bool synced,
                                  PendingReplacement& out, bool& tempCreated);
+  // Writes more data to the end of the temporary file (for a content made
+  // in parts); on failure the temporary file is removed.
+  std::error_code Append(std::string_view data);
+  // Flushes what was appended to the disk when the replacement is synced;
+  // on failure the temporary file is removed.
+  std::error_code Flush();
   std::error_code Commit();
   bool Pending() const { return handle_ != kNone; }
 

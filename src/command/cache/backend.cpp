@@ -38,6 +38,9 @@ Backend DefaultBackend(const protocol::Connection& connection) {
   backend.writeCache = [](std::string_view bytes) {
     file::CliFilesStorage().WriteMetadataCache(bytes);
   };
+  backend.writeCacheInParts = [](const auto& produce) {
+    return file::CliFilesStorage().WriteMetadataCacheInParts(produce);
+  };
   // The index for the next runs, from the text just written.
   backend.indexCache = [](const PaddedText& written, const Metadata& loaded) {
     IndexWrittenCatalogue(indexFiles(), written, loaded);

@@ -116,27 +116,52 @@ usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataRe
   // The served document is read lazily and each definition decoded only to
   // be written: the catalogue is never held decoded as a whole. Once the
   // written form is made, the document goes.
+  bool triedInParts = false;
+  bool written = false;
   usererr::Result<std::string> text = [&]() -> usererr::Result<std::string> {
     PaddedText served(std::move(answer.Metadata));
     usererr::Result<Metadata> fresh = LoadMetadata(served);
     if (!fresh.ok()) return fresh.error();
     fresh->ETag = answer.Etag;
     fresh->ServerVersion = answer.ServerVersion;
+    if (backend_.writeCacheInParts) {
+      // Straight into the file, a part at a time.
+      usererr::MaybeError failure;
+      triedInParts = true;
+      written = backend_.writeCacheInParts([&](const std::function<void(std::string_view)>& sink) {
+        failure = StreamServedMetadata(*fresh, sink);
+        return !failure;
+      });
+      if (failure) return *failure;
+      if (written) return std::string();
+      // Not written (and traced): the run goes on with the text made in
+      // memory, without a second try at writing it.
+    }
     // The written form spells every field out: about 1.7 times the served
     // document; the room beyond what is written takes no memory.
     return EncodeServedMetadata(*fresh, served.Text().size() * 2 + 4096);
   }();
   if (!text.ok()) return text.error();
-  return storeText(std::move(*text));
+  if (written) {
+    // The catalogue from now on is the one in the file, read as the next
+    // run reads it.
+    usererr::Result<PaddedText> file = backend_.readCache();
+    if (!file.ok()) return file.error();
+    return storeWritten(*file);
+  }
+  return storeText(std::move(*text), !triedInParts);
 }
 
-usererr::Result<Metadata> MetadataCache::storeText(std::string text) {
-  backend_.writeCache(text);
+usererr::Result<Metadata> MetadataCache::storeText(std::string text, bool write) {
+  if (write) backend_.writeCache(text);
   // From now on the catalogue is the one written, read lazily from the text
   // as the next run reads it from the file; the text becomes the padded text
   // without a copy when it has the room (it usually has, from growing).
   text.reserve(text.size() + PaddedText::kPadding);
-  const PaddedText written(std::move(text));
+  return storeWritten(PaddedText(std::move(text)));
+}
+
+usererr::Result<Metadata> MetadataCache::storeWritten(const PaddedText& written) {
   usererr::Result<Metadata> stored = LoadMetadata(written);
   if (!stored.ok()) return stored.error();
   if (backend_.indexCache) backend_.indexCache(written, *stored);

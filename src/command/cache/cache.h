@@ -43,6 +43,13 @@ struct Backend {
   std::function<usererr::Result<Metadata>(std::string_view groupWord)> loadCacheGroup;
   // Replaces the commands cache file; failures are only traced.
   std::function<void(std::string_view bytes)> writeCache;
+  // Replaces the commands cache file with a text made in parts: `produce`
+  // hands the parts to its sink and tells whether the text is complete; true
+  // when the file was replaced (failures are only traced). When set, a
+  // downloaded catalogue is written this way and then read from the file
+  // with readCache, so its written form is never held in memory as a whole.
+  std::function<bool(const std::function<bool(const std::function<void(std::string_view)>&)>&)>
+      writeCacheInParts;
   // Called after writeCache with what it wrote and the catalogue read
   // lazily from it: writes the index beside the file (see index.h); when
   // unset no index is written.
@@ -110,7 +117,8 @@ class MetadataCache {
                                         const Metadata& cached);
   // Writes the written form `text` and makes the catalogue read lazily from
   // it the cached one.
-  usererr::Result<Metadata> storeText(std::string text);
+  usererr::Result<Metadata> storeText(std::string text, bool write = true);
+  usererr::Result<Metadata> storeWritten(const PaddedText& written);
   // The cache file's catalogue, read on first use.
   const usererr::Result<Metadata>& cached();
 

@@ -28,6 +28,10 @@ struct World {
   protocol::CommandMetadataResponse answer;
   std::optional<std::string> root;  // the cache root; none: cannot be named
   std::optional<std::string> maxAgeHours;
+  // Whether the file is written in parts, and whether such a write fails.
+  bool inParts = false;
+  bool partsFail = false;
+  int partWrites = 0;
 
   MetadataCache cache() {
     Backend b;
@@ -45,6 +49,16 @@ struct World {
       file = std::string(bytes);
       ++writes;
     };
+    if (inParts) {
+      b.writeCacheInParts = [this](const auto& produce) {
+        ++partWrites;
+        std::string text;
+        if (!produce([&text](std::string_view part) { text.append(part); })) return false;
+        if (partsFail) return false;
+        file = std::move(text);
+        return true;
+      };
+    }
     b.cacheRoot = [this]() -> usererr::Result<std::string> {
       if (!root) return usererr::Error::Technical("no cache folder");
       return *root;
@@ -83,6 +97,48 @@ TEST(MetadataCacheTest, DownloadIsStoredWithTheTagAndVersionOfTheAnswer) {
   EXPECT_EQ(w.writes, 1);
   EXPECT_EQ(w.file, *EncodeMetadata(*m));
   EXPECT_EQ(w.file->rfind(R"({"ETag":"t1","ServerVersion":"1.0","Groups":{"accounts")", 0), 0u);
+}
+
+// Written in parts, the download is the same text, and the run goes on with
+// the catalogue read back from the file. When that write fails, the file
+// stays as it was and the run goes on with the download all the same.
+TEST(MetadataCacheTest, DownloadWrittenInPartsIsTheSameFile) {
+  World w;
+  w.inParts = true;
+  w.answer = delivered(kBody, "t1", "1.0");
+  auto m = w.cache().GetMetadata(kServer);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(w.partWrites, 1);
+  EXPECT_EQ(w.writes, 0);
+  EXPECT_EQ(w.reads, 2);  // the missing copy, then the file just written
+  EXPECT_EQ(w.file, storedForm("t1", "1.0"));
+  EXPECT_EQ(m->ETag, "t1");
+  EXPECT_EQ(m->FindCommand("list", "accounts/subaccount").definition->Help.Summary, "List");
+
+  World failing;
+  failing.inParts = true;
+  failing.partsFail = true;
+  failing.file = storedForm("t0", "0.9");
+  failing.answer = delivered(kBody, "t1", "1.0");
+  auto kept = failing.cache().GetMetadata(kServer);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept->ETag, "t1");
+  EXPECT_TRUE(kept->FindCommand("list", "accounts/subaccount").found);
+  EXPECT_EQ(failing.partWrites, 1);
+  EXPECT_EQ(failing.writes, 0);
+  EXPECT_EQ(failing.file, storedForm("t0", "0.9"));
+
+  // A definition that does not decode: nothing is written at all.
+  World refused;
+  refused.inParts = true;
+  refused.file = storedForm("t0", "0.9");
+  refused.answer = delivered(R"({"groups": {"g": {"objectTypes": {"o": {"actions": {"a":
+      {"parameters": {"p": {"keys": "--p"}}}}}}}}})",
+                             "t1", "1.0");
+  auto error = refused.cache().GetMetadata(kServer);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().Message(), "Could not unmarshal metadata json");
+  EXPECT_EQ(refused.file, storedForm("t0", "0.9"));
 }
 
 TEST(MetadataCacheTest, ConfirmedCopyIsUsedAndNotRewritten) {

@@ -196,6 +196,21 @@ std::error_code PendingReplacement::Prepare(const std::string& target, std::stri
   return {};
 }
 
+std::error_code PendingReplacement::Append(std::string_view data) {
+  if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
+  const std::error_code ec = writeAll(static_cast<int>(handle_), data);
+  if (ec) discard();
+  return ec;
+}
+
+std::error_code PendingReplacement::Flush() {
+  if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (!synced_ || ::fsync(static_cast<int>(handle_)) == 0) return {};
+  const std::error_code ec = lastError();
+  discard();
+  return ec;
+}
+
 std::error_code PendingReplacement::Commit() {
   if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
   UniqueFd fd(static_cast<int>(std::exchange(handle_, kNone)));

@@ -192,6 +192,21 @@ std::error_code PendingReplacement::Prepare(const std::string& target, std::stri
   return {};
 }
 
+std::error_code PendingReplacement::Append(std::string_view data) {
+  if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
+  const std::error_code ec = writeAll(reinterpret_cast<HANDLE>(handle_), data);
+  if (ec) discard();
+  return ec;
+}
+
+std::error_code PendingReplacement::Flush() {
+  if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (!synced_ || ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) return {};
+  const std::error_code ec = windows::LastError();
+  discard();
+  return ec;
+}
+
 std::error_code PendingReplacement::Commit() {
   if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
   windows::UniqueHandle h(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));

@@ -63,6 +63,44 @@ std::error_code PendingFile::Prepare(const std::string& path, std::string_view d
 
 std::error_code PendingFile::Commit() { return pending_.Commit(); }
 
+std::error_code StreamedFile::Open(const std::string& path, LinkAtPath link,
+                                   Durability durability) {
+  const std::string target = link == LinkAtPath::Follow ? platform::ReplacementTarget(path) : path;
+  bool tempCreated = false;
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+  error_ = platform::PendingReplacement::Prepare(target, {}, temporaryPrefix(Base(target)), false,
+                                                 durability == Durability::Synced, pending_,
+                                                 tempCreated);
+  return error_;
+}
+
+std::error_code StreamedFile::writeOut() {
+  if (!error_ && !buffer_.empty()) error_ = pending_.Append(buffer_);
+  buffer_.clear();
+  return error_;
+}
+
+void StreamedFile::Write(std::string_view data) {
+  if (error_) return;
+  if (buffer_.size() + data.size() > kBufferSize && writeOut()) return;
+  if (data.size() >= kBufferSize) {
+    error_ = pending_.Append(data);
+    return;
+  }
+  buffer_.append(data);
+}
+
+std::error_code StreamedFile::Commit() {
+  std::error_code ec = writeOut();
+  if (!ec) ec = pending_.Flush();
+  if (!ec) ec = pending_.Commit();
+  // Nothing more goes to this file.
+  error_ = ec ? ec : std::make_error_code(std::errc::bad_file_descriptor);
+  buffer_ = std::string();
+  return ec;
+}
+
 void RemoveStaleTemporaryFilesOf(const std::string& path) {
   const std::string target = platform::ReplacementTarget(path);
   RemoveStaleTemporaryFiles(Dir(target), Base(target));

@@ -66,6 +66,34 @@ class PendingFile {
   platform::PendingReplacement pending_;
 };
 
+// A new content for the file at a path made in parts, for contents too large
+// to hold in memory as a whole: written to its temporary file (as by
+// WriteFileAtomically, same name, mode and lock) through a buffer of bounded
+// size, and put in the file's place only by Commit, so the file holds its old
+// content until the new one is complete. Without a Commit, or after any
+// failure, the temporary file is removed.
+class StreamedFile {
+ public:
+  // Room of the buffer: parts are gathered up to this size before a write.
+  static constexpr size_t kBufferSize = size_t{1} << 20;
+
+  // Starts the temporary file beside the file at path.
+  std::error_code Open(const std::string& path, LinkAtPath link = LinkAtPath::Follow,
+                       Durability durability = Durability::Synced);
+  // Appends data to the new content; after a failure nothing more is
+  // written (the failure is Commit's result).
+  void Write(std::string_view data);
+  // Writes out the rest, flushes it (unless Unsynced) and renames the
+  // temporary file over the target: the first failure of any step.
+  std::error_code Commit();
+
+ private:
+  std::error_code writeOut();
+  platform::PendingReplacement pending_;
+  std::string buffer_;
+  std::error_code error_ = std::make_error_code(std::errc::bad_file_descriptor);
+};
+
 // Removes the temporary files of writes to the file at path (a symbolic link
 // there is followed, as by a write) that no process is writing any more.
 void RemoveStaleTemporaryFilesOf(const std::string& path);

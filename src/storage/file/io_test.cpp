@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -122,6 +123,82 @@ TEST(WriteFileAtomically, ALinkToAFileNotYetCreatedCreatesThatFile) {
   struct stat st {};
   ASSERT_EQ(lstat(home.path("home/broken.json").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A content in parts of every size around the buffer's room arrives whole
+// and in order, with the mode of an atomic write and nothing left beside it.
+TEST(StreamedFile, WritesTheContentInPartsAndReplacesTheFileOnCommit) {
+  TempHome home;
+  const std::string path = home.path("home/commands.json");
+  WriteFile(path, "old content");
+  chmod(path.c_str(), 0644);
+  std::string expected;
+  StreamedFile file;
+  ASSERT_FALSE(file.Open(path, LinkAtPath::Replace));
+  const size_t sizes[] = {1,
+                          0,
+                          7,
+                          StreamedFile::kBufferSize - 9,
+                          2,
+                          StreamedFile::kBufferSize,
+                          StreamedFile::kBufferSize * 3 + 5,
+                          100};
+  char next = 'a';
+  for (size_t size : sizes) {
+    const std::string part(size, next);
+    next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+    file.Write(part);
+    expected += part;
+    // Until the commit the file keeps its old content.
+    EXPECT_EQ(ReadFile(path), "old content");
+  }
+  ASSERT_FALSE(file.Commit());
+  EXPECT_TRUE(ReadFile(path) == expected);
+  EXPECT_EQ(Mode(path), 0600u);
+  EXPECT_EQ(Entries(home.path("home")), std::vector<std::string>{"commands.json"});
+  // Committed once: nothing more goes to the file.
+  file.Write("more");
+  EXPECT_TRUE(file.Commit());
+  EXPECT_TRUE(ReadFile(path) == expected);
+}
+
+// A content too large for the disk, one that is given up, and a folder that
+// cannot hold files: the old content stays and no temporary file remains.
+TEST(StreamedFile, AFailedOrAbandonedWriteKeepsTheOldContent) {
+  TempHome home;
+  const std::string path = home.path("home/commands.json");
+  WriteFile(path, "old content");
+  std::error_code ec;
+  {
+    FileSizeLimit limit(StreamedFile::kBufferSize + 10);
+    StreamedFile file;
+    ASSERT_FALSE(file.Open(path));
+    for (int i = 0; i < 5; ++i) file.Write(std::string(StreamedFile::kBufferSize / 2, 'x'));
+    ec = file.Commit();
+  }
+  EXPECT_EQ(ec, std::errc::file_too_large);
+  EXPECT_EQ(ReadFile(path), "old content");
+  EXPECT_EQ(Entries(home.path("home")), std::vector<std::string>{"commands.json"});
+
+  {
+    StreamedFile file;
+    ASSERT_FALSE(file.Open(path));
+    file.Write(std::string(StreamedFile::kBufferSize * 2, 'y'));
+    EXPECT_EQ(Entries(home.path("home")).size(), 2u);  // the temporary file
+  }
+  EXPECT_EQ(ReadFile(path), "old content");
+  EXPECT_EQ(Entries(home.path("home")), std::vector<std::string>{"commands.json"});
+
+  if (geteuid() != 0) {
+    chmod(home.path("home").c_str(), 0500);
+    StreamedFile file;
+    EXPECT_EQ(file.Open(path), std::errc::permission_denied);
+    file.Write("new");
+    EXPECT_EQ(file.Commit(), std::errc::permission_denied);
+    chmod(home.path("home").c_str(), 0700);
+    EXPECT_EQ(ReadFile(path), "old content");
+    EXPECT_EQ(Entries(home.path("home")), std::vector<std::string>{"commands.json"});
+  }
 }
 
 TEST(MakeDirectories, CreatesParentsWithMode0777BeforeTheMask) {

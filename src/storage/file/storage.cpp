@@ -85,6 +85,30 @@ void storage::WriteMetadataCache(std::string_view bytes) const {
   logger::Logf(localize::LogCommandMetadataStoringTo, path);
 }
 
+bool storage::WriteMetadataCacheInParts(
+    const std::function<bool(const std::function<void(std::string_view)>& sink)>& produce) const {
+  if (const std::error_code ec = MakePrivateDirectories(cacheDirectory)) {
+    logger::Logf(localize::LogWarnCacheDirCreationFailed, ec.message());
+    return false;
+  }
+  const std::string path = GetCommandsCacheFilePath();
+  // What an earlier write killed before its end left behind.
+  RemoveStaleTemporaryFiles(cacheDirectory, commandsFileName);
+  StreamedFile file;
+  std::error_code ec = file.Open(path, LinkAtPath::Replace);
+  if (!ec) {
+    // An incomplete content is dropped with the temporary file.
+    if (!produce([&file](std::string_view part) { file.Write(part); })) return false;
+    ec = file.Commit();
+  }
+  if (ec) {
+    logger::Logf(localize::LogWarnCacheFileWriteFailed, ec.message());
+    return false;
+  }
+  logger::Logf(localize::LogCommandMetadataStoringTo, path);
+  return true;
+}
+
 std::string storage::GetCommandsIndexFilePath() const {
   return Join(cacheDirectory, kCommandsIndexFileName);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,11 @@ struct storage {
   // Creates the cache folder and writes the commands cache. Failures are only
   // traced: a cache that cannot be written costs a later download.
   void WriteMetadataCache(std::string_view bytes) const;
+  // The same for a content made in parts: `produce` hands the parts to its
+  // sink in order and tells whether the content is complete. The file is
+  // replaced only then; true when it was (failures are only traced).
+  bool WriteMetadataCacheInParts(
+      const std::function<bool(const std::function<void(std::string_view)>& sink)>& produce) const;
   // The index beside the commands cache ("commands.index"), written like it
   // but not flushed: a lost index only costs a later rebuild.
   std::string GetCommandsIndexFilePath() const;

@@ -99,6 +99,54 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
                 s().GetCommandsCacheFilePath());
 }
 
+// The cache written in parts: the file appears only when the content is
+// complete; a planted link is replaced, not followed; temporary files of
+// killed writes go, one being written stays.
+TEST_F(Storage, MetadataCacheInPartsReplacesTheFileOnlyWhenComplete) {
+  const auto produce = [](bool complete) {
+    return [complete](const std::function<void(std::string_view)>& sink) {
+      sink("{\"a\":");
+      sink(std::string(3 << 20, ' '));
+      sink("1}");
+      return complete;
+    };
+  };
+  const std::string path = s().GetCommandsCacheFilePath();
+  const std::string victim = home_.path("home/victim");
+  WriteFile(victim, "precious");
+  std::filesystem::create_directories(s().cacheDirectory);
+  ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+  const std::string dir = s().cacheDirectory;
+  WriteFile(dir + "/.commands.json.tmp-Killed", "half-written");
+  WriteFile(dir + "/.commands.json.tmp-InUse1", "being written");
+  const int busy = open((dir + "/.commands.json.tmp-InUse1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+  testsupport::TraceCapture trace;
+  EXPECT_TRUE(s().WriteMetadataCacheInParts(produce(true)));
+  close(busy);
+  const std::string expected = "{\"a\":" + std::string(3 << 20, ' ') + "1}";
+  EXPECT_TRUE(ReadFile(path) == expected);
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_EQ(testsupport::Mode(path), 0600u);
+  EXPECT_TRUE(trace.Contains(path));
+  EXPECT_EQ(testsupport::Entries(dir),
+            (std::vector<std::string>{".commands.json.tmp-InUse1", "commands.json"}));
+
+  std::filesystem::remove(dir + "/.commands.json.tmp-InUse1");
+  WriteFile(path, "old");
+  EXPECT_FALSE(s().WriteMetadataCacheInParts(produce(false)));
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(testsupport::Entries(dir), std::vector<std::string>{"commands.json"});
+
+  std::filesystem::remove_all(home_.path("cache"));
+  WriteFile(home_.path("cache"), "not a folder");
+  EXPECT_FALSE(s().WriteMetadataCacheInParts(produce(true)));
+  EXPECT_TRUE(trace.Contains("Warning: Failed to create cache directory: Not a directory\n"));
+}
+
 TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
   testsupport::TraceCapture trace;
   EXPECT_FALSE(s().HasCachedSession());

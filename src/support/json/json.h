@@ -120,6 +120,9 @@ class Writer {
   // The text written, handed over without a copy; the writer is empty after.
   std::string Take() { return std::move(out_); }
   void Reserve(size_t bytes) { out_.reserve(bytes); }
+  // Forgets the text written so far but not the place in the document, so
+  // that a large document can be handed on in parts as it is written.
+  void Discard() { out_.clear(); }
 
  private:
   struct Level {
