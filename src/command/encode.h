@@ -22,8 +22,8 @@ namespace zorv::command {
 usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
 // The same for a catalogue loaded lazily from the server's document
 // (LoadMetadata), each definition decoded for writing and then dropped: a
-// definition that does not decode gives the user error of DecodeMetadata,
-// "Could not unmarshal metadata json" with the place in the document.
+// definition that does not decode gives its decoding error, "Could not
+// unmarshal metadata json" with the place in the document.
 // Room for `expectedSize` bytes is made at once: pages of it that are not
 // written to take no memory, and the text does not move while it grows.
 usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize);

@@ -6,7 +6,6 @@
 
 #include <ctime>
 
-#include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
 #include "support/testing/temp_home.h"
@@ -213,8 +212,8 @@ struct NarrowingWorld : World {
     b.loadCacheGroup = [this](std::string_view word) -> usererr::Result<Metadata> {
       groupWords.emplace_back(word);
       if (!file) return usererr::Error::Technical("no such file");
-      auto m = DecodeMetadata(R"({"groups": {"accounts": {"objectTypes": {"subaccount":
-          {"actions": {"list": {"help": {"summary": "narrowed"}}}}}}}})");
+      auto m = LoadMetadata(PaddedText(R"({"groups": {"accounts": {"objectTypes": {"subaccount":
+          {"actions": {"list": {"help": {"summary": "narrowed"}}}}}}}})"));
       m->ETag = "t1";
       m->ServerVersion = "1.0";
       return m;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
 #include "support/testing/temp_home.h"
@@ -30,7 +29,7 @@ constexpr const char* kDelivered = R"({"groups": {
 
 // The stored form of the delivered catalogue, as the cache file holds it.
 std::string storedText(const std::string& etag = "W/\"e 1\"", const std::string& version = "7.1") {
-  auto decoded = DecodeMetadata(kDelivered);
+  auto decoded = LoadMetadata(PaddedText(kDelivered));
   EXPECT_TRUE(decoded.ok());
   decoded->ETag = etag;
   decoded->ServerVersion = version;
@@ -109,7 +108,7 @@ TEST(CommandsIndex, OneGroupFindsWhatTheWholeCatalogueFinds) {
       "two": {"aliases": ["t"], "actions": {"list": {"index": 2}}}}},
     "gamma": {"aliases": ["y"], "objectTypes": {
       "three": {"actions": {"get": {"index": 3}}}}}}})";
-  auto decoded = DecodeMetadata(kGroups);
+  auto decoded = LoadMetadata(PaddedText(kGroups));
   ASSERT_TRUE(decoded.ok());
   const Indexed i = indexed(*EncodeMetadata(*decoded));
   const std::optional<Metadata> whole = DecodeIndex(i.index, i.file, kStamp);
