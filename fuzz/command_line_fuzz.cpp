@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "command/clientregistry/registry.h"
-#include "command/decode.h"
 #include "command/execution/execution.h"
+#include "command/load.h"
 #include "fuzz_support.h"
 #include "storage/configuration/mutable_configuration.h"
 #include "storage/configuration/settings/settings.h"
@@ -46,8 +46,8 @@ void addCommands(const std::map<std::string, command::Group>& groups, bool isCli
 const std::vector<CatalogueCommand>& commands() {
   static const std::vector<CatalogueCommand> all = [] {
     std::vector<CatalogueCommand> list;
-    usererr::Result<command::Metadata> metadata =
-        command::DecodeMetadata(fuzz::ReadSourceFile("sandbox/seed/catalogue.json"));
+    usererr::Result<command::Metadata> metadata = command::LoadMetadata(
+        command::PaddedText(fuzz::ReadSourceFile("sandbox/seed/catalogue.json")));
     if (!metadata) std::abort();
     addCommands(metadata->Groups, false, list);
     addCommands(clientcommands::GetClientCommands().Groups, true, list);

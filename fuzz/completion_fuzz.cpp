@@ -9,7 +9,7 @@
 
 #include "autocomplete/candidates.h"
 #include "command/clientregistry/registry.h"
-#include "command/decode.h"
+#include "command/load.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -41,8 +41,8 @@ struct Catalogue {
 const Catalogue& catalogue() {
   static const Catalogue c = [] {
     Catalogue loaded;
-    usererr::Result<command::Metadata> metadata =
-        command::DecodeMetadata(fuzz::ReadSourceFile("sandbox/seed/catalogue.json"));
+    usererr::Result<command::Metadata> metadata = command::LoadMetadata(
+        command::PaddedText(fuzz::ReadSourceFile("sandbox/seed/catalogue.json")));
     if (!metadata) std::abort();
     loaded.metadata = std::move(*metadata);
     addParameters(loaded.metadata.Groups, false, loaded.commands);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command/decode.h"
+#include "command/load.h"
 #include "format/format.h"
 #include "fuzz_support.h"
 
@@ -36,8 +36,8 @@ std::vector<std::vector<command::Rendering>> renderingSets() {
   sets.push_back({text});
   sets.push_back({text, table, object, rendering("raw")});
 
-  usererr::Result<command::Metadata> metadata =
-      command::DecodeMetadata(fuzz::ReadSourceFile("sandbox/seed/catalogue.json"));
+  usererr::Result<command::Metadata> metadata = command::LoadMetadata(
+      command::PaddedText(fuzz::ReadSourceFile("sandbox/seed/catalogue.json")));
   if (!metadata) std::abort();
   for (const auto& [groupName, group] : metadata->Groups) {
     for (const auto& [typeName, type] : group.ObjectTypes) {

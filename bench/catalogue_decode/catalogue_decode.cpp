@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "command/cache/mapped_file.h"
-#include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
 
@@ -74,6 +73,18 @@ bool someDefinition(const zorv::command::Metadata& metadata) {
   return false;
 }
 
+// Decodes every definition, as writing a downloaded catalogue does.
+bool everyDefinition(const zorv::command::Metadata& metadata) {
+  for (const auto& [groupName, group] : metadata.Groups) {
+    for (const auto& [typeName, type] : group.ObjectTypes) {
+      for (const auto& [action, command] : type.Commands) {
+        if (!command.Get().ok()) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // One run's reading of the file and prints the milliseconds it took:
 // "load" reads it as the cache does (mapped, definitions left for later) and
 // decodes one definition, as a command run or a completion request does;
@@ -88,8 +99,8 @@ int decodeOnce(const std::string& mode, const std::string& path) {
   } else {
     std::string text;
     if (!readFile(path, text)) return 1;
-    auto metadata = zorv::command::DecodeMetadata(text);
-    if (!metadata.ok()) return 1;
+    auto metadata = zorv::command::LoadMetadata(zorv::command::PaddedText(std::move(text)));
+    if (!metadata.ok() || !everyDefinition(*metadata)) return 1;
   }
   const double elapsed = millisSince(start);
   std::printf("%.6f\n", elapsed);
@@ -191,7 +202,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
     return 1;
   }
-  auto metadata = zorv::command::DecodeMetadata(text);
+  auto metadata = zorv::command::LoadMetadata(zorv::command::PaddedText(text));
   if (!metadata.ok()) {
     std::fprintf(stderr, "%s does not decode: %s\n", path.c_str(),
                  metadata.error().Cause() ? metadata.error().Cause()->Message().c_str() : "");

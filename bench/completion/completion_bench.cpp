@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "../common/run.h"
-#include "command/decode.h"
 #include "command/encode.h"
+#include "command/load.h"
 #include "storage/file/storage.h"
 
 extern char** environ;
@@ -60,7 +60,7 @@ int prepare(const std::string& cataloguePath) {
   std::ifstream in(cataloguePath, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  auto metadata = zorv::command::DecodeMetadata(text.str());
+  auto metadata = zorv::command::LoadMetadata(zorv::command::PaddedText(text.str()));
   if (!metadata.ok()) {
     std::fprintf(stderr, "%s does not decode\n", cataloguePath.c_str());
     return 1;

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "command/cache/index.h"
-#include "command/decode.h"
 #include "command/encode.h"
+#include "command/load.h"
 #include "storage/file/io.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2], std::ios::binary);
     std::stringstream served;
     served << in.rdbuf();
-    auto metadata = DecodeMetadata(served.str());
+    auto metadata = LoadMetadata(PaddedText(served.str()));
     if (!metadata.ok()) return 1;
     metadata->ETag = "W/\"bench\"";
     metadata->ServerVersion = "1.0";

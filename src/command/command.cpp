@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "command/decode.h"
+#include "command/load.h"
 
 namespace zorv::command {
 

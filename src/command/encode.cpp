@@ -19,7 +19,10 @@ class Encoder {
   Encoder() = default;
   // Hands the text to `sink` in parts as it is written instead of keeping
   // it; nothing more goes to the sink once a definition did not decode.
-  explicit Encoder(const Sink* sink) : sink_(sink) { w_.Reserve(kPartSize + kPartSize / 4); }
+  explicit Encoder(const Sink* sink, std::vector<TextPlace>* places)
+      : sink_(sink), places_(places) {
+    w_.Reserve(kPartSize + kPartSize / 4);
+  }
 
   std::string Take() { return w_.Take(); }
   // Hands the rest of the text to the sink.
@@ -247,13 +250,17 @@ class Encoder {
       // Decoded for writing only: a whole catalogue is never held decoded.
       usererr::Result<Definition> definition = c.DecodeWithoutKeeping();
       if (!definition.ok()) return failed(definition.error());
+      const size_t start = handedOn_ + w_.str().size();
       write(*definition);
+      if (places_ != nullptr) places_->push_back({start, handedOn_ + w_.str().size() - start});
       handOn(kPartSize);
       return;
     }
     auto definition = c.Get();
     if (!definition.ok()) return failed(definition.error());
+    const size_t start = handedOn_ + w_.str().size();
     write(**definition);
+    if (places_ != nullptr) places_->push_back({start, handedOn_ + w_.str().size() - start});
   }
 
   void write(const ObjectType& o) {
@@ -314,6 +321,7 @@ class Encoder {
   void handOn(size_t atLeast) {
     if (sink_ == nullptr || failure_ || w_.str().size() < atLeast || w_.str().empty()) return;
     (*sink_)(w_.str());
+    handedOn_ += w_.str().size();
     w_.Discard();
   }
 
@@ -330,6 +338,8 @@ class Encoder {
 
   json::Writer w_;
   const Sink* sink_ = nullptr;
+  std::vector<TextPlace>* places_ = nullptr;
+  size_t handedOn_ = 0;  // bytes handed to the sink
   usererr::MaybeError failure_;
   std::string failurePlace_;
   // The names being written, for the place of a failure.
@@ -380,8 +390,10 @@ usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t
 }
 
 usererr::MaybeError StreamServedMetadata(const Metadata& served,
-                                         const std::function<void(std::string_view)>& sink) {
-  Encoder e(&sink);
+                                         const std::function<void(std::string_view)>& sink,
+                                         std::vector<TextPlace>* places) {
+  if (places != nullptr) places->clear();
+  Encoder e(&sink, places);
   e.write(served);
   if (e.Failure()) return servedFailure(e);
   e.Finish();

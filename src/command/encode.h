@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command/metadata.h"
 #include "support/usererr/usererr.h"
@@ -21,8 +22,8 @@ namespace zorv::command {
 usererr::Result<std::string> EncodeMetadata(const Metadata& metadata);
 // The same for a catalogue loaded lazily from the server's document
 // (LoadMetadata), each definition decoded for writing and then dropped: a
-// definition that does not decode gives the user error of DecodeMetadata,
-// "Could not unmarshal metadata json" with the place in the document.
+// definition that does not decode gives its decoding error, "Could not
+// unmarshal metadata json" with the place in the document.
 // Room for `expectedSize` bytes is made at once: pages of it that are not
 // written to take no memory, and the text does not move while it grows.
 usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize);
@@ -30,7 +31,14 @@ usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t
 // megabyte each, in order) as it is made, so that the whole text is never
 // held in memory. After an error some parts may have been handed on: the
 // receiver drops what it got.
+// With `places`, the place in the text of each definition written (its
+// object), in the order of the catalogue's dictionaries.
+struct TextPlace {
+  size_t offset = 0;
+  size_t length = 0;
+};
 usererr::MaybeError StreamServedMetadata(const Metadata& served,
-                                         const std::function<void(std::string_view)>& sink);
+                                         const std::function<void(std::string_view)>& sink,
+                                         std::vector<TextPlace>* places = nullptr);
 
 }  // namespace zorv::command

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "command/decode.h"
 #include "command/load.h"
 
 namespace zorv::command {
@@ -95,14 +94,14 @@ constexpr const char* kRichCatalogue = R"({"etag": "W/\"7\"", "serverVersion": "
      "list": {"index": -1, "help": {"summary": "List"}}}}}}}})";
 
 TEST(EncodeTest, StoredFormReadsBackAsTheSameTree) {
-  auto m = DecodeMetadata(kRichCatalogue);
+  auto m = LoadMetadata(PaddedText(kRichCatalogue));
   ASSERT_TRUE(m.ok()) << m.error().Cause()->Message();
   auto stored = EncodeMetadata(*m);
   ASSERT_TRUE(stored.ok());
 
-  auto eager = DecodeMetadata(*stored);
-  ASSERT_TRUE(eager.ok());
-  EXPECT_EQ(*eager, *m);
+  auto readBack = LoadMetadata(PaddedText(*stored));
+  ASSERT_TRUE(readBack.ok());
+  EXPECT_EQ(*readBack, *m);
   auto lazy = LoadMetadata(PaddedText(*stored));
   ASSERT_TRUE(lazy.ok());
   // Writing what was read lazily, before any definition was decoded.

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "command/decode.h"
+#include "command/load.h"
 
 namespace zorv::command {
 namespace {
 
 Metadata catalogue() {
-  auto m = DecodeMetadata(R"({"groups": {
+  auto m = LoadMetadata(PaddedText(R"({"groups": {
     "accounts": {"aliases": ["acc"], "objectTypes": {
       "subaccount": {"aliases": ["sa"], "actions": {"list": {"index": 1}, "get": {"index": 2}}},
       "": {"actions": {"list": {"index": 3}}}}},
     "security": {"aliases": ["sec", "acc"], "objectTypes": {
       "role": {"aliases": ["subaccount"], "actions": {"list": {"index": 4}}}}},
-    "": {"objectTypes": {"user": {"actions": {"list": {"index": 5}}}}}}})");
+    "": {"objectTypes": {"user": {"actions": {"list": {"index": 5}}}}}}})"));
   EXPECT_TRUE(m.ok());
   return m.ok() ? *m : Metadata{};
 }
@@ -60,7 +60,7 @@ TEST(MetadataTest, QualifiedTypeSplitsAtTheFirstSlash) {
 }
 
 Definition mappings() {
-  auto d = DecodeDefinition(std::string(R"({"responseMappings": [
+  auto d = DecodeDefinition(PaddedText(R"({"responseMappings": [
     {"case": [{"parameterSet": {"name": "json"}}], "response": [{"statusCodes": [200],
       "category": "first"}]},
     {"case": [{"parameterSet": {"name": "wide"}}, {"parameterSet": {"name": "json"}}],

@@ -8,6 +8,18 @@
 #include "format/jsonutil/isolated_run.h"
 #include "support/testing/trace_capture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 namespace zorv::format {
 namespace {
 
@@ -194,9 +206,17 @@ TEST_F(FormatterTest, EngineQueriesGiveTheirValuesAndEndAtTheMemoryBudget) {
   EXPECT_NE(shown.find("Sum: 1.5\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Big: <null>\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("First: A"), std::string::npos) << shown;
-  EXPECT_EQ(trace.Lines(),
-            std::vector<std::string>{"Query '[range(100000000)] | length' failed with the query "
-                                     "needed more than its budget of 64 MiB of memory"});
+  if (kBuiltWithAddressSanitizer) {
+    // AddressSanitizer's allocator ends the worker itself when the memory
+    // limit refuses it more: the query still fails, with another cause.
+    ASSERT_EQ(trace.Lines().size(), 1U);
+    EXPECT_EQ(trace.Lines()[0].rfind("Query '[range(100000000)] | length' failed with ", 0), 0U)
+        << trace.Lines()[0];
+  } else {
+    EXPECT_EQ(trace.Lines(),
+              std::vector<std::string>{"Query '[range(100000000)] | length' failed with the query "
+                                       "needed more than its budget of 64 MiB of memory"});
+  }
   jsonutil::SetEngineBudget(saved);
 }
 

@@ -41,6 +41,10 @@ Backend DefaultBackend(const protocol::Connection& connection) {
   backend.writeCacheInParts = [](const auto& produce) {
     return file::CliFilesStorage().WriteMetadataCacheInParts(produce);
   };
+  backend.indexStreamed = [](const Metadata& written, const std::vector<TextPlace>& places,
+                             size_t size) {
+    IndexStreamedCatalogue(indexFiles(), written, places, size);
+  };
   // The index for the next runs, from the text just written.
   backend.indexCache = [](const PaddedText& written, const Metadata& loaded) {
     IndexWrittenCatalogue(indexFiles(), written, loaded);

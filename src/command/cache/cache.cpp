@@ -118,6 +118,7 @@ usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataRe
   // written form is made, the document goes.
   bool triedInParts = false;
   bool written = false;
+  bool indexed = false;
   usererr::Result<std::string> text = [&]() -> usererr::Result<std::string> {
     PaddedText served(std::move(answer.Metadata));
     usererr::Result<Metadata> fresh = LoadMetadata(served);
@@ -128,11 +129,24 @@ usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataRe
       // Straight into the file, a part at a time.
       usererr::MaybeError failure;
       triedInParts = true;
+      std::vector<TextPlace> places;
+      size_t size = 0;
+      const bool placed = backend_.indexStreamed && backend_.loadCache;
       written = backend_.writeCacheInParts([&](const std::function<void(std::string_view)>& sink) {
-        failure = StreamServedMetadata(*fresh, sink);
+        const std::function<void(std::string_view)> counted = [&](std::string_view part) {
+          size += part.size();
+          sink(part);
+        };
+        failure = StreamServedMetadata(*fresh, counted, placed ? &places : nullptr);
         return !failure;
       });
       if (failure) return *failure;
+      if (written && placed) {
+        // The index from where each definition went, so that the file is
+        // not read back to make it.
+        backend_.indexStreamed(*fresh, places, size);
+        indexed = true;
+      }
       if (written) return std::string();
       // Not written (and traced): the run goes on with the text made in
       // memory, without a second try at writing it.
@@ -145,6 +159,12 @@ usererr::Result<Metadata> MetadataCache::applyAnswer(protocol::CommandMetadataRe
   if (written) {
     // The catalogue from now on is the one in the file, read as the next
     // run reads it.
+    if (indexed) {
+      if (usererr::Result<Metadata> loaded = backend_.loadCache(); loaded.ok()) {
+        cached_ = loaded;
+        return loaded;
+      }
+    }
     usererr::Result<PaddedText> file = backend_.readCache();
     if (!file.ok()) return file.error();
     return storeWritten(*file);

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "command/encode.h"
 #include "command/metadata.h"
 #include "command/padded_text.h"
 #include "protocol/metadata.h"
@@ -50,6 +52,12 @@ struct Backend {
   // with readCache, so its written form is never held in memory as a whole.
   std::function<bool(const std::function<bool(const std::function<void(std::string_view)>&)>&)>
       writeCacheInParts;
+  // Called after writeCacheInParts wrote the file (`size` bytes) with the
+  // catalogue written and the places of its definitions in the file: writes
+  // the index beside the file; the run's catalogue is then read with
+  // loadCache. When unset (or loadCache is), the file is read back.
+  std::function<void(const Metadata& written, const std::vector<TextPlace>& places, size_t size)>
+      indexStreamed;
   // Called after writeCache with what it wrote and the catalogue read
   // lazily from it: writes the index beside the file (see index.h); when
   // unset no index is written.

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "command/decode.h"
 #include "command/encode.h"
+#include "command/load.h"
 #include "platform/files.h"
 #include "support/testing/temp_home.h"
 #include "support/testing/trace_capture.h"
@@ -31,6 +31,11 @@ struct World {
   bool inParts = false;
   bool partsFail = false;
   int partWrites = 0;
+  // Whether the index is made from the places of the written definitions,
+  // and the index so made (the number of places).
+  bool indexFromPlaces = false;
+  std::optional<size_t> placesIndexed;
+  int loads = 0;
 
   MetadataCache cache() {
     Backend b;
@@ -56,6 +61,17 @@ struct World {
         if (partsFail) return false;
         file = std::move(text);
         return true;
+      };
+    }
+    if (indexFromPlaces) {
+      b.indexStreamed = [this](const Metadata&, const std::vector<TextPlace>& places, size_t size) {
+        EXPECT_EQ(size, file->size());
+        placesIndexed = places.size();
+      };
+      b.loadCache = [this]() -> usererr::Result<Metadata> {
+        ++loads;
+        if (!file) return usererr::Error::Technical("no such file");
+        return LoadMetadata(PaddedText(*file));
       };
     }
     b.cacheRoot = [this]() -> usererr::Result<std::string> {
@@ -127,6 +143,20 @@ TEST(MetadataCacheTest, DownloadWrittenInPartsIsTheSameFile) {
   EXPECT_EQ(failing.writes, 0);
   EXPECT_EQ(failing.file, storedForm("t0", "0.9"));
 
+  // With an index made from where the definitions went, the run reads the
+  // catalogue through it and not the whole file.
+  World placed;
+  placed.inParts = true;
+  placed.indexFromPlaces = true;
+  placed.answer = delivered(kBody, "t1", "1.0");
+  auto m2 = placed.cache().GetMetadata(kServer);
+  ASSERT_TRUE(m2.ok());
+  EXPECT_EQ(placed.placesIndexed, 1u);
+  EXPECT_EQ(placed.loads, 2);  // the missing copy, then the file just written
+  EXPECT_EQ(placed.reads, 0);
+  EXPECT_EQ(placed.file, storedForm("t1", "1.0"));
+  EXPECT_EQ(m2->FindCommand("list", "accounts/subaccount").definition->Help.Summary, "List");
+
   // A definition that does not decode: nothing is written at all.
   World refused;
   refused.inParts = true;
@@ -181,8 +211,8 @@ struct NarrowingWorld : World {
     b.loadCacheGroup = [this](std::string_view word) -> usererr::Result<Metadata> {
       groupWords.emplace_back(word);
       if (!file) return usererr::Error::Technical("no such file");
-      auto m = DecodeMetadata(R"({"groups": {"accounts": {"objectTypes": {"subaccount":
-          {"actions": {"list": {"help": {"summary": "narrowed"}}}}}}}})");
+      auto m = LoadMetadata(PaddedText(R"({"groups": {"accounts": {"objectTypes": {"subaccount":
+          {"actions": {"list": {"help": {"summary": "narrowed"}}}}}}}})"));
       m->ETag = "t1";
       m->ServerVersion = "1.0";
       return m;

@@ -197,12 +197,13 @@ std::optional<std::string> readIndexFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedText& file,
-                                       const FileStamp& stamp) {
-  const std::string_view text = file.Text();
-  if (!text.starts_with(writtenFormStart(metadata.ETag, metadata.ServerVersion))) {
-    return std::nullopt;
-  }
+namespace {
+
+// The index of a catalogue; `place` gives the offset and length of a
+// command's definition in the file, nothing when it cannot.
+template <typename Place>
+std::optional<std::string> encodeIndex(const Metadata& metadata, const FileStamp& stamp,
+                                       Place&& place) {
   std::string out(kHeader);
   Writer w(out);
   writeStamp(w, stamp);
@@ -222,14 +223,7 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
       g.number(static_cast<std::int64_t>(type.Commands.size()));
       for (const auto& [action, command] : type.Commands) {
         std::int64_t offset = 0, length = 0;
-        if (const auto definition = command.DocumentText()) {
-          if (definition->data() < text.data() ||
-              definition->data() + definition->size() > text.data() + text.size()) {
-            return std::nullopt;
-          }
-          offset = definition->data() - text.data();
-          length = static_cast<std::int64_t>(definition->size());
-        }
+        if (!place(command, offset, length)) return std::nullopt;
         g.text(action);
         g.number(offset);
         g.number(length);
@@ -245,6 +239,46 @@ std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedTex
   }
   out.append(kFooter);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedText& file,
+                                       const FileStamp& stamp) {
+  const std::string_view text = file.Text();
+  if (!text.starts_with(writtenFormStart(metadata.ETag, metadata.ServerVersion))) {
+    return std::nullopt;
+  }
+  return encodeIndex(metadata, stamp,
+                     [text](const Command& command, std::int64_t& offset, std::int64_t& length) {
+                       if (const auto definition = command.DocumentText()) {
+                         if (definition->data() < text.data() ||
+                             definition->data() + definition->size() > text.data() + text.size()) {
+                           return false;
+                         }
+                         offset = definition->data() - text.data();
+                         length = static_cast<std::int64_t>(definition->size());
+                       }
+                       return true;
+                     });
+}
+
+std::optional<std::string> EncodeIndexOfWritten(const Metadata& written,
+                                                const std::vector<TextPlace>& places,
+                                                const FileStamp& stamp) {
+  size_t next = 0;
+  std::optional<std::string> index =
+      encodeIndex(written, stamp, [&](const Command&, std::int64_t& offset, std::int64_t& length) {
+        if (next == places.size() || places[next].offset + places[next].length > stamp.size) {
+          return false;
+        }
+        offset = static_cast<std::int64_t>(places[next].offset);
+        length = static_cast<std::int64_t>(places[next].length);
+        ++next;
+        return true;
+      });
+  if (next != places.size()) return std::nullopt;
+  return index;
 }
 
 std::optional<Metadata> DecodeIndex(std::string_view index, const PaddedText& file,
@@ -341,6 +375,19 @@ void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text,
   }
   const FileStamp stamp{info.size, info.modifiedNs, info.id};
   if (const std::optional<std::string> index = EncodeIndex(loaded, text, stamp)) {
+    files.writeIndex(*index);
+  }
+}
+
+void IndexStreamedCatalogue(const IndexFiles& files, const Metadata& written,
+                            const std::vector<TextPlace>& places, size_t size) {
+  platform::FileInfo info;
+  if (platform::GetFileInfo(files.cachePath, info) || info.kind != platform::FileKind::Regular ||
+      info.size != size) {
+    return;
+  }
+  const FileStamp stamp{info.size, info.modifiedNs, info.id};
+  if (const std::optional<std::string> index = EncodeIndexOfWritten(written, places, stamp)) {
     files.writeIndex(*index);
   }
 }

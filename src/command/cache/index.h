@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command/cache/mapped_file.h"
+#include "command/encode.h"
 #include "command/metadata.h"
 #include "command/padded_text.h"
 #include "support/usererr/usererr.h"
@@ -28,6 +30,12 @@ namespace zorv::command::cache {
 // is not in the written form of EncodeMetadata, whose start the index checks.
 std::optional<std::string> EncodeIndex(const Metadata& metadata, const PaddedText& file,
                                        const FileStamp& stamp);
+// The same for the catalogue `written` into a file with the stamp, the
+// places of its definitions in that file given in the order of its
+// dictionaries (StreamServedMetadata); nothing when they do not fit.
+std::optional<std::string> EncodeIndexOfWritten(const Metadata& written,
+                                                const std::vector<TextPlace>& places,
+                                                const FileStamp& stamp);
 
 // The catalogue of `file` as `index` describes it, its definitions left in
 // `file` undecoded; nothing when the index does not describe this file.
@@ -62,6 +70,11 @@ usererr::Result<Metadata> LoadIndexedCatalogue(const IndexFiles& files);
 // the file is no longer the one written (another size): the next run builds
 // the index then.
 void IndexWrittenCatalogue(const IndexFiles& files, const PaddedText& text, const Metadata& loaded);
+// Writes the index of the cache file just written in parts from the
+// catalogue and the places of its definitions, without reading the file;
+// nothing when the file is no longer the one written (another size).
+void IndexStreamedCatalogue(const IndexFiles& files, const Metadata& written,
+                            const std::vector<TextPlace>& places, size_t size);
 // The same narrowed to the group of DecodeIndexGroup. Without a matching
 // index, the whole catalogue (loaded as above).
 usererr::Result<Metadata> LoadIndexedCatalogueGroup(const IndexFiles& files,

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "command/decode.h"
 #include "command/encode.h"
 #include "command/load.h"
 #include "platform/files.h"
@@ -31,7 +30,7 @@ constexpr const char* kDelivered = R"({"groups": {
 
 // The stored form of the delivered catalogue, as the cache file holds it.
 std::string storedText(const std::string& etag = "W/\"e 1\"", const std::string& version = "7.1") {
-  auto decoded = DecodeMetadata(kDelivered);
+  auto decoded = LoadMetadata(PaddedText(kDelivered));
   EXPECT_TRUE(decoded.ok());
   decoded->ETag = etag;
   decoded->ServerVersion = version;
@@ -110,7 +109,7 @@ TEST(CommandsIndex, OneGroupFindsWhatTheWholeCatalogueFinds) {
       "two": {"aliases": ["t"], "actions": {"list": {"index": 2}}}}},
     "gamma": {"aliases": ["y"], "objectTypes": {
       "three": {"actions": {"get": {"index": 3}}}}}}})";
-  auto decoded = DecodeMetadata(kGroups);
+  auto decoded = LoadMetadata(PaddedText(kGroups));
   ASSERT_TRUE(decoded.ok());
   const Indexed i = indexed(*EncodeMetadata(*decoded));
   const std::optional<Metadata> whole = DecodeIndex(i.index, i.file, kStamp);
@@ -144,6 +143,34 @@ TEST(CommandsIndex, OneGroupFindsWhatTheWholeCatalogueFinds) {
   for (size_t n = 0; n < i.index.size(); ++n) {
     EXPECT_FALSE(DecodeIndexGroup(i.index.substr(0, n), i.file, kStamp, "beta").has_value()) << n;
   }
+}
+
+// Made from where the definitions went while the catalogue was written in
+// parts, the index is the one made by reading the written text.
+TEST(CommandsIndex, FromThePlacesOfTheWrittenDefinitionsIsTheSameIndex) {
+  std::string delivered = kDelivered;
+  delivered.insert(1, R"("etag": "W/\"e 1\"", "serverVersion": "7.1", )");
+  auto served = LoadMetadata(PaddedText(delivered));
+  ASSERT_TRUE(served.ok());
+  std::string text;
+  std::vector<TextPlace> places;
+  ASSERT_FALSE(StreamServedMetadata(
+      *served, [&](std::string_view part) { text.append(part); }, &places));
+  ASSERT_EQ(text, storedText());
+  const FileStamp stamp{text.size(), 1700000000123456789, 42};
+  const std::optional<std::string> index = EncodeIndexOfWritten(*served, places, stamp);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(*index, indexed(text, stamp).index);
+
+  // Places that do not fit the catalogue or the file make no index.
+  std::vector<TextPlace> fewer(places.begin(), places.end() - 1);
+  EXPECT_FALSE(EncodeIndexOfWritten(*served, fewer, stamp));
+  std::vector<TextPlace> more = places;
+  more.push_back(places.back());
+  EXPECT_FALSE(EncodeIndexOfWritten(*served, more, stamp));
+  std::vector<TextPlace> outside = places;
+  outside.back().offset = text.size();
+  EXPECT_FALSE(EncodeIndexOfWritten(*served, outside, stamp));
 }
 
 TEST(CommandsIndex, BelongsToOneVersionOfTheFileOnly) {

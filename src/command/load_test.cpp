@@ -1,8 +1,8 @@
-#include "command/decode.h"
+#include "command/load.h"
 
 #include <gtest/gtest.h>
 
-#include "command/load.h"
+#include "command/encode.h"
 
 namespace zorv::command {
 namespace {
@@ -14,18 +14,31 @@ std::string catalogueWith(const std::string& definition) {
          "}}}}}}";
 }
 
-// Decodes the definition eagerly and lazily; both must agree.
+// A catalogue read as the login reads a served one: lazily, then every
+// definition decoded for writing it (a definition that does not decode
+// gives its error with the place in the document).
+usererr::Result<Metadata> decodeWhole(const std::string& text) {
+  auto lazy = LoadMetadata(PaddedText(text));
+  if (!lazy.ok()) return lazy.error();
+  auto written = EncodeServedMetadata(*lazy, 0);
+  if (!written.ok()) return written.error();
+  return lazy;
+}
+
+// Decodes the definition on its own and within a catalogue read lazily;
+// both must agree.
 Definition definitionOf(const std::string& definition) {
   const std::string text = catalogueWith(definition);
-  auto eager = DecodeMetadata(text);
-  EXPECT_TRUE(eager.ok()) << (eager.ok() ? "" : eager.error().Cause()->Message());
+  auto alone = DecodeDefinition(PaddedText(definition));
+  EXPECT_TRUE(alone.ok()) << (alone.ok() ? "" : alone.error().Cause()->Message());
   auto lazy = LoadMetadata(PaddedText(text));
   EXPECT_TRUE(lazy.ok()) << (lazy.ok() ? "" : lazy.error().Cause()->Message());
-  if (!eager.ok() || !lazy.ok()) return {};
-  EXPECT_EQ(*eager, *lazy);
+  if (!alone.ok() || !lazy.ok()) return {};
   auto found = lazy->FindCommand("list", "accounts/subaccount");
   EXPECT_TRUE(found.found);
-  return found.found ? *found.definition : Definition{};
+  if (!found.found) return {};
+  EXPECT_EQ(*alone, *found.definition);
+  return *found.definition;
 }
 
 TEST(DecodeTest, KeysIgnoreLetterCaseAndUnknownKeysAreIgnored) {
@@ -38,7 +51,7 @@ TEST(DecodeTest, KeysIgnoreLetterCaseAndUnknownKeysAreIgnored) {
         "parameterPriorities": ["b"], "ParameterPriorities": ["a", "b"],
         "parameters": {"a": {"KEYS": ["--a"], "help": {"valuesymbol": "ID"}}}
       }}}}}}})";
-  auto m = DecodeMetadata(text);
+  auto m = decodeWhole(text);
   ASSERT_TRUE(m.ok());
   EXPECT_EQ(m->ETag, "e1");
   EXPECT_EQ(m->ServerVersion, "2.0");
@@ -202,6 +215,10 @@ TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
       {"{} {}", ""},
       {"{\"groups\": {}}}", ""},
       {R"({"groups": {"a": {"summary": "\xff"}}})", ""},
+      // Values of unknown keys are JSON too, wherever they are.
+      {R"({"unknown": [1, tru], "groups": {}})", ""},
+      {R"({"groups": {"a": {"extra": 01}}})", "/groups/a/extra: "},
+      {R"({"groups": {"a": {"objectTypes": {"o": {"x": {"y": "\q"}}}}}})", ""},
       {R"({"groups": []})", "/groups: "},
       {R"({"groups": {"a/b": {"aliases": "acc"}}})", "/groups/a~1b/aliases: "},
       {catalogueWith(R"({"index": "1"})"), list + "/index: "},
@@ -228,13 +245,13 @@ TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
   };
   for (const auto& c : cases) {
     const std::string shown = c.text.substr(0, 80);
-    auto eager = DecodeMetadata(c.text);
-    ASSERT_FALSE(eager.ok()) << shown;
-    EXPECT_EQ(eager.error().Message(), "Could not unmarshal metadata json") << shown;
-    EXPECT_EQ(eager.error().ExitCode(), usererr::ExitCode::Error);
-    ASSERT_NE(eager.error().Cause(), nullptr);
-    EXPECT_EQ(eager.error().Cause()->Message().find(c.cause), 0u)
-        << shown << ": " << eager.error().Cause()->Message();
+    auto whole = decodeWhole(c.text);
+    ASSERT_FALSE(whole.ok()) << shown;
+    EXPECT_EQ(whole.error().Message(), "Could not unmarshal metadata json") << shown;
+    EXPECT_EQ(whole.error().ExitCode(), usererr::ExitCode::Error);
+    ASSERT_NE(whole.error().Cause(), nullptr);
+    EXPECT_EQ(whole.error().Cause()->Message().find(c.cause), 0u)
+        << shown << ": " << whole.error().Cause()->Message();
 
     // Reading lazily finds the fault at once or when the definition is used.
     auto lazy = LoadMetadata(PaddedText(c.text));
@@ -250,14 +267,16 @@ TEST(DecodeTest, BadDocumentsGiveTheUnmarshalError) {
 }
 
 TEST(DecodeTest, DefinitionOnItsOwn) {
-  auto d = DecodeDefinition(std::string(R"({"Index": 4, "help": {"summary": "Log in"},
+  auto d = DecodeDefinition(PaddedText(R"({"Index": 4, "help": {"summary": "Log in"},
     "ParameterPriorities": ["user"], "parameters": {"user": {"keys": ["--user", "-u"]}}})"));
   ASSERT_TRUE(d.ok());
   EXPECT_EQ(d->Index, 4);
   EXPECT_EQ(d->Help.Summary, "Log in");
   EXPECT_EQ(d->ParameterPriorities, std::vector<std::string>{"user"});
   EXPECT_EQ(d->Parameters.at("user").Keys, (std::vector<std::string>{"--user", "-u"}));
-  EXPECT_FALSE(DecodeDefinition(std::string("[]")).ok());
+  EXPECT_FALSE(DecodeDefinition(PaddedText("[]")).ok());
+  EXPECT_FALSE(DecodeDefinition(PaddedText("null")).ok());
+  EXPECT_FALSE(DecodeDefinition(PaddedText("{} []")).ok());
 }
 
 TEST(LoadTest, SummariesAreAtHandAndDefinitionsDecodeOnUse) {
