@@ -40,7 +40,9 @@ TEST_F(Load, TheFirstRunWritesTheDefaults) {
     "TrustedURLs": null,
     "Autocomplete": null,
 )" + std::string(kDefaultSettings));
-  EXPECT_EQ(testsupport::Mode(configPath()), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(configPath()), 0600u);
+  }
   EXPECT_TRUE(trace.Contains("Loading configuration from " + configPath() + "\n"));
   EXPECT_TRUE(trace.Contains("Storing configuration to " + configPath() + "\n"));
   EXPECT_EQ(GetReader().ServerURL(), "https://cli.zorv.example");

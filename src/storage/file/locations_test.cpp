@@ -54,6 +54,8 @@ TEST_F(Locations, DefaultLocationUsesTheXdgFoldersAndCreatesOnlyTheConfigFolder)
   EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().value(), cacheRoot());
 }
 
+#ifndef _WIN32
+// POSIX only: the XDG folders and HOME (Windows has its application data folders).
 TEST_F(Locations, WithoutXdgVariablesTheHomeFoldersAreUsed) {
   platform::UnsetEnvironment("XDG_CACHE_HOME");
   platform::SetEnvironment("XDG_CONFIG_HOME", "relative/is/ignored");
@@ -61,7 +63,10 @@ TEST_F(Locations, WithoutXdgVariablesTheHomeFoldersAreUsed) {
   EXPECT_EQ(CliFilesStorage().configDirectory, home_.path("home/.config/Ostrel/zorv"));
   EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().value(), home_.path("home/.cache/Ostrel/zorv"));
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: the XDG folders and HOME (Windows has its application data folders).
 TEST_F(Locations, UnnamedUserFoldersAreErrors) {
   platform::UnsetEnvironment("XDG_CACHE_HOME");
   platform::UnsetEnvironment("HOME");
@@ -80,6 +85,7 @@ TEST_F(Locations, UnnamedUserFoldersAreErrors) {
             "Could not retrieve cache directory");
   EXPECT_FALSE(IsCacheDirHealthy());
 }
+#endif
 
 TEST_F(Locations, GivenLocationsNameTheFolderAndTheFile) {
   WriteFile(home_.path("home/existing/file.json"), "{}");
@@ -150,6 +156,7 @@ TEST_F(Locations, CacheHealthWritesTheMarkerIntoTheCacheRoot) {
 
   WriteFile(home_.path("blocked"), "");
   platform::SetEnvironment("XDG_CACHE_HOME", home_.path("blocked").c_str());
+  platform::SetEnvironment("LOCALAPPDATA", home_.path("blocked").c_str());  // Windows' cache
   EXPECT_FALSE(IsCacheDirHealthy());
 }
 

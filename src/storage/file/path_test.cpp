@@ -39,7 +39,9 @@ TEST(Path, JoinSkipsEmptyElementsAndAbsTakesTheWorkingDirectory) {
   EXPECT_EQ(Join("", ""), "");
   EXPECT_EQ(Join("", "a/"), "a");
   EXPECT_EQ(Join("/x/", "../y"), "/y");
-  EXPECT_EQ(Abs("/a/./b"), "/a/b");
+#ifndef _WIN32
+  EXPECT_EQ(Abs("/a/./b"), "/a/b");  // a POSIX absolute path
+#endif
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(Abs("sub/../f.json"), Join(cwd, "f.json"));

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "platform/files.h"
 #include "storage/file/file_error.h"
 #include "storage/file/io.h"
 #include "storage/file/path.h"
@@ -51,8 +52,8 @@ TEST(FileError, ReasonsAreReadable) {
   }
   const usererr::Error e = newDeleteFileError("cached session", "/x/session",
                                               std::make_error_code(std::errc::permission_denied));
-  EXPECT_EQ(e.Message(),
-            "Could not delete cached session. Reason: Missing permissions. File: /x/session");
+  EXPECT_EQ(e.Message(), "Could not delete cached session. Reason: Missing permissions. File: " +
+                             platform::SystemPathForm("/x/session"));
   EXPECT_EQ(e.ExitCode(), usererr::ExitCode::Error);
   EXPECT_EQ(e.Cause(), nullptr);
   EXPECT_FALSE(e.WithCorrelationID());
@@ -62,7 +63,8 @@ TEST_F(Storage, ConfigurationFileRoundTripAndItsErrors) {
   const std::string path = s().GetConfigurationFilePath();
   EXPECT_FALSE(s().LoginConfigurationExists().value());
   EXPECT_EQ(s().ReadLoginConfiguration().error().Message(),
-            "Could not read configuration. Reason: File does not exist. File: " + path);
+            "Could not read configuration. Reason: File does not exist. File: " +
+                platform::SystemPathForm(path));
 
   ASSERT_EQ(s().WriteLoginConfiguration("{}"), std::nullopt);
   EXPECT_TRUE(s().LoginConfigurationExists().value());
@@ -176,7 +178,8 @@ TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
   EXPECT_FALSE(Exists(path));
   EXPECT_FALSE(s().HasCachedSession());
   EXPECT_EQ(s().RemoveCachedSession()->Message(),
-            "Could not delete cached session. Reason: File does not exist. File: " + path);
+            "Could not delete cached session. Reason: File does not exist. File: " +
+                platform::SystemPathForm(path));
   EXPECT_TRUE(trace.Contains("Saving session to " + path + "\n"));
   EXPECT_TRUE(trace.Contains("Removing session from " + path + "\n"));
   EXPECT_FALSE(trace.Contains("secret-session-id"));
