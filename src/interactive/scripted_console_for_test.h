@@ -6,12 +6,14 @@
 // in one transcript.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+#include "platform/streams.h"
+#include "support/testing/piped_input.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 #include "terminal/printer/stream.h"
@@ -28,12 +30,8 @@ class ScriptedConsole {
       : passwords_(passwords.begin(), passwords.end()) {
     std::string input;
     for (const std::string& line : typed) input += line + "\n";
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(fds[1]);
-    in_ = fds[0];
-    input::SetStdReadWriterForTest(in_, STDOUT_FILENO, STDERR_FILENO);
+    in_ = testsupport::PipeHolding(input);
+    input::SetStdReadWriterForTest(in_, platform::kStdout, platform::kStderr);
     input::SetStyledOutput([this](std::string_view text) { out_.Write(text); });
     printer::SetStandardStreamsForTest(&out_, &err_);
     savedPasswordReader_ = input::PasswordReader;
@@ -50,8 +48,8 @@ class ScriptedConsole {
     input::PasswordReader = savedPasswordReader_;
     printer::SetStandardStreamsForTest(nullptr, nullptr);
     input::SetStyledOutput(nullptr);
-    input::SetStdReadWriterForTest(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-    close(in_);
+    input::SetStdReadWriterForTest(platform::kStdin, platform::kStdout, platform::kStderr);
+    platform::CloseDescriptor(in_);
   }
   ScriptedConsole(const ScriptedConsole&) = delete;
   ScriptedConsole& operator=(const ScriptedConsole&) = delete;

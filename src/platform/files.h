@@ -52,6 +52,11 @@ std::error_code RemoveEmptyFolder(const std::string& path);
 // The current time on the same clock as FileInfo::modifiedNs.
 std::int64_t NowNs();
 
+// Sets the last modification time (nanoseconds since the epoch, the clock of
+// NowNs) of the file or folder at path, or of a symbolic link itself when
+// `followLinks` is false.
+std::error_code SetModifiedTime(const std::string& path, std::int64_t ns, bool followLinks = true);
+
 // An exclusive lock held on a lock file for as long as the object lives;
 // it ends with the object or with the process.
 class FileLock {

@@ -542,6 +542,9 @@ TEST(WorkerTest, EndsAtItsProcessorTimeOrMemory) {
   EXPECT_TRUE(spun.status.outOfCpu);
   EXPECT_FALSE(spun.status.exited);
 
+  if (kBuiltWithAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's allocator does not stop at a memory limit of the process";
+  }
   WorkerLimits memory;
   memory.cpuSeconds = 30;
   memory.memoryBytes = std::size_t{64} << 20;

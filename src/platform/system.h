@@ -40,4 +40,19 @@ constexpr std::string_view OSArch() {
 #endif
 }
 
+// Whether this build runs under AddressSanitizer, whose allocator reserves
+// memory in its own way: a memory limit set on a process ends it through the
+// sanitizer instead of refusing an allocation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 }  // namespace zorv::platform

@@ -17,7 +17,10 @@ TEST(LibraryLoaderTest, AMissingLibraryIsNamed) {
             "be loaded.");
   EXPECT_TRUE(IsUserFacingFailure(missing.error()));
   ASSERT_NE(missing.error().Cause(), nullptr);
+#ifndef _WIN32
+  // The system's own text names the library (Windows says "Module not found").
   EXPECT_NE(missing.error().Cause()->Message().find("libzorv-missing.so.0"), std::string::npos);
+#endif
 
   auto curl = LibraryLoader::Open("libcurl.so.4");
   ASSERT_TRUE(curl) << curl.error().Message();

@@ -1,10 +1,13 @@
 #include "autocomplete/enablement/rc_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -71,6 +74,8 @@ TEST(RcText, FindsAndRemovesLinesByTheirText) {
   EXPECT_EQ(rctext::RemoveLines("marker", marked), "");
 }
 
+#ifndef _WIN32
+// POSIX only: symbolic links, owners, permission bits and unreadable files.
 class RcFile : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return home_.path(name); }
@@ -176,6 +181,8 @@ TEST_F(RcFile, AFolderWithoutWritePermissionIsNotWrittenInPlace) {
   ::chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadFile(rc), "keep\n");
 }
+
+#endif
 
 }  // namespace
 }  // namespace zorv::enablement

@@ -8,6 +8,7 @@
 #include "clientcommands/login/login_command.h"
 #include "command/execution/accessor.h"
 #include "interactive/scripted_console_for_test.h"
+#include "platform/files.h"
 #include "protocol/osspecifics/browser.h"
 #include "run/fixture_for_test.h"
 #include "storage/configuration/fixture_for_test.h"
@@ -85,7 +86,7 @@ TEST_F(LoginFlowTest, PasswordLoginStoresServerUserSessionAndTarget) {
        std::string("Authentication successful\n"),
        "\nCurrent target:\n Acme (global account, subdomain: acme)\n\nWe stored your configuration "
        "file at: " +
-           configPath() + "\n\n",
+           platform::SystemPathForm(configPath()) + "\n\n",
        std::string("To set global accounts as favorites, use 'zorv target --set-favorites'."),
        std::string("use 'zorv target'."), std::string("use 'zorv feedback' to open our survey.")}) {
     EXPECT_TRUE(contains(shown, part)) << part << "\nin:\n" << shown;

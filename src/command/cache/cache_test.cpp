@@ -1,13 +1,12 @@
 #include "command/cache/cache.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <ctime>
 
 #include "command/encode.h"
 #include "command/load.h"
+#include "platform/files.h"
 #include "support/testing/temp_home.h"
 #include "support/testing/trace_capture.h"
 
@@ -393,8 +392,8 @@ TEST(MetadataCacheTest, RefreshDownloadsUnconditionallyAndTidies) {
   testsupport::TempHome home;
   const std::string old = home.path("cache/Ostrel/zorv/0123/session");
   testsupport::WriteFile(old, "s");
-  const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+  const int64_t twoHoursAgo = (int64_t{::time(nullptr)} - 7200) * 1000000000;
+  ASSERT_FALSE(platform::SetModifiedTime(old, twoHoursAgo));
 
   World w;
   w.file = storedForm("t1", "1.0");
@@ -408,7 +407,7 @@ TEST(MetadataCacheTest, RefreshDownloadsUnconditionallyAndTidies) {
 
   // A failed download is reported, and the cache root is tidied all the same.
   testsupport::WriteFile(old, "s");
-  ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+  ASSERT_FALSE(platform::SetModifiedTime(old, twoHoursAgo));
   w.answer.Error = usererr::NewErrorS("Unexpected response code 404");
   auto error = w.cache().RefreshMetadata(kServer);
   ASSERT_TRUE(error.has_value());

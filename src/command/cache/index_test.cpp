@@ -5,6 +5,7 @@
 
 #include "command/encode.h"
 #include "command/load.h"
+#include "platform/files.h"
 #include "support/testing/temp_home.h"
 
 namespace zorv::command::cache {
@@ -242,7 +243,9 @@ TEST_F(IndexedCatalogue, IsBuiltOnceAndRebuiltWhenTheFileChanges) {
   // A new file (renamed over the old one, as the cache is written).
   const std::string fresh = home_.path("cache/fresh");
   WriteFile(fresh, storedText("W/\"e 2\""));
-  ASSERT_EQ(std::rename(fresh.c_str(), files().cachePath.c_str()), 0);
+  std::error_code renamed;
+  std::filesystem::rename(fresh, files().cachePath, renamed);
+  ASSERT_FALSE(renamed) << renamed.message();
   auto third = LoadIndexedCatalogue(files());
   ASSERT_TRUE(third.ok());
   EXPECT_EQ(third->ETag, "W/\"e 2\"");
@@ -278,9 +281,9 @@ TEST_F(IndexedCatalogue, IsMadeFromTheWrittenTextWithoutReadingTheFile) {
 TEST_F(IndexedCatalogue, ErrorsOfTheCacheFileAreItsOwn) {
   auto missing = LoadIndexedCatalogue(files());
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(
-      missing.error().Message(),
-      "Could not read commands cache. Reason: File does not exist. File: " + files().cachePath);
+  EXPECT_EQ(missing.error().Message(),
+            "Could not read commands cache. Reason: File does not exist. File: " +
+                platform::SystemPathForm(files().cachePath));
   WriteFile(files().cachePath, "{\"ETag\":");
   auto broken = LoadIndexedCatalogue(files());
   ASSERT_FALSE(broken.ok());

@@ -1,7 +1,10 @@
 #include "command/cache/mapped_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -15,7 +18,11 @@ namespace {
 
 TEST(MapFileTest, ContentWithReadablePaddingBehindIt) {
   testsupport::TempHome home;
+#ifdef _WIN32
+  const size_t page = 4096;  // the file is read there, not mapped
+#else
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+#endif
   for (size_t size : {size_t{1}, size_t{100}, page, 3 * page - 1}) {
     std::string content(size, 'x');
     content.front() = '{';
@@ -52,7 +59,9 @@ TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
 
   backend.writeCache(R"({"ETag":"t"})");
   const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
-  EXPECT_EQ(testsupport::Mode(path), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(path), 0600u);
+  }
   auto text = backend.readCache();
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(text->Text(), R"({"ETag":"t"})");

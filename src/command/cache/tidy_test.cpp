@@ -1,13 +1,16 @@
 #include "command/cache/tidy.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <ctime>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "support/testing/temp_home.h"
 #include "support/testing/trace_capture.h"
 
@@ -20,10 +23,10 @@ using testsupport::WriteFile;
 // Sets the last modification of path to `age` seconds ago (not following a
 // link).
 void makeOld(const std::string& path, int64_t age) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec - age, now.tv_nsec}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  constexpr int64_t kNanosPerSecond = 1000000000;
+  ASSERT_FALSE(platform::SetModifiedTime(path, platform::NowNs() - age * kNanosPerSecond,
+                                         /*followLinks=*/false))
+      << path;
 }
 
 class TidyCacheTest : public ::testing::Test {
@@ -78,6 +81,8 @@ TEST_F(TidyCacheTest, RemovesFoldersThatAreEmptyWhenVisited) {
   EXPECT_FALSE(Exists(at("nested")));
 }
 
+#ifndef _WIN32
+// POSIX only: symbolic links (Windows lets only privileged users make them).
 TEST_F(TidyCacheTest, LinksAreDeletedByTheirOwnAgeAndNeverFollowed) {
   WriteFile(home_.path("elsewhere/precious"), "x");
   makeOld(home_.path("elsewhere/precious"), 90000);
@@ -90,6 +95,7 @@ TEST_F(TidyCacheTest, LinksAreDeletedByTheirOwnAgeAndNeverFollowed) {
   EXPECT_TRUE(Exists(at("a1/folder-link")));
   EXPECT_FALSE(Exists(at("a1/file-link")));
 }
+#endif
 
 TEST_F(TidyCacheTest, NegativeAgeDoesNothing) {
   WriteFile(at("a1/old"), "x");
@@ -100,6 +106,8 @@ TEST_F(TidyCacheTest, NegativeAgeDoesNothing) {
   EXPECT_TRUE(Exists(at("empty")));
 }
 
+#ifndef _WIN32
+// POSIX only: a folder made unreadable by its permission bits.
 TEST_F(TidyCacheTest, UnreadableFolderEndsTheWalkWithATraceLine) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   WriteFile(at("a1/locked/file"), "x");
@@ -112,6 +120,7 @@ TEST_F(TidyCacheTest, UnreadableFolderEndsTheWalkWithATraceLine) {
   EXPECT_TRUE(trace.Contains("Error encountered while trying to cleanup cache files: "));
   EXPECT_TRUE(Exists(at("b2/old")));  // after the folder that could not be read
 }
+#endif
 
 TEST_F(TidyCacheTest, MissingRootIsTraced) {
   testsupport::TraceCapture trace;

@@ -1,9 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "command/execution/execution.h"
 #include "command/execution/fixture_for_test.h"
 #include "command/execution/value_conversion.h"
+#include "platform/files.h"
 
 namespace zorv::command {
 namespace {
@@ -53,8 +55,7 @@ Definition readingDefinition() {
 class ReadingTest : public ::testing::Test {
  protected:
   ReadingTest() : configuration_(testing::targetConfiguration()) {
-    char pattern[] = "/tmp/zorv-reading-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    EXPECT_FALSE(platform::MakeTemporaryFolder("zorv-reading-", folder_));
   }
   ~ReadingTest() override { std::filesystem::remove_all(folder_); }
 
@@ -214,7 +215,9 @@ TEST_F(ReadingTest, FileContentOfTheWrongTypeAndUnreadableFiles) {
   EXPECT_EQ(errorOf({"a", "--config", scalar}),
             "Content of file '" + scalar + "' for parameter --config is not of type json");
 
-  // A socket exists but cannot be opened for reading, even by the superuser.
+#ifndef _WIN32
+  // POSIX only: a socket exists but cannot be opened for reading, even by
+  // the superuser.
   const std::string socketPath = folder_ + "/socket";
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -226,6 +229,7 @@ TEST_F(ReadingTest, FileContentOfTheWrongTypeAndUnreadableFiles) {
   EXPECT_EQ(errorOf({"a", "--note", socketPath}),
             "Could not read file at path " + socketPath + " for parameter --note");
   close(fd);
+#endif
 }
 
 TEST_F(ReadingTest, LengthLimitAppliesToTypedValuesOnly) {
@@ -247,11 +251,14 @@ TEST_F(ReadingTest, FileReadingStopsPastTheFileLimit) {
   // until memory runs out; a file of exactly the limit is taken.
   const std::string tooLong =
       "Value of parameter %s exceeds the maximum allowed length of 67,108,864 bytes.";
+#ifndef _WIN32
+  // POSIX only: /dev/zero.
   for (const char* key : {"--data", "--note", "--file"}) {
     std::string want = tooLong;
     want.replace(want.find("%s"), 2, key);
     EXPECT_EQ(errorOf({"a", key, "/dev/zero"}), want);
   }
+#endif
   const std::string atLimit = file("limit.txt", std::string(kMaxFileParameterValueBytes, 'x'));
   EXPECT_EQ(valueOf({"a", "--note", atLimit}, "note").size(), kMaxFileParameterValueBytes);
   std::filesystem::resize_file(atLimit, kMaxFileParameterValueBytes + 1);

@@ -142,6 +142,16 @@ std::int64_t NowNs() {
   return std::int64_t{now.tv_sec} * kNanosPerSecond + now.tv_nsec;
 }
 
+std::error_code SetModifiedTime(const std::string& path, std::int64_t ns, bool followLinks) {
+  const timespec times[2] = {
+      {0, UTIME_OMIT},
+      {static_cast<time_t>(ns / kNanosPerSecond), static_cast<long>(ns % kNanosPerSecond)}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return {errno, std::generic_category()};
+  }
+  return {};
+}
+
 FileLock::~FileLock() {
   // Closing the descriptor releases the lock.
   if (handle_ != kNone) CloseDescriptor(static_cast<int>(handle_));

@@ -121,6 +121,17 @@ std::int64_t NowNs() {
   return unixNs(now);
 }
 
+std::error_code SetModifiedTime(const std::string& path, std::int64_t ns, bool followLinks) {
+  const windows::UniqueHandle h = openForInfo(path, followLinks, FILE_WRITE_ATTRIBUTES);
+  if (!h.Valid()) return windows::LastError();
+  const auto ticks = static_cast<std::uint64_t>(ns / 100 + kEpochOffset);
+  FILETIME modified{};
+  modified.dwLowDateTime = static_cast<DWORD>(ticks & 0xffffffffU);
+  modified.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  if (!::SetFileTime(h.Get(), nullptr, nullptr, &modified)) return windows::LastError();
+  return {};
+}
+
 FileLock::~FileLock() {
   // Closing the handle releases the lock.
   if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));

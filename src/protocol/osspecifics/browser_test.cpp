@@ -1,11 +1,14 @@
 #include "protocol/osspecifics/browser.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +19,9 @@
 namespace zorv::osspecifics {
 namespace {
 
+#ifndef _WIN32
+// POSIX only: $BROWSER and xdg-open, shell scripts as browsers, waitpid and
+// the system's text for a missing program.
 using Commands = std::vector<std::vector<std::string>>;
 
 TEST(BrowserCommandsTest, BrowserVariableForms) {
@@ -110,6 +116,8 @@ TEST(StartDetachedTest, MissingProgramIsAnError) {
   ASSERT_FALSE(pid);
   EXPECT_NE(pid.error().Message().find("No such file or directory"), std::string::npos);
 }
+
+#endif
 
 TEST(OpenInUserAgentTest, ReplaceableOpener) {
   std::string opened;

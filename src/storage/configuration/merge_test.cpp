@@ -1,9 +1,14 @@
 #include "storage/configuration/merge.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <cstdio>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -273,12 +278,23 @@ TEST_F(SaveAfterAnotherRun, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
   testsupport::WriteFile(dir + "/.config.json.tmp-Killed", "{\"half\": ");
   testsupport::WriteFile(dir + "/.config.json.tmp-Busy01", "being written");
   testsupport::WriteFile(dir + "/.other.json.tmp-Killed", "not ours");
+#ifdef _WIN32
+  // Held open without delete sharing (as the C runtime opens files), as a
+  // writer at work holds it there.
+  FILE* busy = std::fopen((dir + "/.config.json.tmp-Busy01").c_str(), "rb");
+  ASSERT_NE(busy, nullptr);
+#else
   const int busy = open((dir + "/.config.json.tmp-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(busy, 0);
   ASSERT_EQ(flock(busy, LOCK_EX), 0);  // as a writer at work holds it
+#endif
   ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
   ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+#ifdef _WIN32
+  std::fclose(busy);
+#else
   close(busy);
+#endif
   EXPECT_EQ(temporaryFiles(), (std::vector<std::string>{".config.json.tmp-Busy01"}));
   EXPECT_TRUE(testsupport::Exists(dir + "/.other.json.tmp-Killed"));
 }

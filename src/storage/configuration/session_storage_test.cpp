@@ -88,7 +88,9 @@ TEST_F(SessionStorage, WithTheStoreDisabledTheFileHoldsTheSessionAndTheStoreIsNo
   TraceCapture trace;
   saveSession("sid-file");
   EXPECT_EQ(ReadFile(sessionPath()), "sid-file");
-  EXPECT_EQ(testsupport::Mode(sessionPath()), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(sessionPath()), 0600u);
+  }
   EXPECT_EQ(reloadedSession(), "sid-file");
   saveSession("");
   EXPECT_FALSE(Exists(sessionPath()));

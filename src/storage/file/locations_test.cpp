@@ -143,7 +143,9 @@ TEST_F(Locations, CacheFoldersAreOnePerConfigurationFile) {
 TEST_F(Locations, CacheHealthWritesTheMarkerIntoTheCacheRoot) {
   EXPECT_TRUE(IsCacheDirHealthy());
   EXPECT_EQ(testsupport::ReadFile(cacheRoot() + "/cachedirhealthcheck"), "cachedirhealthcheck");
-  EXPECT_EQ(testsupport::Mode(cacheRoot() + "/cachedirhealthcheck"), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(cacheRoot() + "/cachedirhealthcheck"), 0600u);
+  }
   EXPECT_TRUE(IsCacheDirHealthy());  // replaces the marker
 
   WriteFile(home_.path("blocked"), "");

@@ -1,10 +1,15 @@
 #include "storage/file/storage.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <cstdio>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 
@@ -62,7 +67,9 @@ TEST_F(Storage, ConfigurationFileRoundTripAndItsErrors) {
   ASSERT_EQ(s().WriteLoginConfiguration("{}"), std::nullopt);
   EXPECT_TRUE(s().LoginConfigurationExists().value());
   EXPECT_EQ(s().ReadLoginConfiguration().value(), "{}");
-  EXPECT_EQ(testsupport::Mode(path), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(path), 0600u);
+  }
 
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
@@ -87,7 +94,9 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
   s().WriteMetadataCache("{\"a\":1}");
   EXPECT_EQ(ReadFile(s().GetCommandsCacheFilePath()), "{\"a\":1}");
   EXPECT_EQ(s().ReadMetadataCache().value(), "{\"a\":1}");
-  EXPECT_EQ(testsupport::Mode(s().GetCommandsCacheFilePath()), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(s().GetCommandsCacheFilePath()), 0600u);
+  }
 
   std::filesystem::remove_all(home_.path("cache"));
   WriteFile(home_.path("cache"), "not a folder");
@@ -99,6 +108,8 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
                 s().GetCommandsCacheFilePath());
 }
 
+#ifndef _WIN32
+// POSIX only: a planted symbolic link (Windows lets only privileged users make them).
 // The cache written in parts: the file appears only when the content is
 // complete; a planted link is replaced, not followed; temporary files of
 // killed writes go, one being written stays.
@@ -146,6 +157,7 @@ TEST_F(Storage, MetadataCacheInPartsReplacesTheFileOnlyWhenComplete) {
   EXPECT_FALSE(s().WriteMetadataCacheInParts(produce(true)));
   EXPECT_TRUE(trace.Contains("Warning: Failed to create cache directory: Not a directory\n"));
 }
+#endif
 
 TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
   testsupport::TraceCapture trace;
@@ -154,7 +166,9 @@ TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
   const std::string path = s().GetSessionCacheFilePath();
   EXPECT_EQ(path, s().cacheDirectory + "/session");
   EXPECT_EQ(ReadFile(path), "secret-session-id");
-  EXPECT_EQ(testsupport::Mode(path), 0600u);
+  if (testsupport::kFileModes) {
+    EXPECT_EQ(testsupport::Mode(path), 0600u);
+  }
   EXPECT_TRUE(s().HasCachedSession());
   EXPECT_EQ(s().ReadCachedSession().value(), "secret-session-id");
 
@@ -168,6 +182,8 @@ TEST_F(Storage, SessionFileHoldsTheBareIdentifierAndTheTraceOnlyItsPath) {
   EXPECT_FALSE(trace.Contains("secret-session-id"));
 }
 
+#ifndef _WIN32
+// POSIX only: a symbolic link that loops.
 TEST_F(Storage, ASessionFileThatCannotBeExaminedCountsAsPresent) {
   std::filesystem::create_directories(s().cacheDirectory);
   ASSERT_EQ(symlink("session", s().GetSessionCacheFilePath().c_str()), 0);  // a loop
@@ -175,6 +191,7 @@ TEST_F(Storage, ASessionFileThatCannotBeExaminedCountsAsPresent) {
   EXPECT_TRUE(s().ReadCachedSession().error().Message().starts_with(
       "Could not read cached session. Reason: Encountered error: "));
 }
+#endif
 
 TEST_F(Storage, NoSessionFileCanExistBelowACacheRootThatIsAFile) {
   WriteFile(home_.path("cache/Ostrel/zorv"), "a file where the cache root should be");
@@ -183,6 +200,8 @@ TEST_F(Storage, NoSessionFileCanExistBelowACacheRootThatIsAFile) {
             "Could not create directory for configurations");
 }
 
+#ifndef _WIN32
+// POSIX only: symbolic links (Windows lets only privileged users make them).
 // A link planted where a cache file goes must not redirect the write: the
 // file replaces the link, and what the link pointed at stays as it was.
 TEST_F(Storage, CacheFilesReplaceAPlantedLinkInsteadOfFollowingIt) {
@@ -209,7 +228,10 @@ TEST_F(Storage, CacheFilesReplaceAPlantedLinkInsteadOfFollowingIt) {
     EXPECT_EQ(ReadFile(c.path), c.content);
   }
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: hard links and inode numbers.
 TEST_F(Storage, TheHealthMarkerIsRewrittenInPlaceButNeverThroughALink) {
   const std::string marker = *GetRootDirectoryOfCliCacheFiles() + "/cachedirhealthcheck";
   const std::string victim = home_.path("home/victim");
@@ -229,7 +251,10 @@ TEST_F(Storage, TheHealthMarkerIsRewrittenInPlaceButNeverThroughALink) {
   EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written over
   EXPECT_EQ(ReadFile(marker), "cachedirhealthcheck");
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: the permission mask and file modes.
 TEST_F(Storage, TheCacheFolderIsPrivateWhateverTheMask) {
   for (const mode_t mask : {0000, 0022, 0277}) {
     std::filesystem::remove_all(s().cacheDirectory);
@@ -240,23 +265,37 @@ TEST_F(Storage, TheCacheFolderIsPrivateWhateverTheMask) {
     EXPECT_EQ(testsupport::Mode(s().cacheDirectory), 0700u) << mask;
   }
 }
+#endif
 
 TEST_F(Storage, TemporarySessionFilesOfKilledRunsAreRemoved) {
   const std::string dir = s().cacheDirectory;
   WriteFile(dir + "/.session.tmp-AbC123", "half-written secret");
   WriteFile(dir + "/.session.tmp-InUse1", "being written");
   WriteFile(dir + "/.commands.json.tmp-Other1", "not a session");
+#ifdef _WIN32
+  // Held open without delete sharing (as the C runtime opens files), as a
+  // run that is writing it holds it there.
+  FILE* busy = std::fopen((dir + "/.session.tmp-InUse1").c_str(), "rb");
+  ASSERT_NE(busy, nullptr);
+#else
   const int busy = open((dir + "/.session.tmp-InUse1").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(busy, 0);
   ASSERT_EQ(flock(busy, LOCK_EX), 0);  // as a run that is writing it holds it
+#endif
   ASSERT_EQ(s().WriteCachedSession("sid"), std::nullopt);
   s().RemoveStaleSessionWrites();
+#ifdef _WIN32
+  std::fclose(busy);
+#else
   close(busy);
+#endif
   EXPECT_EQ(
       testsupport::Entries(dir),
       (std::vector<std::string>{".commands.json.tmp-Other1", ".session.tmp-InUse1", "session"}));
 }
 
+#ifndef _WIN32
+// POSIX only: named pipes, /dev/zero and sparse files by truncate.
 TEST_F(Storage, AConfigurationThatIsNoSmallRegularFileIsRefusedWithoutWaiting) {
   const std::string fifo = home_.path("pipe.json");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -288,7 +327,10 @@ TEST_F(Storage, AConfigurationThatIsNoSmallRegularFileIsRefusedWithoutWaiting) {
   ASSERT_EQ(SetFileStorageLocations(huge), std::nullopt);
   EXPECT_EQ(s().ReadLoginConfiguration().value().size(), kMaxConfigurationFileBytes);
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: folders of other users (chown, sticky bit) and symbolic links.
 TEST_F(Storage, TheSessionGoesIntoNoCacheFolderOfAnotherUser) {
   const std::string dir = s().cacheDirectory;
   ASSERT_EQ(MakeDirectories(Dir(dir)), std::error_code{});
@@ -310,6 +352,7 @@ TEST_F(Storage, TheSessionGoesIntoNoCacheFolderOfAnotherUser) {
                               s().GetSessionCacheFilePath());
   EXPECT_FALSE(Exists(shared + "/session"));
 }
+#endif
 
 TEST_F(Storage, RemoveAutocompleteFolderRemovesItWithItsContent) {
   EXPECT_EQ(s().RemoveAutocompleteFolder(), std::nullopt);  // nothing there

@@ -75,6 +75,14 @@ inline bool Exists(const std::string& path) {
   return !platform::GetFileInfo(path, info, /*followLinks=*/false);
 }
 
+// Whether files have POSIX modes that tests can check (Windows has a
+// read-only flag only).
+#ifdef _WIN32
+inline constexpr bool kFileModes = false;
+#else
+inline constexpr bool kFileModes = true;
+#endif
+
 // The permission bits (see platform::FileInfo::permissions).
 inline unsigned Mode(const std::string& path) {
   platform::FileInfo info;

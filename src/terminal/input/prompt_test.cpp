@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
+#include "platform/streams.h"
+#include "support/testing/piped_input.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 
@@ -15,18 +17,14 @@ namespace {
 class RedirectedInput {
  public:
   explicit RedirectedInput(const std::string& input) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(fds[1]);
-    in_ = fds[0];
-    SetStdReadWriterForTest(in_, STDOUT_FILENO, STDERR_FILENO);
+    in_ = testsupport::PipeHolding(input);
+    SetStdReadWriterForTest(in_, platform::kStdout, platform::kStderr);
     SetStyledOutput([this](std::string_view text) { shown_ += text; });
   }
   ~RedirectedInput() {
     SetStyledOutput(nullptr);
-    SetStdReadWriterForTest(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-    close(in_);
+    SetStdReadWriterForTest(platform::kStdin, platform::kStdout, platform::kStderr);
+    platform::CloseDescriptor(in_);
   }
   const std::string& Shown() const { return shown_; }
 

@@ -1,11 +1,17 @@
 #include "terminal/input/scanner.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
+
+#include "platform/handle.h"
+#include "support/testing/piped_input.h"
 
 namespace zorv::input {
 namespace {
@@ -62,12 +68,9 @@ TEST(LineScannerTest, LineMustFitTheBufferWithItsLineEnd) {
 }
 
 TEST(LineScannerTest, ScannersOverOneSourceLoseNoReadAheadInput) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string input = "first\nsecond\nthird";
-  ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(fds[1]);
-  std::shared_ptr<LineSource> source = NewFdSource(fds[0]);
+  const int in = testsupport::PipeHolding("first\nsecond\nthird");
+  ASSERT_GE(in, 0);
+  std::shared_ptr<LineSource> source = NewFdSource(in);
   std::vector<std::string> answers;
   for (int question = 0; question < 3; ++question) {
     LineScanner scanner(source);  // every question makes its own scanner
@@ -78,9 +81,11 @@ TEST(LineScannerTest, ScannersOverOneSourceLoseNoReadAheadInput) {
   LineScanner after(source);
   EXPECT_FALSE(after.Scan());
   EXPECT_EQ(after.Err(), std::nullopt);
-  close(fds[0]);
+  platform::CloseDescriptor(in);
 }
 
+#ifndef _WIN32
+// POSIX only: a descriptor of a folder, whose reads fail.
 TEST(LineScannerTest, ReadErrorStopsTheScannerWithTheSystemText) {
   const int folder = open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
@@ -89,6 +94,7 @@ TEST(LineScannerTest, ReadErrorStopsTheScannerWithTheSystemText) {
   EXPECT_EQ(scanner.Err(), std::string("Is a directory"));
   close(folder);
 }
+#endif
 
 TEST(LineScannerTest, TakeBytesHandsTheLineOverAndTheNextScanGoesOn) {
   LineScanner scanner = NewStringScanner("s3cret\nnext\n");
