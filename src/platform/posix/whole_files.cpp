@@ -184,7 +184,8 @@ std::error_code PendingReplacement::Prepare(const std::string& target, std::stri
     }
   }
   if (!ec) ec = writeAll(fd.Get(), data);
-  if (!ec && synced && ::fsync(fd.Get()) != 0) ec = lastError();
+  // A content still to come in parts (Append) is flushed by Flush.
+  if (!ec && synced && !data.empty() && ::fsync(fd.Get()) != 0) ec = lastError();
   if (ec) {
     ::unlink(temp.c_str());
     return ec;

@@ -179,7 +179,8 @@ std::error_code PendingReplacement::Prepare(const std::string& target, std::stri
   tempCreated = h.Valid();
   if (!h.Valid()) return std::make_error_code(std::errc::file_exists);
   std::error_code ec = writeAll(h.Get(), data);
-  if (!ec && synced && !::FlushFileBuffers(h.Get())) ec = windows::LastError();
+  // A content still to come in parts (Append) is flushed by Flush.
+  if (!ec && synced && !data.empty() && !::FlushFileBuffers(h.Get())) ec = windows::LastError();
   if (ec) {
     h.Reset();
     ::DeleteFileW(windows::FilePath(temp).c_str());
