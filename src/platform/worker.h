@@ -77,10 +77,12 @@ class Worker {
  private:
   long long id_ = -1;  // the process id (POSIX); the process handle (Windows)
   int readFd_ = -1;
-  void* job_ = nullptr;  // the Job Object (Windows)
-  WorkerLimits limits_;  // watched by Read where the system does not hold to them
-  bool outOfCpu_ = false;
-  bool outOfMemory_ = false;
+  // The Job Object and what Read watched itself: used only where the system
+  // does not hold the worker to its limits (Windows).
+  [[maybe_unused]] void* job_ = nullptr;
+  WorkerLimits limits_;
+  [[maybe_unused]] bool outOfCpu_ = false;
+  [[maybe_unused]] bool outOfMemory_ = false;
 };
 
 // Ends a worker at once with the exit code (no destructors, no buffers).
