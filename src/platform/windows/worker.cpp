@@ -11,6 +11,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,16 @@ constexpr DWORD kWatchMilliseconds = 5;
 
 // Exit code of a worker that ended itself at its processor time limit.
 constexpr DWORD kOutOfCpuExit = 0x7A0C;
+
+// Exit code of a worker that called abort(). The C runtime's own code for
+// it (3) is also an ordinary exit code, so the worker's handler of SIGABRT
+// ends it with this one instead.
+constexpr DWORD kAbortedExit = 0x7A0D;
+
+// The name POSIX systems give SIGABRT, which the parent reports as well.
+constexpr char kAbortedText[] = "Aborted";
+
+extern "C" void onAbort(int /*signal*/) { ::TerminateProcess(::GetCurrentProcess(), kAbortedExit); }
 
 std::string hexOf(const unsigned char* bytes, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -123,6 +134,7 @@ DWORD WINAPI watchProcessorTime(void* limit) {
   // A crash ends the worker with its exception code; no dialog waits for
   // someone to close it.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  std::signal(SIGABRT, onAbort);
   const std::string marker = markerOfThisProcess();
   std::string data;
   if (!readAll(::GetStdHandle(STD_INPUT_HANDLE), data) || data.size() < marker.size() ||
@@ -332,6 +344,8 @@ WorkerStatus Worker::Wait(bool kill) {
   } else if (code == kOutOfCpuExit) {
     result.outOfCpu = true;
     result.signalText = "processor time limit";
+  } else if (code == kAbortedExit) {
+    result.signalText = kAbortedText;
   } else if (code >= 0xC0000000U) {
     // An exception ended it (what a signal is on POSIX).
     char text[32];
