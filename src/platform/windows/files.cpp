@@ -63,7 +63,7 @@ std::error_code readAll(HANDLE file, std::uint64_t size, std::string& text) {
 
 std::error_code GetFileInfo(const std::string& path, FileInfo& info, bool followLinks) {
   windows::UniqueHandle h = openForInfo(path, followLinks);
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   BY_HANDLE_FILE_INFORMATION data{};
   if (!::GetFileInformationByHandle(h.Get(), &data)) return windows::LastError();
   info = infoOf(data, followLinks);
@@ -77,7 +77,7 @@ std::error_code ListDirectory(const std::string& path, std::vector<std::string>&
   pattern += L'*';
   HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return windows::LastError();
+  if (find == INVALID_HANDLE_VALUE) return windows::PathError(path + "/*");
   names.clear();
   do {
     const std::wstring name = data.cFileName;
@@ -107,12 +107,13 @@ bool ReadSmallRegularFile(const std::string& path, std::size_t maxSize, std::str
 }
 
 std::error_code RemoveFile(const std::string& path) {
-  return ::DeleteFileW(windows::FilePath(path).c_str()) ? std::error_code{} : windows::LastError();
+  return ::DeleteFileW(windows::FilePath(path).c_str()) ? std::error_code{}
+                                                        : windows::PathError(path);
 }
 
 std::error_code RemoveEmptyFolder(const std::string& path) {
   return ::RemoveDirectoryW(windows::FilePath(path).c_str()) ? std::error_code{}
-                                                             : windows::LastError();
+                                                             : windows::PathError(path);
 }
 
 std::int64_t NowNs() {
@@ -123,7 +124,7 @@ std::int64_t NowNs() {
 
 std::error_code SetModifiedTime(const std::string& path, std::int64_t ns, bool followLinks) {
   const windows::UniqueHandle h = openForInfo(path, followLinks, FILE_WRITE_ATTRIBUTES);
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   const auto ticks = static_cast<std::uint64_t>(ns / 100 + kEpochOffset);
   FILETIME modified{};
   modified.dwLowDateTime = static_cast<DWORD>(ticks & 0xffffffffU);
@@ -153,7 +154,7 @@ std::error_code FileLock::Acquire(const std::string& path, FileLock& out) {
       ::CreateFileW(windows::FilePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   BY_HANDLE_FILE_INFORMATION data{};
   if (!::GetFileInformationByHandle(h.Get(), &data)) return windows::LastError();
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -176,7 +177,7 @@ std::error_code MapFile(const std::string& path, std::size_t padding, bool /*pre
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                         nullptr));
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   BY_HANDLE_FILE_INFORMATION data{};
   if (!::GetFileInformationByHandle(h.Get(), &data)) return windows::LastError();
   const FileInfo found = infoOf(data, true);

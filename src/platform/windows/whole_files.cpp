@@ -48,7 +48,7 @@ std::string folderOf(const std::string& path) {
 
 std::error_code ReadWholeFile(const std::string& path, std::string& out) {
   windows::UniqueHandle h = openFile(path, GENERIC_READ, OPEN_EXISTING);
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   out.clear();
   char buffer[65536];
   for (;;) {
@@ -71,7 +71,7 @@ std::error_code ReadBounded(const std::string& path, std::size_t maxBytes, bool 
     return std::make_error_code(std::errc::is_a_directory);
   }
   windows::UniqueHandle h = openFile(path, GENERIC_READ, OPEN_EXISTING);
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   if (regularOnly && ::GetFileType(h.Get()) != FILE_TYPE_DISK) {
     return std::make_error_code(std::errc::invalid_argument);
   }
@@ -174,7 +174,7 @@ std::error_code PendingReplacement::Prepare(const std::string& target, std::stri
     // Shared with no one while it is written: a remover of stale temporary
     // files cannot delete it (RemoveUnlockedFiles).
     h = openFile(temp, GENERIC_WRITE | DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
-    if (!h.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) return windows::LastError();
+    if (!h.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) return windows::PathError(temp);
   }
   tempCreated = h.Valid();
   if (!h.Valid()) return std::make_error_code(std::errc::file_exists);
@@ -226,7 +226,7 @@ std::error_code PendingReplacement::Commit() {
   h.Reset();
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (synced_ ? MOVEFILE_WRITE_THROUGH : 0);
   if (!::MoveFileExW(windows::FilePath(temp_).c_str(), to.c_str(), flags)) {
-    const std::error_code ec = windows::LastError();
+    const std::error_code ec = windows::PathError(target_);
     ::DeleteFileW(windows::FilePath(temp_).c_str());
     return ec;
   }
@@ -246,7 +246,7 @@ std::error_code ReplaceWithTemporary(const std::string& target, std::string_view
 
 std::error_code RewriteExisting(const std::string& path, std::string_view data) {
   windows::UniqueHandle h = openFile(path, GENERIC_WRITE, TRUNCATE_EXISTING);
-  if (!h.Valid()) return windows::LastError();
+  if (!h.Valid()) return windows::PathError(path);
   return writeAll(h.Get(), data);
 }
 
@@ -277,12 +277,13 @@ void RemoveUnlockedFiles(const std::string& folder, const std::string& prefix) {
 // profile they already exclude other users.
 std::error_code MakeDirectory(const std::string& path, bool /*privateFolder*/) {
   return ::CreateDirectoryW(windows::FilePath(path).c_str(), nullptr) ? std::error_code{}
-                                                                      : windows::LastError();
+                                                                      : windows::PathError(path);
 }
 
 std::error_code CreateIfMissing(const std::string& path) {
-  return openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS).Valid() ? std::error_code{}
-                                                                           : windows::LastError();
+  return openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS).Valid()
+             ? std::error_code{}
+             : windows::PathError(path);
 }
 
 std::error_code MakeTemporaryFolder(const std::string& prefix, std::string& out) {

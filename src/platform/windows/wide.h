@@ -82,6 +82,39 @@ inline std::error_code ErrorOf(DWORD error) {
 
 inline std::error_code LastError() { return ErrorOf(::GetLastError()); }
 
+// The last error of a call on `path`, told apart where Windows gives one
+// code for what POSIX reports as two: a folder opened as a file is "access
+// denied" (POSIX: is a directory), and a path running through a file is
+// "path not found" (POSIX: not a directory).
+inline std::error_code PathError(const std::string& path) {
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = ::GetFileAttributesW(FilePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::make_error_code(std::errc::is_a_directory);
+    }
+  } else if (error == ERROR_PATH_NOT_FOUND) {
+    // The nearest parent that exists decides: a file there is the fault.
+    std::string parent = path;
+    for (;;) {
+      while (!parent.empty() && (parent.back() == '/' || parent.back() == '\\')) {
+        parent.pop_back();
+      }
+      const size_t slash = parent.find_last_of("/\\");
+      if (slash == std::string::npos || slash == 0) break;
+      parent.resize(slash);
+      if (parent.size() == 2 && parent[1] == ':') break;
+      const DWORD attributes = ::GetFileAttributesW(FilePath(parent).c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return std::make_error_code(std::errc::not_a_directory);
+      }
+      break;
+    }
+  }
+  return ErrorOf(error);
+}
+
 // The system's text for an error.
 inline std::string ErrorText(DWORD error) {
   wchar_t* buffer = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/testing/trace_capture.h"
@@ -142,7 +143,7 @@ TEST_F(Load, AConfigurationThatCannotBeReadIsAFileError) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),
             "Could not access configuration. Reason: Encountered error: Not a directory. File: " +
-                configPath());
+                platform::SystemPathForm(configPath()));
 }
 
 TEST_F(Load, ADevelopmentClientAcceptsEveryVersionAndStampsItsOwn) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/testing/trace_capture.h"
 
@@ -165,7 +166,7 @@ TEST_F(SessionStorage, AnUnreadableSessionFileStopsOnlyWhatNeedsTheSession) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),
             "Could not read cached session. Reason: Encountered error: Is a directory. File: " +
-                sessionPath());
+                platform::SystemPathForm(sessionPath()));
   EXPECT_EQ(GetReader().SessionID(), "");
   EXPECT_EQ(LoadSessionID()->Message(), e->Message());  // the same answer again
 }

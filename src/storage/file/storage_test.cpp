@@ -76,9 +76,9 @@ TEST_F(Storage, ConfigurationFileRoundTripAndItsErrors) {
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
   EXPECT_FALSE(s().LoginConfigurationExists().value());
-  EXPECT_EQ(
-      s().WriteLoginConfiguration("{}")->Message(),
-      "Could not write configuration. Reason: Encountered error: Is a directory. File: " + path);
+  EXPECT_EQ(s().WriteLoginConfiguration("{}")->Message(),
+            "Could not write configuration. Reason: Encountered error: Is a directory. File: " +
+                platform::SystemPathForm(path));
 }
 
 TEST_F(Storage, AConfigurationThatCannotBeExaminedIsAnAccessError) {
@@ -88,7 +88,7 @@ TEST_F(Storage, AConfigurationThatCannotBeExaminedIsAnAccessError) {
   ASSERT_FALSE(exists.ok());
   EXPECT_EQ(exists.error().Message(),
             "Could not access configuration. Reason: Encountered error: Not a directory. File: " +
-                s().GetConfigurationFilePath());
+                platform::SystemPathForm(s().GetConfigurationFilePath()));
   EXPECT_EQ(exists.error().ExitCode(), usererr::ExitCode::Error);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Storage, MetadataCacheCreatesTheCacheFolderAndOnlyTracesFailures) {
   EXPECT_TRUE(trace.Contains("Warning: Failed to create cache directory: Not a directory\n"));
   EXPECT_EQ(s().ReadMetadataCache().error().Message(),
             "Could not read commands cache. Reason: Encountered error: Not a directory. File: " +
-                s().GetCommandsCacheFilePath());
+                platform::SystemPathForm(s().GetCommandsCacheFilePath()));
 }
 
 #ifndef _WIN32
