@@ -278,6 +278,22 @@ std::vector<std::string> sandboxCatalogueQueries() {
 // Runs every query on every input both natively and with the engine (one
 // program with a branch per query) and compares the results byte for byte
 // wherever the native side answers.
+//
+// The engine built with the mingw C runtime lacks two date functions the
+// native side has: it has no strptime (fromdate, fromdateiso8601 and
+// strptime fail), and the runtime's gmtime refuses years after 3000 (todate
+// of later dates fails). Those two answers of the engine are its faults on
+// Windows, not differences of the native side.
+bool engineLacksTheDateFunction(const std::string& theirs) {
+#ifdef _WIN32
+  return theirs == "error: strptime/1 not implemented on this platform\n" ||
+         theirs == "error: errror converting number of seconds since epoch to datetime\n";
+#else
+  (void)theirs;
+  return false;
+#endif
+}
+
 size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Value> inputs) {
   // The corpus holds no query that could harm the process: the engine runs
   // in it, which is much faster than a child per evaluation.
@@ -313,6 +329,7 @@ size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Va
       ++answered;
       std::vector<QueryResult> theirs;
       engine->Run(static_cast<int>(i % kChunk), inputs[k], 0, theirs);
+      if (engineLacksTheDateFunction(describe(theirs))) continue;
       EXPECT_EQ(describe(mine), describe(theirs))
           << "query: " << queries[i] << "\ninput " << k << ": "
           << StringBytes(Value::Adopt(jv_dump_string(inputs[k].Copy(), 0)).Borrow());
