@@ -62,17 +62,22 @@ wait_prompts() {
   for _ in $(seq 1 100); do [ "$(prompts)" -ge "$1" ] && return 0; sleep 0.05; done
   fail "no shell prompt: $(tmux capture-pane -p -t "$session")"
 }
+# TAB after "zorv logi" in the shell of the tmux session must give "zorv login".
+expect_tab_completes() {
+  tmux send-keys -t "$session" 'zorv logi' Tab
+  for _ in $(seq 1 50); do
+    if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then
+      echo "$1 TAB completion: 'zorv logi' became 'zorv login'"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$1 TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
+}
 wait_prompts 1
 tmux send-keys -t "$session" '. /usr/share/bash-completion/bash_completion' Enter
 wait_prompts 2
-tmux send-keys -t "$session" 'zorv logi' Tab
-completed=""
-for _ in $(seq 1 50); do
-  if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then completed=yes; break; fi
-  sleep 0.1
-done
-[ -n "$completed" ] || fail "TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
-echo "bash TAB completion: 'zorv logi' became 'zorv login'"
+expect_tab_completes bash
 
 # The same in a fish that knows nothing of zorv but the vendor completion file.
 tmux kill-session -t "$session" 2>/dev/null || true
@@ -80,14 +85,7 @@ tmux new-session -d -s "$session" -x 120 -y 20 \
   "env -i PATH=/usr/bin:/bin HOME=$home/tab TERM=xterm ZORV_DEFAULTSERVER=$url \
     fish -i -C 'function fish_prompt; echo \"package-check> \"; end; set -g fish_greeting'"
 wait_prompts 1
-tmux send-keys -t "$session" 'zorv logi' Tab
-completed=""
-for _ in $(seq 1 50); do
-  if tmux capture-pane -p -t "$session" | grep -q 'zorv login'; then completed=yes; break; fi
-  sleep 0.1
-done
-[ -n "$completed" ] || fail "fish TAB did not complete 'zorv logi': $(tmux capture-pane -p -t "$session")"
-echo "fish TAB completion: 'zorv logi' became 'zorv login'"
+expect_tab_completes fish
 
 $SUDO apt-get -o DPkg::Lock::Timeout=300 remove -y -qq zorv >/dev/null
 if command -v zorv >/dev/null 2>&1 && [ "$(command -v zorv)" = /usr/bin/zorv ]; then
