@@ -413,6 +413,42 @@ TEST_F(WindowsE2E, WithoutTheSecureStoreTheSessionIsKeptInTheSessionFile) {
   EXPECT_EQ(sessionStatus(session), 401);
 }
 
+// The Credential Manager refuses a credential whose name is too long for it
+// (Wine from 250 characters on; the name starts with the default server's
+// host name): the session goes to the session file with the fallback line in
+// the trace, and the next commands use it until the logout removes it.
+TEST_F(WindowsE2E, ASessionTheCredentialManagerRefusesIsKeptInTheSessionFile) {
+  if (!underWine()) GTEST_SKIP() << "the refusal is the Credential Manager's";
+  std::string host;
+  for (int label = 0; label < 4; ++label)
+    host += std::string(60, static_cast<char>('a' + label)) + ".";
+  host += "example";
+  const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", "https://" + host}};
+  std::vector<std::string> args = passwordLogin();
+  args.insert(args.begin(), "--verbose");
+  const RunOutput login = zorv(args, std::nullopt, env);
+  ASSERT_EQ(login.exitCode, 0) << login.out << login.err;
+  EXPECT_NE(
+      login.err.find("Secure storage implementation not available, using file system instead."),
+      std::string::npos)
+      << login.err;
+  const std::string file = cacheFolder() + "/session";
+  ASSERT_TRUE(FileExists(file)) << file;
+  const std::string session = ReadFile(file);
+  EXPECT_EQ(sessionStatus(session), 200);
+  EXPECT_EQ(login.out.find(session), std::string::npos);
+  EXPECT_EQ(login.err.find(session), std::string::npos);
+  const std::string name = host + ":session:" + CacheFolderName(programConfigPath());
+  EXPECT_EQ(target().WinCheck({"credential", name}).exitCode, 3);
+
+  const RunOutput list = zorv({"list", "accounts/subaccount"}, std::nullopt, env);
+  EXPECT_EQ(list.exitCode, 0) << list.out << list.err;
+  const RunOutput logout = zorv({"logout"}, std::nullopt, env);
+  EXPECT_EQ(logout.exitCode, 0) << logout.err;
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(sessionStatus(session), 401);
+}
+
 TEST_F(WindowsE2E, DefaultPlacesAreTheApplicationDataFolders) {
   defaultLocation_ = true;
   std::error_code ec;
