@@ -12,31 +12,28 @@
 #include "platform/streams.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_for_test.h"
+#include "terminal/console/console.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 #include "terminal/input/scanner.h"
+#include "terminal/theme/style/terminal.h"
 
 namespace zorv::input {
 namespace {
 
 using platform::windows::TestConsole;
 
-// Standard input, output and error on the console; the styled output
-// collected.
+// A console bound for the test whose standard input, output and error are
+// the pseudo console; the styled output collected.
 class WindowsConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!console_.Problem().empty()) GTEST_SKIP() << console_.Problem();
     // As at the program's start: UTF-8 in and out.
     platform::PrepareConsole();
-    SetStdReadWriterForTest(console_.InFd(), console_.OutFd(), console_.OutFd());
-    SetStyledOutput([this](std::string_view text) { shown_ += text; });
+    bound_.UseStreams(&shown_, &shown_);
     inputMode_ = console_.InputMode();
     screenMode_ = console_.ScreenMode();
-  }
-  void TearDown() override {
-    SetStyledOutput(nullptr);
-    SetStdReadWriterForTest(platform::kStdin, platform::kStdout, platform::kStderr);
   }
 
   void expectModesAsBefore() const {
@@ -51,7 +48,11 @@ class WindowsConsoleTest : public ::testing::Test {
   }
 
   TestConsole console_{80, 25};
-  std::string shown_;
+  console::BufferStream shown_;
+  console::Console bound_{
+      console::Console::Descriptors{console_.InFd(), console_.OutFd(), console_.OutFd()},
+      theme::style::SystemPlatform()};
+  console::Binding binding_{bound_};
   DWORD inputMode_ = 0;
   DWORD screenMode_ = 0;
 };
@@ -106,14 +107,14 @@ TEST_F(WindowsConsoleTest, AHiddenLineIsNotShownAndTheModeRestored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    shown_.clear();
+    const size_t shownBefore = shown_.str().size();
     std::thread typing = console_.TypeWhenReading(c.typed);
     LineScanner scanner = NewStdinScanner();
     const usererr::Result<std::string> read = ReadHiddenLine(scanner);
     typing.join();
     ASSERT_TRUE(read.ok()) << read.error().Message();
     EXPECT_EQ(read.value(), c.line);
-    EXPECT_EQ(shown_, "\n");
+    EXPECT_EQ(shown_.str().substr(shownBefore), "\n");
     expectModesAsBefore();
   }
   const std::string screen = console_.ScreenText();
