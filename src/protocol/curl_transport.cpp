@@ -14,10 +14,17 @@ namespace {
 
 constexpr size_t kMebibyte = size_t{1} << 20;
 
-// Collects what arrives for one request.
 // The spare bytes the JSON parsers need behind a body to read it in place.
 constexpr size_t kParserPadding = 64;
 
+// How much of a compressed body had been received and what it had decoded
+// to when the last piece that has been decoded completely ended.
+struct DecodedSoFar {
+  size_t received = 0;
+  size_t decoded = 0;
+};
+
+// Collects what arrives for one request.
 struct Transfer {
   CURL* handle = nullptr;
   Limits limits;
@@ -25,6 +32,8 @@ struct Transfer {
   Response response;
   bool headersComplete = false;
   bool tooLarge = false;
+  size_t receivedAtLastCall = 0;
+  DecodedSoFar decodedSoFar;
 };
 
 std::string_view trimSpace(std::string_view s) {
@@ -60,39 +69,71 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 // The body as received (before content decoding) counted by libcurl.
-bool receivedOverLimit(const Transfer& t) {
+size_t receivedSoFar(const Transfer& t) {
   curl_off_t received = 0;
   Curl().easy_getinfo(t.handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
-  return received > 0 && static_cast<size_t>(received) > t.limit;
+  return received > 0 ? static_cast<size_t>(received) : 0;
+}
+
+// The room a body is given when it outgrows what it has: a compressed
+// answer's decoded length is foreseen from the ratio of what the pieces
+// received so far decoded to, times the announced length, with an eighth
+// more, so that it grows once instead of doubling a dozen times with a copy
+// each (room beyond what arrives is never touched, so it costs no memory).
+// At least double, never past the limit.
+size_t bodyRoom(size_t needed, size_t capacity, curl_off_t announced, DecodedSoFar so,
+                size_t limit) {
+  size_t room = std::max(needed, capacity * 2);
+  if (announced > 0 && so.received > 0 && static_cast<size_t>(announced) > so.received) {
+    const double ratio = static_cast<double>(so.decoded) / static_cast<double>(so.received);
+    const double foreseen = ratio * static_cast<double>(announced) * 1.125;
+    if (foreseen > static_cast<double>(room)) {
+      room = foreseen < static_cast<double>(limit) ? static_cast<size_t>(foreseen) : limit;
+    }
+  }
+  return std::min(room, limit) + kParserPadding;
 }
 
 // The body after content decoding; both sizes are held to the limit.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (t->response.Body.size() + n > t->limit || receivedOverLimit(*t)) {
+  std::string& body = t->response.Body;
+  const size_t received = receivedSoFar(*t);
+  if (body.size() + n > t->limit || received > t->limit) {
     t->tooLarge = true;
     return 0;
   }
-  if (t->response.Body.empty()) {
+  // A new piece was received since the last call: everything before it has
+  // been decoded into what the body holds now.
+  if (received != t->receivedAtLastCall) {
+    t->decodedSoFar = {t->receivedAtLastCall, body.size()};
+    t->receivedAtLastCall = received;
+  }
+  if (body.size() + n + kParserPadding > body.capacity()) {
     // The announced length (of the encoded body when it is compressed, so at
     // least a part of it) is made room for at once instead of growing to it,
     // with the spare bytes behind the end that the JSON parsers read in
     // place instead of copying the body.
     curl_off_t announced = -1;
     Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced > 0) {
-      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit) + kParserPadding);
+    if (body.empty()) {
+      if (announced > 0) {
+        body.reserve(std::min(static_cast<size_t>(announced), t->limit) + kParserPadding);
+      }
+    } else {
+      body.reserve(
+          bodyRoom(body.size() + n, body.capacity(), announced, t->decodedSoFar, t->limit));
     }
   }
-  t->response.Body.append(data, n);
+  body.append(data, n);
   return n;
 }
 
 // Also called while received bytes decode to nothing.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (receivedOverLimit(*t)) {
+  if (receivedSoFar(*t) > t->limit) {
     t->tooLarge = true;
     return 1;
   }
