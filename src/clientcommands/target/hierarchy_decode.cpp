@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -190,25 +191,41 @@ class Reader {
 
  private:
   // The text between the quotes, at the opening quote; escaped says whether
-  // it holds a backslash.
+  // it holds a backslash. Eight bytes at a time are passed over while none
+  // of them is a quote or a backslash.
   usererr::MaybeError rawString(std::string_view& raw, bool& escaped) {
     const char* start = ++at_;
+    escaped = false;
     const char* p = start;
     for (;;) {
-      const void* quote = std::memchr(p, '"', static_cast<size_t>(end_ - p));
-      if (quote == nullptr) return broken("unterminated string");
-      const char* q = static_cast<const char*>(quote);
-      // A quote behind an odd number of backslashes is part of the text.
-      const char* b = q;
-      while (b > start && b[-1] == '\\') --b;
-      if (((q - b) & 1) == 0) {
-        raw = std::string_view(start, static_cast<size_t>(q - start));
-        at_ = q + 1;
-        escaped = std::memchr(start, '\\', raw.size()) != nullptr;
+      while (end_ - p >= 8 && !holdsQuoteOrBackslash(p)) p += 8;
+      if (p == end_) break;
+      if (*p == '"') {
+        raw = std::string_view(start, static_cast<size_t>(p - start));
+        at_ = p + 1;
         return std::nullopt;
       }
-      p = q + 1;
+      if (*p == '\\') {
+        // The escaped character is never the end of the string.
+        escaped = true;
+        if (++p == end_) break;
+      }
+      ++p;
     }
+    return broken("unterminated string");
+  }
+
+  // Whether one of the eight bytes at p is a quote or a backslash: a byte
+  // equal to the one looked for becomes zero, and a zero byte is the one
+  // whose high bit survives subtracting one from every byte.
+  static bool holdsQuoteOrBackslash(const char* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101U;
+    constexpr uint64_t kHighs = 0x8080808080808080U;
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t quotes = word ^ (kOnes * '"');
+    const uint64_t backslashes = word ^ (kOnes * '\\');
+    return ((((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighs) != 0;
   }
 
   static int hexValue(char c) {
@@ -419,6 +436,26 @@ usererr::MaybeError readFlag(Reader& in, const Place& place, bool& out) {
   }
 }
 
+// One member of a node: the fields it keeps are read, any other value is
+// stepped over.
+usererr::MaybeError readMember(Reader& in, std::string_view key, const Place& place, int depth,
+                               NodeHierarchy& node) {
+  if (keyIs(key, "GUID")) return readText(in, {&place, "GUID"}, node.GUID);
+  if (keyIs(key, "Subdomain")) return readText(in, {&place, "Subdomain"}, node.Subdomain);
+  if (keyIs(key, "DisplayName")) return readText(in, {&place, "DisplayName"}, node.DisplayName);
+  if (keyIs(key, "Children")) return readNodes(in, {&place, "Children"}, depth, node.Children);
+  if (keyIs(key, "Subaccounts")) {
+    return readNodes(in, {&place, "Subaccounts"}, depth, node.Subaccounts);
+  }
+  if (keyIs(key, "DirectoryFeatures")) {
+    return readFeatures(in, {&place, "DirectoryFeatures"}, node.DirectoryFeatures);
+  }
+  if (keyIs(key, "ChildHierarchyMissing")) {
+    return readFlag(in, {&place, "ChildHierarchyMissing"}, node.ChildHierarchyMissing);
+  }
+  return in.skipValue(depth);
+}
+
 usererr::MaybeError decodeNode(Reader& in, const Place& place, int depth, NodeHierarchy& node) {
   if (depth > kMaxHierarchyDepth) {
     return usererr::Error::Technical("json: the hierarchy is nested more than " +
@@ -442,25 +479,7 @@ usererr::MaybeError decodeNode(Reader& in, const Place& place, int depth, NodeHi
     if (in.peek() != Kind::String) return in.broken("expected a member name");
     if (usererr::MaybeError e = in.readKey(key, spare)) return e;
     if (!in.take(':')) return in.broken("expected ':'");
-    usererr::MaybeError e;
-    if (keyIs(key, "GUID")) {
-      e = readText(in, {&place, "GUID"}, node.GUID);
-    } else if (keyIs(key, "Subdomain")) {
-      e = readText(in, {&place, "Subdomain"}, node.Subdomain);
-    } else if (keyIs(key, "DisplayName")) {
-      e = readText(in, {&place, "DisplayName"}, node.DisplayName);
-    } else if (keyIs(key, "Children")) {
-      e = readNodes(in, {&place, "Children"}, depth, node.Children);
-    } else if (keyIs(key, "Subaccounts")) {
-      e = readNodes(in, {&place, "Subaccounts"}, depth, node.Subaccounts);
-    } else if (keyIs(key, "DirectoryFeatures")) {
-      e = readFeatures(in, {&place, "DirectoryFeatures"}, node.DirectoryFeatures);
-    } else if (keyIs(key, "ChildHierarchyMissing")) {
-      e = readFlag(in, {&place, "ChildHierarchyMissing"}, node.ChildHierarchyMissing);
-    } else {
-      e = in.skipValue(depth);
-    }
-    if (e) return e;
+    if (usererr::MaybeError e = readMember(in, key, place, depth, node)) return e;
   } while (in.take(','));
   if (!in.take('}')) return in.broken("expected ',' or '}'");
   return std::nullopt;
