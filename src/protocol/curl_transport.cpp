@@ -75,23 +75,35 @@ size_t receivedSoFar(const Transfer& t) {
   return received > 0 ? static_cast<size_t>(received) : 0;
 }
 
-// The room a body is given when it outgrows what it has: a compressed
-// answer's decoded length is foreseen from the ratio of what the pieces
-// received so far decoded to, times the announced length, with an eighth
-// more, so that it grows once instead of doubling a dozen times with a copy
-// each (room beyond what arrives is never touched, so it costs no memory).
-// At least double, never past the limit.
-size_t bodyRoom(size_t needed, size_t capacity, curl_off_t announced, DecodedSoFar so,
-                size_t limit) {
-  size_t room = std::max(needed, capacity * 2);
-  if (announced > 0 && so.received > 0 && static_cast<size_t>(announced) > so.received) {
-    const double ratio = static_cast<double>(so.decoded) / static_cast<double>(so.received);
-    const double foreseen = ratio * static_cast<double>(announced) * 1.125;
-    if (foreseen > static_cast<double>(room)) {
-      room = foreseen < static_cast<double>(limit) ? static_cast<size_t>(foreseen) : limit;
+// The room to make for the body when `n` more bytes do not fit, with the
+// spare bytes behind the end that the JSON parsers read in place instead of
+// copying the body. The announced length is that of the encoded body when it
+// is compressed: the ratio of decoded to received bytes foretells the whole,
+// so that a large compressed body is moved once instead of at every
+// doubling. The ratio is taken where the last received piece began, as all
+// before it has been decoded (the piece being decoded would make it too
+// small); until a piece has ended, from what arrived so far. Room that is
+// not written to takes no memory.
+size_t bodyRoom(const Transfer& t, size_t n) {
+  const std::string& body = t.response.Body;
+  const size_t needed = body.size() + n + kParserPadding;
+  size_t room = std::max(needed, body.capacity() + body.capacity() / 2);
+  curl_off_t announced = -1;
+  Curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced > 0 && body.empty()) {
+    room = std::max(needed, static_cast<size_t>(announced) + kParserPadding);
+  }
+  DecodedSoFar so = t.decodedSoFar;
+  if (so.received == 0) so = {t.receivedAtLastCall, body.size() + n};
+  if (announced > 0 && so.received > 0 && so.received < static_cast<size_t>(announced)) {
+    const double expected = static_cast<double>(so.decoded) *
+                            (static_cast<double>(announced) / static_cast<double>(so.received));
+    if (expected < static_cast<double>(t.limit)) {
+      room = std::max(room, static_cast<size_t>(expected * 1.125) + kParserPadding);
     }
   }
-  return std::min(room, limit) + kParserPadding;
+  // Never more than the limit allows (a body beyond it is refused anyway).
+  return std::max(needed, std::min(room, t.limit + kParserPadding));
 }
 
 // The body after content decoding; both sizes are held to the limit.
@@ -110,22 +122,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     t->decodedSoFar = {t->receivedAtLastCall, body.size()};
     t->receivedAtLastCall = received;
   }
-  if (body.size() + n + kParserPadding > body.capacity()) {
-    // The announced length (of the encoded body when it is compressed, so at
-    // least a part of it) is made room for at once instead of growing to it,
-    // with the spare bytes behind the end that the JSON parsers read in
-    // place instead of copying the body.
-    curl_off_t announced = -1;
-    Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (body.empty()) {
-      if (announced > 0) {
-        body.reserve(std::min(static_cast<size_t>(announced), t->limit) + kParserPadding);
-      }
-    } else {
-      body.reserve(
-          bodyRoom(body.size() + n, body.capacity(), announced, t->decodedSoFar, t->limit));
-    }
-  }
+  if (body.size() + n + kParserPadding > body.capacity()) body.reserve(bodyRoom(*t, n));
   body.append(data, n);
   return n;
 }
