@@ -27,9 +27,13 @@ Tables of 10,000 and 100,000 rows (1,000,000 with ZORV_BENCH_LARGE=1):
     answer from a file; from 100,000 rows peak memory against jq's.
 
 Environment: SANDBOX_CATALOGUE (the sandbox's served catalogue), SCALE_CASES
-(which of catalogue,hierarchy,table to run; default all), PAIRS (default 11; 5 at the largest catalogue), CLIENT_CPUS
-(default 10,11) for zorv and the reference commands, SERVER_CPUS (default
-12,13) for the sandbox.
+(which of catalogue,hierarchy,table to run; default all; login runs only the
+first-login rows of the catalogue sizes), CATALOGUE_SIZES (the catalogue sizes
+to run, comma-separated; default all), ZORV_BASELINE (a second zorv binary,
+such as one built before a change: its first login is measured in the same
+run, right after, against the same curl), PAIRS (default 11; 5 at the largest
+catalogue), CLIENT_CPUS (default 10,11) for zorv and the reference commands,
+SERVER_CPUS (default 12,13) for the sandbox.
 """
 import json
 import os
@@ -44,6 +48,7 @@ import time
 import urllib.request
 
 CATALOGUE_SIZES = [100, 1000, 5000, 20000]
+BASELINE = os.environ.get("ZORV_BASELINE", "")
 HIERARCHY_SIZES = [5000, 50000]
 TABLE_SIZES = [10000, 100000]
 LARGE_TABLE_SIZES = [1000000]
@@ -192,7 +197,7 @@ def cache_file(home):
     sys.exit("no cached catalogue in " + home)
 
 
-def catalogue_cases(zorv, sandbox, generator, work, size, count, homes):
+def catalogue_cases(zorv, sandbox, generator, work, size, count, homes, login_only=False):
     catalogue = os.path.join(work, f"catalogue-{size}.json")
     if not os.path.exists(catalogue) or os.path.getmtime(generator) > os.path.getmtime(catalogue):
         own = os.environ["SANDBOX_CATALOGUE"]
@@ -229,6 +234,13 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes):
         report("first login vs curl", size, z, c, r, 1.5 if largest else None, rss,
                2 * served / MIB if largest else None,
                f"(CPU {cpu:.2f}x, served {served / MIB:.1f} MiB, {len(sent)} requests)")
+        if BASELINE:
+            base = [BASELINE] + login[1:]
+            z, c, r, cpu, rss = pairs(base, login_curl, fresh_env, count, clear_fresh)
+            report("first login (baseline) vs curl", size, z, c, r, None, rss, None,
+                   f"(CPU {cpu:.2f}x)")
+        if login_only:
+            return
 
         timed(login, env)
         command = [zorv, "list", "accounts/subaccount"]
@@ -424,11 +436,19 @@ def main():
     print(f"client on CPUs {sorted(CLIENT_CPUS)}, sandbox on CPUs {sorted(SERVER_CPUS)};"
           f" medians of {default_pairs} interleaved pairs (fewer at the largest sizes)")
     parts = os.environ.get("SCALE_CASES", "catalogue,hierarchy,table").split(",")
+    sizes = os.environ.get("CATALOGUE_SIZES")
+    catalogue_sizes = [int(n) for n in sizes.split(",")] if sizes else CATALOGUE_SIZES
+    if "login" in parts and "catalogue" not in parts:
+        print("-- first login, catalogue sizes (commands)")
+        header("ref")
+        for size in catalogue_sizes:
+            count = default_pairs if size < 20000 else max(3, default_pairs // 2)
+            catalogue_cases(zorv, sandbox, generator, work, size, count, {}, login_only=True)
     if "catalogue" in parts:
         print("-- catalogue sizes (commands)")
         header("ref")
         homes = {}
-        for size in CATALOGUE_SIZES:
+        for size in catalogue_sizes:
             count = default_pairs if size < 20000 else max(3, default_pairs // 2)
             catalogue_cases(zorv, sandbox, generator, work, size, count, homes)
         print("-- TAB, against the smallest catalogue")

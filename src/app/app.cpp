@@ -26,7 +26,7 @@
 #include "support/options/options.h"
 #include "support/terminal/sanitize.h"
 #include "support/text/join.h"
-#include "terminal/printer/stream.h"
+#include "terminal/console/console.h"
 #include "terminal/theme/theme.h"
 
 namespace zorv::app {
@@ -85,8 +85,11 @@ result::RunResult Run(const std::vector<std::string>& args) {
   wireDependenciesForTesting();
   localize::Init();
   configuration::settings::Init();
-  // Fix the colour capability of standard output before anything is printed.
-  printer::StartupStdoutProfile();
+  // The console of this run: the process's own, or the one a test that runs
+  // a command line has bound. The colour capability of its standard output
+  // is fixed before anything is printed.
+  console::Console& console = console::Current();
+  console.StartupStdoutProfile();
 
   // A completion request is answered by the provider's Show operations.
   const autocomplete::InitializedProvider completion = autocomplete::InitProvider(args);
@@ -129,7 +132,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   const protocol::Connection connection = protocol::RealConnection();
   static auto* const metadata =
       new command::cache::MetadataCache(command::cache::DefaultBackend(connection));
-  const run::Context ctx{configuration::GetReadWriter(), *metadata, connection};
+  const run::Context ctx{configuration::GetReadWriter(), *metadata, connection, console};
   const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);

@@ -1,17 +1,31 @@
 #include "command/command.h"
 
+#include <memory>
 #include <optional>
 
 #include "command/load.h"
 
 namespace zorv::command {
 
+// A catalogue holds one state per command, most of them never decoded: the
+// definition and the error are kept apart so that an undecoded state stays
+// small (a definition record alone is several hundred bytes).
 struct Command::State {
   CommandSummary summary;                                             // while not decoded
   CompatibilityKind compatibility = CompatibilityKind::Unrestricted;  // of the summary
   std::optional<PaddedText> text;                                     // while not decoded
-  std::optional<Definition> definition;
-  std::optional<usererr::Error> error;
+  std::unique_ptr<Definition> definition;
+  std::unique_ptr<usererr::Error> error;
+
+  State() = default;
+  State(const State& other)
+      : summary(other.summary),
+        compatibility(other.compatibility),
+        text(other.text),
+        definition(other.definition ? std::make_unique<Definition>(*other.definition) : nullptr),
+        error(other.error ? std::make_unique<usererr::Error>(*other.error) : nullptr) {}
+  State& operator=(const State&) = delete;
+  ~State() = default;
 };
 
 namespace {
@@ -20,7 +34,7 @@ namespace {
 const std::shared_ptr<Command::State>& emptyState() {
   static const auto state = [] {
     auto s = std::make_shared<Command::State>();
-    s->definition.emplace();
+    s->definition = std::make_unique<Definition>();
     return s;
   }();
   return state;
@@ -31,7 +45,7 @@ const std::shared_ptr<Command::State>& emptyState() {
 Command::Command() : state_(emptyState()) {}
 
 Command::Command(Definition definition) : state_(std::make_shared<State>()) {
-  state_->definition = std::move(definition);
+  state_->definition = std::make_unique<Definition>(std::move(definition));
 }
 
 Command Command::Undecoded(PaddedText text, CommandSummary summary) {
@@ -79,16 +93,16 @@ CompatibilityKind Command::Compatibility() const {
 
 usererr::Result<const Definition*> Command::Get() const {
   State& s = *state_;
-  if (s.definition) return &*s.definition;
+  if (s.definition) return s.definition.get();
   if (s.error) return *s.error;
   auto decoded = DecodeDefinition(*s.text);
   if (!decoded.ok()) {
-    s.error = decoded.error();
+    s.error = std::make_unique<usererr::Error>(decoded.error());
     return decoded.error();
   }
-  s.definition = std::move(*decoded);
+  s.definition = std::make_unique<Definition>(std::move(*decoded));
   s.text.reset();
-  return &*s.definition;
+  return s.definition.get();
 }
 
 usererr::Result<Definition> Command::DecodeWithoutKeeping() const {
@@ -102,7 +116,7 @@ usererr::Result<Definition> Command::DecodeWithoutKeeping() const {
 Definition& Command::Edit() {
   if (state_.use_count() > 1) state_ = std::make_shared<State>(*state_);
   if (!Get().ok()) {
-    state_->definition.emplace();
+    state_->definition = std::make_unique<Definition>();
     state_->error.reset();
     state_->text.reset();
   }

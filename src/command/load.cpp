@@ -545,8 +545,8 @@ class Decoder {
 // Parses `text` and reads its root object with `read`; the whole text must
 // be that one value.
 template <typename Root, typename Read>
-usererr::Result<Root> decodeDocument(const PaddedText& text, bool requireDefaultCase, Read&& read) {
-  od::parser parser;
+usererr::Result<Root> decodeDocument(od::parser& parser, const PaddedText& text,
+                                     bool requireDefaultCase, Read&& read) {
   od::document document;
   Root root{};
   std::vector<std::string> path;
@@ -575,15 +575,21 @@ usererr::Result<Root> decodeDocument(const PaddedText& text, bool requireDefault
 }  // namespace
 
 usererr::Result<Metadata> LoadMetadata(const PaddedText& text) {
-  return decodeDocument<Metadata>(text, true, [](Decoder& d, od::object& root, Metadata& out) {
-    return d.metadata(root, out);
-  });
+  // The parser's buffers for a whole catalogue are large: they go with it.
+  od::parser parser;
+  return decodeDocument<Metadata>(
+      parser, text, true,
+      [](Decoder& d, od::object& root, Metadata& out) { return d.metadata(root, out); });
 }
 
 usererr::Result<Definition> DecodeDefinition(const PaddedText& text) {
-  return decodeDocument<Definition>(text, true, [](Decoder& d, od::object& root, Definition& out) {
-    return d.definition(root, out);
-  });
+  // Definitions are decoded one after another, all of them when a catalogue
+  // is stored: one parser serves them all, its buffers the size of the
+  // largest one so far, instead of new ones for each.
+  thread_local od::parser parser;
+  return decodeDocument<Definition>(
+      parser, text, true,
+      [](Decoder& d, od::object& root, Definition& out) { return d.definition(root, out); });
 }
 
 }  // namespace zorv::command

@@ -279,6 +279,39 @@ TEST(DecodeTest, DefinitionOnItsOwn) {
   EXPECT_FALSE(DecodeDefinition(PaddedText("{} []")).ok());
 }
 
+TEST(DecodeTest, DefinitionsDecodedOneAfterAnotherAreEachTheirOwn) {
+  // Definitions are decoded one after another by one parser: a large one,
+  // a failing one or one left halfway leaves nothing behind for the next.
+  std::string large = R"({"index": 1, "parameters": {)";
+  for (int i = 0; i < 2000; ++i) {
+    large += (i ? "," : "") + std::string("\"p") + std::to_string(i) + R"(": {"keys": ["--p)" +
+             std::to_string(i) + R"("], "index": )" + std::to_string(i) + "}";
+  }
+  large += "}}";
+  const std::string small = R"({"index": 3, "help": {"summary": "small"}})";
+  const std::string firstCause =
+      DecodeDefinition(PaddedText(R"({"help": {"summary": 5}})")).error().Cause()->Message();
+  auto first = DecodeDefinition(PaddedText(large));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->Parameters.size(), 2000u);
+  auto alone = DecodeDefinition(PaddedText(small));
+  ASSERT_TRUE(alone.ok());
+  for (const char* broken : {R"({"index": 3, "help": {"summary": 5}})", R"({"index": 3, "help": [)",
+                             R"({"parameters": {"p": {"keys": ["a", tru]}}})"}) {
+    auto failed = DecodeDefinition(PaddedText(broken));
+    ASSERT_FALSE(failed.ok()) << broken;
+    auto again = DecodeDefinition(PaddedText(small));
+    ASSERT_TRUE(again.ok()) << broken;
+    EXPECT_EQ(*again, *alone) << broken;
+  }
+  auto second = DecodeDefinition(PaddedText(large));
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second, *first);
+  // The place and reason of a failure are the same as when it came first.
+  EXPECT_EQ(DecodeDefinition(PaddedText(R"({"help": {"summary": 5}})")).error().Cause()->Message(),
+            firstCause);
+}
+
 TEST(LoadTest, SummariesAreAtHandAndDefinitionsDecodeOnUse) {
   const std::string text = R"({"groups": {"g": {"objectTypes": {"o": {"actions": {
     "good": {"index": 2, "help": {"summary": "S", "hidden": true, "experimental": true}},

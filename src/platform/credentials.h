@@ -13,10 +13,19 @@ enum class CredentialResult { Ok, NotFound, Failed };
 
 bool HasSystemCredentialStore();
 
+// The system's calls behind the functions below (on Windows those of the
+// Credential Manager, see windows/credential_calls.h). A test passes calls
+// that refuse as the system's can, which the store it runs on may never do.
+struct CredentialCalls;
+const CredentialCalls& SystemCredentialCalls();
+
 // target is the credential's name, user the user name stored with it.
 CredentialResult WriteCredential(const std::string& target, const std::string& user,
-                                 const std::string& secret);
-CredentialResult ReadCredential(const std::string& target, std::string& secret);
-CredentialResult DeleteCredential(const std::string& target);
+                                 const std::string& secret,
+                                 const CredentialCalls& calls = SystemCredentialCalls());
+CredentialResult ReadCredential(const std::string& target, std::string& secret,
+                                const CredentialCalls& calls = SystemCredentialCalls());
+CredentialResult DeleteCredential(const std::string& target,
+                                  const CredentialCalls& calls = SystemCredentialCalls());
 
 }  // namespace zorv::platform

@@ -200,6 +200,12 @@ std::error_code MakeTemporaryFolder(const std::string& prefix, std::string& out)
 // on Windows, with either separator).
 bool IsAbsolutePath(std::string_view path);
 
+// The length of the root at the start of a path in the program's form ("/"
+// as separator): what cleaning keeps as it is and ".." cannot climb above;
+// 0 for a relative path. "/" on POSIX; on Windows also "C:/",
+// "//server/share", "//?/C:", "//?/UNC/server/share" and "//./device".
+size_t PathRootLength(std::string_view path);
+
 // A path as the program keeps it: "/" as separator (on Windows "\" is
 // turned into "/"; elsewhere the path as it is).
 std::string InternalPath(std::string_view path);

@@ -26,6 +26,10 @@
 #include "platform/system.h"
 #include "platform/worker.h"
 
+#if defined(_WIN32)
+#include "platform/windows/wide.h"
+#endif
+
 namespace zorv::platform {
 namespace {
 
@@ -380,11 +384,57 @@ TEST(PathTest, AbsolutePathsOfTheSystem) {
   for (const auto& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
 }
 
+TEST(PathTest, RootsOfTheSystem) {
+  const struct {
+    const char* path;
+    size_t root;
+  } cases[] = {
+#if defined(_WIN32)
+    {"C:/Users/x", 3},
+    {"C:/", 3},
+    {"//server/share/dir", 14},
+    {"//server/share", 14},
+    {"//server", 8},
+    {"//?/C:/x", 6},
+    {"//?/UNC/server/share/x", 20},
+    {"//?/unc/server", 14},
+    {"//./pipe/name", 8},
+    {"/x", 1},
+    {"C:x", 0},
+    {"x/y", 0},
+#else
+    {"/home/x", 1},
+    {"//server/share", 1},
+    {"x/y", 0},
+    {"", 0},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathRootLength(c.path), c.root) << c.path;
+}
+
 TEST(PathTest, InternalAndSystemForms) {
 #if defined(_WIN32)
   EXPECT_EQ(InternalPath("C:\\Users\\J\xc3\xb6rg\\my dir\\config.json"),
             "C:/Users/J\xc3\xb6rg/my dir/config.json");
   EXPECT_EQ(SystemPathForm("C:/Users/x/config.json"), "C:\\Users\\x\\config.json");
+  EXPECT_EQ(InternalPath("\\\\server\\share\\dir\\config.json"), "//server/share/dir/config.json");
+  EXPECT_EQ(SystemPathForm("//server/share/dir/config.json"),
+            "\\\\server\\share\\dir\\config.json");
+  EXPECT_EQ(SystemPathForm(InternalPath("\\\\?\\C:\\x")), "\\\\?\\C:\\x");
+  // What the file functions hand to Windows: the long form, for a server's
+  // share too; a path already in it, or naming a device, as it is.
+  const std::pair<std::string, std::wstring> forms[] = {
+      {"C:/Users/x", L"\\\\?\\C:\\Users\\x"},
+      {"\\\\server\\share\\dir\\file", L"\\\\?\\UNC\\server\\share\\dir\\file"},
+      {"//server/share/dir/file", L"\\\\?\\UNC\\server\\share\\dir\\file"},
+      {"\\\\?\\C:\\x\\y", L"\\\\?\\C:\\x\\y"},
+      {"//?/C:/x/y", L"\\\\?\\C:\\x\\y"},
+      {"\\\\?\\UNC\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+      {"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},
+      {"//./pipe/name", L"\\\\.\\pipe\\name"},
+      {"rel/x", L"rel\\x"},
+  };
+  for (const auto& [path, form] : forms) EXPECT_TRUE(windows::FilePath(path) == form) << path;
 #else
   // A backslash is an ordinary character of a POSIX name.
   EXPECT_EQ(InternalPath("/home/x/a\\b"), "/home/x/a\\b");

@@ -66,6 +66,34 @@ bool receivedOverLimit(const Transfer& t) {
   return received > 0 && static_cast<size_t>(received) > t.limit;
 }
 
+// The room to make for the body when `n` more bytes do not fit, with the
+// spare bytes behind the end that the JSON parsers read in place instead of
+// copying the body. The announced length is that of the encoded body when it
+// is compressed: the decoded bytes so far, scaled by the part of it received,
+// foretell the whole, so that a large compressed body is moved once or twice
+// instead of at every doubling. Room that is not written to takes no memory.
+size_t bodyRoom(const Transfer& t, size_t n) {
+  const std::string& body = t.response.Body;
+  const size_t needed = body.size() + n + kParserPadding;
+  size_t room = std::max(needed, body.capacity() + body.capacity() / 2);
+  curl_off_t announced = -1;
+  curl_off_t received = 0;
+  Curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  Curl().easy_getinfo(t.handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  if (announced > 0 && body.empty()) {
+    room = std::max(needed, static_cast<size_t>(announced) + kParserPadding);
+  }
+  if (announced > 0 && received > 0 && received < announced) {
+    const double expected = static_cast<double>(body.size() + n) *
+                            (static_cast<double>(announced) / static_cast<double>(received));
+    if (expected < static_cast<double>(t.limit)) {
+      room = std::max(room, static_cast<size_t>(expected * 1.0625) + kParserPadding);
+    }
+  }
+  // Never more than the limit allows (a body beyond it is refused anyway).
+  return std::max(needed, std::min(room, t.limit + kParserPadding));
+}
+
 // The body after content decoding; both sizes are held to the limit.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -74,18 +102,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;
   }
-  if (t->response.Body.empty()) {
-    // The announced length (of the encoded body when it is compressed, so at
-    // least a part of it) is made room for at once instead of growing to it,
-    // with the spare bytes behind the end that the JSON parsers read in
-    // place instead of copying the body.
-    curl_off_t announced = -1;
-    Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced > 0) {
-      t->response.Body.reserve(std::min(static_cast<size_t>(announced), t->limit) + kParserPadding);
-    }
-  }
-  t->response.Body.append(data, n);
+  std::string& body = t->response.Body;
+  if (body.size() + n + kParserPadding > body.capacity()) body.reserve(bodyRoom(*t, n));
+  body.append(data, n);
   return n;
 }
 

@@ -3,6 +3,7 @@
 #include "command/cache/cache.h"
 #include "protocol/http_client.h"
 #include "storage/configuration/configuration.h"
+#include "terminal/console/console.h"
 
 // What one run hands down to the code that reaches outside the process,
 // instead of process-wide setters: app::Run makes the context once, after the
@@ -23,6 +24,10 @@ struct Context {
   // How the requests reach the server: the transport (libcurl with its
   // limits) and the clock of the retry logic.
   protocol::Connection connection;
+  // The console of the run: its standard streams and descriptors and what
+  // its terminal can show. The printer, the prompts and the theme use it
+  // through console::Current, to which app::Run binds it.
+  console::Console& console;
 };
 
 }  // namespace zorv::run

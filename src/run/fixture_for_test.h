@@ -3,7 +3,8 @@
 // Test support: run contexts over the loaded configuration (or a given one)
 // with one commands cache, the real one of the test's home unless a backend
 // is given, and requests sent over the given transport (none by default: a
-// request then fails) with a fake clock.
+// request then fails) with a fake clock, and the console bound when the
+// context is made (a test's console fixture, or the process's own).
 
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "protocol/scripted_transport.h"
 #include "run/context.h"
 #include "storage/configuration/configuration.h"
+#include "terminal/console/console.h"
 
 namespace zorv::run::testing {
 
@@ -23,10 +25,12 @@ class ContextForTest {
       : connection_{noServer_, clock_}, metadata_(std::move(backend)) {}
 
   // A context over the configuration loaded now.
-  Context operator()() { return {configuration::GetReadWriter(), metadata_, connection_}; }
+  Context operator()() {
+    return {configuration::GetReadWriter(), metadata_, connection_, console::Current()};
+  }
   // A context over `configuration`.
   Context over(configuration::ReadWriter& configuration) {
-    return {configuration, metadata_, connection_};
+    return {configuration, metadata_, connection_, console::Current()};
   }
   protocol::FakeClock& Clock() { return clock_; }
 

@@ -12,6 +12,7 @@
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "storage/configuration/settings/settings.h"
+#include "terminal/console/console.h"
 #include "terminal/theme/style/terminal.h"
 #include "terminal/theme/theme.h"
 
@@ -23,19 +24,18 @@ using command::ParameterValueAccessor;
 
 class ConfigCommands : public configuration::testing::ConfigurationTest {
  protected:
+  console::Console console_;
+  console::Binding bound_{console_};
   run::Context runContext() { return context_(); }
   run::testing::ContextForTest context_;
   void SetUp() override {
     theme::style::Platform platform = theme::style::SystemPlatform();
     platform.columns = [](int) { return 400; };  // wide enough for unwrapped rows
-    theme::style::SetPlatformForTest(platform);
+    console_.UseCapabilities(platform);
     theme::SetTheme("none");
     ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
   }
-  void TearDown() override {
-    theme::style::ResetPlatformForTest();
-    theme::SetTheme("none");
-  }
+  void TearDown() override { theme::SetTheme("none"); }
 
   std::string stored(const settings::Setting& setting) const {
     return loaded().settingDirect(setting).stored;

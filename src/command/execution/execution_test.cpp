@@ -5,6 +5,7 @@
 
 #include "command/execution/fixture_for_test.h"
 #include "support/testing/trace_capture.h"
+#include "terminal/console/console_for_test.h"
 
 namespace zorv::command {
 namespace {
@@ -204,11 +205,8 @@ TEST_F(ExecutionTest, AnswersThatEndThePreparation) {
 }
 
 TEST_F(ExecutionTest, ConsolePromptEmptyAnswerUsesDefaultOrCancels) {
-  std::string shown;
-  input::SetStyledOutput([&](std::string_view text) { shown += text; });
-  struct Restore {
-    ~Restore() { input::SetStyledOutput(nullptr); }
-  } restore;
+  console::testing::ConsoleForTest screen;
+  const std::string& shown = screen.Out().str();
   std::vector<std::string> lines = {"\n", "two\n", "\n"};
   size_t next = 0;
   // The real prompt, with the typed lines of a redirected input.

@@ -38,50 +38,6 @@ jv stringValue(std::string_view quoted, std::string& scratch) {
   return jv_string_sized(scratch.data(), static_cast<int>(scratch.size()));
 }
 
-// Builds the value bottom-up: one open container per level, and for an
-// object the key that waits for its value.
-class Builder {
- public:
-  ~Builder() {
-    for (auto& level : stack_) {
-      jv_free(level.container);
-      jv_free(level.key);
-    }
-    jv_free(result_);
-  }
-
-  void Open(bool object) { stack_.push_back({object ? jv_object() : jv_array(), jv_invalid()}); }
-  void Key(jv key) { stack_.back().key = key; }
-  // Adds a finished value to the open container, or keeps it as the result.
-  void Add(jv v) {
-    if (stack_.empty()) {
-      result_ = v;
-      return;
-    }
-    Level& level = stack_.back();
-    if (jv_get_kind(level.container) == JV_KIND_ARRAY) {
-      level.container = jv_array_append(level.container, v);
-    } else {
-      level.container = jv_object_set(level.container, level.key, v);
-      level.key = jv_invalid();
-    }
-  }
-  void Close() {
-    const jv done = stack_.back().container;
-    stack_.pop_back();
-    Add(done);
-  }
-  jv TakeResult() { return std::exchange(result_, jv_invalid()); }
-
- private:
-  struct Level {
-    jv container;
-    jv key;
-  };
-  std::vector<Level> stack_;
-  jv result_ = jv_invalid();
-};
-
 }  // namespace
 
 std::string_view StringBytes(jv s) {
@@ -89,46 +45,71 @@ std::string_view StringBytes(jv s) {
                           static_cast<size_t>(jv_string_length_bytes(jv_copy(s))));
 }
 
+ValueBuilder::~ValueBuilder() {
+  for (auto& level : stack_) {
+    jv_free(level.container);
+    jv_free(level.key);
+  }
+  jv_free(result_);
+}
+
+bool ValueBuilder::Add(const zorv::json::Token& token) {
+  switch (token.kind) {
+    case TokenKind::BeginObject:
+      stack_.push_back({jv_object(), jv_invalid()});
+      return false;
+    case TokenKind::BeginArray:
+      stack_.push_back({jv_array(), jv_invalid()});
+      return false;
+    case TokenKind::EndObject:
+    case TokenKind::EndArray: {
+      const jv done = stack_.back().container;
+      stack_.pop_back();
+      return add(done);
+    }
+    case TokenKind::String:
+      if (token.key) {
+        stack_.back().key = stringValue(token.text, scratch_);
+        return false;
+      }
+      return add(stringValue(token.text, scratch_));
+    case TokenKind::Number:
+      return add(jv_number(numberValue(token.text)));
+    case TokenKind::True:
+      return add(jv_true());
+    case TokenKind::False:
+      return add(jv_false());
+    case TokenKind::Null:
+      return add(jv_null());
+  }
+  return false;
+}
+
+bool ValueBuilder::add(jv v) {
+  if (stack_.empty()) {
+    jv_free(result_);
+    result_ = v;
+    return true;
+  }
+  Level& level = stack_.back();
+  if (jv_get_kind(level.container) == JV_KIND_ARRAY) {
+    level.container = jv_array_append(level.container, v);
+  } else {
+    level.container = jv_object_set(level.container, level.key, v);
+    level.key = jv_invalid();
+  }
+  return false;
+}
+
+Value ValueBuilder::Take() { return Value::Adopt(std::exchange(result_, jv_null())); }
+
 usererr::Result<Value> ParseJSON(std::string_view bytes) {
   Scanner scanner(bytes, kMaxDecodeDepth);
-  Builder builder;
-  std::string scratch;
+  ValueBuilder builder;
   Token token;
-  while (scanner.Next(token)) {
-    switch (token.kind) {
-      case TokenKind::BeginObject:
-        builder.Open(true);
-        break;
-      case TokenKind::BeginArray:
-        builder.Open(false);
-        break;
-      case TokenKind::EndObject:
-      case TokenKind::EndArray:
-        builder.Close();
-        break;
-      case TokenKind::String:
-        if (token.key) {
-          builder.Key(stringValue(token.text, scratch));
-        } else {
-          builder.Add(stringValue(token.text, scratch));
-        }
-        break;
-      case TokenKind::Number:
-        builder.Add(jv_number(numberValue(token.text)));
-        break;
-      case TokenKind::True:
-        builder.Add(jv_true());
-        break;
-      case TokenKind::False:
-        builder.Add(jv_false());
-        break;
-      case TokenKind::Null:
-        builder.Add(jv_null());
-        break;
-    }
-  }
+  while (scanner.Next(token)) builder.Add(token);
   if (scanner.Failed()) return usererr::Error::Technical(scanner.Error());
-  return Value::Adopt(builder.TakeResult());
+  return builder.Take();
 }
 
 usererr::Result<Value> DecodeJSON(std::string_view bytes) {

@@ -84,16 +84,20 @@ std::shared_ptr<Program> QuerySet::programFor(size_t i, int& branch) {
   return Program::ForText(SingleProgramText(queries_[i]));
 }
 
+bool QuerySet::RunWithoutEngine(size_t i, const Value& input, size_t maxResults,
+                                std::vector<QueryResult>& results) {
+  if (!MayRunWithoutEngine(i)) return false;
+  if (!jv_identical(memoInput_.Copy(), input.Copy())) {
+    memo_.clear();
+    memoInput_ = input;
+  }
+  if (simple_[i] && simple_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
+  return native_[i] && native_[i]->Evaluate(input, maxResults, results, &memo_);
+}
+
 bool QuerySet::Run(size_t i, const Value& input, size_t maxResults,
                    std::vector<QueryResult>& results) {
-  if (simple_[i] || native_[i]) {
-    if (!jv_identical(memoInput_.Copy(), input.Copy())) {
-      memo_.clear();
-      memoInput_ = input;
-    }
-    if (simple_[i] && simple_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
-    if (native_[i] && native_[i]->Evaluate(input, maxResults, results, &memo_)) return true;
-  }
+  if (RunWithoutEngine(i, input, maxResults, results)) return true;
   int branch = 0;
   const std::shared_ptr<Program> program = programFor(i, branch);
   if (program == nullptr) return false;

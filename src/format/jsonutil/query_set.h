@@ -40,6 +40,14 @@ class QuerySet {
   // query does not parse.
   bool Run(size_t i, const Value& input, size_t maxResults, std::vector<QueryResult>& results);
 
+  // Whether query `i` is of a shape answered without the engine (it may
+  // still need the engine for some inputs).
+  bool MayRunWithoutEngine(size_t i) const { return simple_[i] || native_[i]; }
+  // Runs query `i` as Run does, without the engine: false, leaving
+  // `results` unchanged, when the query needs the engine for this input.
+  bool RunWithoutEngine(size_t i, const Value& input, size_t maxResults,
+                        std::vector<QueryResult>& results);
+
  private:
   std::shared_ptr<Program> programFor(size_t i, int& branch);
 

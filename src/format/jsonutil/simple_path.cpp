@@ -102,6 +102,16 @@ std::optional<SimplePath> SimplePath::Parse(std::string_view q) {
   }
 }
 
+std::optional<std::vector<std::string_view>> SimplePath::MembersThenIteration() const {
+  if (steps_.empty() || !steps_.back().iterate) return std::nullopt;
+  std::vector<std::string_view> names;
+  for (size_t s = 0; s + 1 < steps_.size(); ++s) {
+    if (steps_[s].iterate) return std::nullopt;
+    names.push_back(StringBytes(steps_[s].name.Borrow()));
+  }
+  return names;
+}
+
 bool SimplePath::Evaluate(const Value& input, size_t maxResults, std::vector<QueryResult>& out,
                           Memo* memo) const {
   std::shared_ptr<const std::vector<Value>> current;

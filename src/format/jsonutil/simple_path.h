@@ -31,6 +31,10 @@ class SimplePath {
   // "." and the empty query: the input itself, never left to the engine.
   bool IsIdentity() const { return steps_.empty(); }
 
+  // The member names of a path made of member names and one iteration at
+  // its end (".value[]", ".data.items[]", ".[]"); nothing for other paths.
+  std::optional<std::vector<std::string_view>> MembersThenIteration() const;
+
   // Appends the results in the engine's order, at most `maxResults` (0: no
   // limit). Returns false, leaving `out` unchanged, when the query has to go
   // to the engine. `memo` (optional) must belong to this input.

@@ -138,5 +138,56 @@ TEST(WriteOutputAsTableTest, LargeBodiesGiveEveryRowAndAGroupedFooter) {
   EXPECT_EQ(out.substr(out.size() - 16), "\n100,000 entries");
 }
 
+// Rows of the shape ".items[]" are decoded one at a time; "(.items[])" makes
+// the same table from the whole decoded body. Both must agree on every body.
+TEST(WriteOutputAsTableTest, RowByRowGivesTheTableOfTheWholeBody) {
+  struct Case {
+    std::string body;
+    std::vector<Column> columns;
+  } cases[] = {
+      {R"({"items":[{"a":"x","b":1},{"b":2e6},{"a":null,"b":true}]})", {{"A", ".a"}, {"B", ".b"}}},
+      // More or fewer results than rows in a column.
+      {R"({"items":[{"t":[1,2]},{"t":[]},{"t":[3]}]})", {{"T", ".t[]"}, {"N", ".t | length"}}},
+      {R"({"items":[{"a":"y"},{"a":"z"}]})",
+       {{"A", ".a // empty"}, {"S", "select(.a == \"z\") | .a"}}},
+      // A member named twice keeps its last value.
+      {R"({"items":[{"a":"first","a":"second"}]})", {{"A", ".a"}}},
+      {R"({"items":[{"a":"x"}],"items":[{"a":"y"}]})", {{"A", ".a"}}},
+      // Rows that are not objects: an error of the engine ends the results.
+      {R"({"items":[{"a":"x"},7,{"a":"z"}]})", {{"A", ".a"}}},
+      {R"({"items":{"k":{"a":"x"}}})", {{"A", ".a"}}},
+      {R"({"items":null})", {{"A", ".a"}}},
+      // Control characters, long texts and lists in cells.
+      {R"({"items":[{"a":"l1\nl2\u0007","b":[1],"c":{}}]})",
+       {{"A", ".a"}, {"B", ".b"}, {"C", ".c"}, {"L", ".a * 60"}}},
+      // Columns the engine answers.
+      {R"({"items":[{"a":"x"},{"a":"y"}]})", {{"A", ".a | ascii_upcase"}, {"B", ".a"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(table(c.body, ".items[]", c.columns), table(c.body, "(.items[])", c.columns))
+        << c.body;
+  }
+}
+
+TEST(WriteOutputAsTableTest, RowByRowTracesListsAndDictionariesColumnByColumn) {
+  testsupport::TraceCapture trace;
+  EXPECT_EQ(table(R"({"items":[{"a":[1],"b":{}},{"a":{},"b":[2]}]})", ".items[]",
+                  {{"A", ".a"}, {"B", ".b"}}),
+            "A               B               \n"
+            "<complex value> <complex value> \n"
+            "<complex value> <complex value> \n"
+            "\n"
+            "2 entries");
+  EXPECT_EQ(trace.Lines(),
+            (std::vector<std::string>{
+                "Query '.items[]|.a' resolves to a JSON array which is not supported for rendering",
+                "Query '.items[]|.a' resolves to a JSON object which is not supported for "
+                "rendering",
+                "Query '.items[]|.b' resolves to a JSON object which is not supported for "
+                "rendering",
+                "Query '.items[]|.b' resolves to a JSON array which is not supported for "
+                "rendering"}));
+}
+
 }  // namespace
 }  // namespace zorv::format::table

@@ -5,11 +5,11 @@
 #include "interactive/wait/status_line.h"
 #include "support/localize/localize.h"
 #include "support/terminal/sanitize.h"
+#include "terminal/console/console.h"
 #include "terminal/input/console.h"
 #include "terminal/input/terminal_state.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
-#include "terminal/theme/style/terminal.h"
 #include "terminal/theme/style/text.h"
 
 namespace zorv::wait {
@@ -95,7 +95,7 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
   {
     const std::string awaited =
         terminal::SanitizeText(call.execution->Action() + " " + call.execution->QualifiedType());
-    const int columns = theme::style::CurrentPlatform().columns(input::StdErrFd());
+    const int columns = console::Current().Capabilities().columns(input::StdErrFd());
     StatusLine line(services.statusLine, awaited, printer::Stderr(), columns, services.now());
     const input::TerminalChangeScope notice(interruptNotice(statusCommand, line.Shown()));
     line.Draw(services.now());

@@ -5,6 +5,7 @@
 #include "interactive/wait/fixture_for_test.h"
 #include "interactive/wait/status_line.h"
 #include "support/options/options.h"
+#include "terminal/console/console.h"
 #include "terminal/printer/stream.h"
 
 namespace zorv::wait {
@@ -13,7 +14,7 @@ namespace {
 class WaitStepTest : public ::testing::Test {
  protected:
   WaitStepTest() : configuration_(command::testing::targetConfiguration()) {
-    printer::SetStandardStreamsForTest(&out_, &err_);
+    console_.UseStreams(&out_, &err_);
     command::Definition start;
     start.Parameters["name"] = command::testing::param({"--name"});
     start.Parameters["wait"] = command::testing::param({"--wait"});
@@ -27,10 +28,7 @@ class WaitStepTest : public ::testing::Test {
     first_.Body = R"({"guid":"G1"})";
     first_.ServerMessage.value = "maintenance tonight";
   }
-  ~WaitStepTest() override {
-    printer::SetStandardStreamsForTest(nullptr, nullptr);
-    options::ResetForTest();
-  }
+  ~WaitStepTest() override { options::ResetForTest(); }
 
   // The run for a user who asked for `userFormat`; the wait leaves the
   // format option as it found it.
@@ -62,6 +60,8 @@ class WaitStepTest : public ::testing::Test {
   printer::BufferStream out_;
   // A terminal: the status line's sequences stay.
   printer::BufferStream err_{theme::style::ColorProfile::TrueColor};
+  console::Console console_;
+  console::Binding bound_{console_};
 };
 
 TEST_F(WaitStepTest, OnlyCallsWithAWaitValueAndAPollingCommandWait) {

@@ -7,8 +7,8 @@
 #include "support/localize/localize.h"
 #include "support/options/options.h"
 #include "support/text/utf8.h"
+#include "terminal/console/console.h"
 #include "terminal/printer/printer.h"
-#include "terminal/theme/style/terminal.h"
 #include "terminal/theme/style/text.h"
 #include "terminal/theme/theme.h"
 
@@ -45,8 +45,9 @@ bool StatusLineWanted() {
   // The trace writes its lines to the same stream.
   if (options::RunOptions.Verbose) return false;
   if (&theme::CurrentTheme() == &theme::Unstyled()) return false;
-  if (!theme::style::CurrentPlatform().isTerminal(STDERR_FILENO)) return false;
-  return theme::style::ProfileForDescriptor(STDERR_FILENO) != theme::style::ColorProfile::NoColor;
+  const console::Console& console = console::Current();
+  if (!console.Capabilities().isTerminal(STDERR_FILENO)) return false;
+  return console.ProfileOf(STDERR_FILENO) != theme::style::ColorProfile::NoColor;
 }
 
 StatusLine::StatusLine(bool shown, std::string awaited, printer::Stream& err, int columns,

@@ -299,6 +299,8 @@ std::string SystemPathForm(std::string_view path) { return std::string(path); }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
+size_t PathRootLength(std::string_view path) { return IsAbsolutePath(path) ? 1 : 0; }
+
 std::string WorkingDirectory() {
   std::unique_ptr<char, decltype(&free)> cwd(::getcwd(nullptr, 0), &free);
   return cwd ? std::string(cwd.get()) : std::string();

@@ -325,6 +325,28 @@ bool IsAbsolutePath(std::string_view path) {
   return path.size() >= 2 && separator(path[0]) && separator(path[1]);
 }
 
+size_t PathRootLength(std::string_view path) {
+  // The end of the element that starts at `from` (the next "/" or the end).
+  const auto elementEnd = [&](size_t from) {
+    return std::min(path.find('/', std::min(from, path.size())), path.size());
+  };
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '/') return 3;
+  if (path.size() < 2 || path[0] != '/' || path[1] != '/')
+    return path.empty() || path[0] != '/' ? 0 : 1;
+  // "//?/" (the long form, which Windows takes as it is) and "//./" (a
+  // device) are followed by one element, a drive or a device name, or by
+  // "UNC" and a server and its share.
+  if (path.size() >= 4 && (path[2] == '?' || path[2] == '.') && path[3] == '/') {
+    const size_t first = elementEnd(4);
+    const std::string_view name = path.substr(4, first - 4);
+    const bool unc = name.size() == 3 && (name[0] == 'U' || name[0] == 'u') &&
+                     (name[1] == 'N' || name[1] == 'n') && (name[2] == 'C' || name[2] == 'c');
+    return unc && first < path.size() ? elementEnd(elementEnd(first + 1) + 1) : first;
+  }
+  // "//server/share".
+  return elementEnd(elementEnd(2) + 1);
+}
+
 std::string WorkingDirectory() {
   const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return {};

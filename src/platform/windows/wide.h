@@ -31,7 +31,10 @@ inline std::string Narrow(const wchar_t* text, size_t length) {
 inline std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.size()); }
 
 // A path for the file APIs: separators made backslashes and, for an
-// absolute path, the "\\?\" prefix that lifts the limit of 260 characters.
+// absolute path, the long form that lifts the limit of 260 characters:
+// "\\?\C:\..." for a drive, "\\?\UNC\server\share\..." for a server's share.
+// A path already in the long form ("\\?\") or naming a device ("\\.\") is
+// left as it is.
 inline std::wstring FilePath(const std::string& path) {
   std::wstring wide = Widen(path);
   for (auto& c : wide) {
@@ -39,8 +42,10 @@ inline std::wstring FilePath(const std::string& path) {
   }
   const bool drive = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\';
   const bool unc = wide.size() >= 2 && wide[0] == L'\\' && wide[1] == L'\\';
+  const bool prefixed =
+      unc && wide.size() >= 4 && (wide[2] == L'?' || wide[2] == L'.') && wide[3] == L'\\';
   if (drive) return L"\\\\?\\" + wide;
-  if (unc && wide.rfind(L"\\\\?\\", 0) != 0) return L"\\\\?\\UNC\\" + wide.substr(2);
+  if (unc && !prefixed) return L"\\\\?\\UNC\\" + wide.substr(2);
   return wide;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/credentials.h"
+
 // The operating system's credential store, holding one secret per service
 // name and key.
 namespace zorv::configuration {
@@ -33,8 +35,10 @@ class CredentialStore {
 std::unique_ptr<CredentialStore> NewSecretServiceStore();
 
 // The credential store the platform layer reaches (the Credential Manager
-// on Windows); every operation fails where it has none.
-std::unique_ptr<CredentialStore> NewPlatformCredentialStore();
+// on Windows) through the given system calls; every operation fails where it
+// has none.
+std::unique_ptr<CredentialStore> NewPlatformCredentialStore(
+    const platform::CredentialCalls& calls = platform::SystemCredentialCalls());
 
 // The store used for sessions unless replaced: the system's own where the
 // platform layer has one, else the Secret Service.

@@ -59,8 +59,12 @@ usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled) {
     FetchedSecret fetched = GetCredentialStore().Fetch(sessionServiceName(), key);
     switch (fetched.status) {
       case CredentialStatus::NotFound:
+        // The program removes the session file whenever the store takes a
+        // session or forgets one; a file beside a missing entry therefore
+        // holds a session the store refused to take (a Credential Manager
+        // refusing a session too long for it, say), and it is the session.
         logger::Logf(localize::LogSessionstorageNotFound, key);
-        return std::string();
+        return getSessionIDFromCacheIfFound();
       case CredentialStatus::Ok:
         logger::Logf(localize::LogSessionStorageLoaded, key);
         return std::move(fetched.secret);
@@ -85,6 +89,11 @@ usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionI
     return std::nullopt;
   }
   logger::Log(localize::LogSessionStorageFallback);
+  // A store that refuses this session may still hold an older one (of
+  // another user, say), which must not come back in its place.
+  if (GetCredentialStore().Delete(sessionServiceName(), key) == CredentialStatus::Ok) {
+    logger::Logf(localize::LogSessionStorageDeleted, key);
+  }
   return saveSessionIDInCache(sessionID);
 }
 

@@ -75,10 +75,13 @@ TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndNoSessionFileIsLeftBehind)
   EXPECT_FALSE(trace.Contains("sid-123"));
 }
 
-TEST_F(SessionStorage, AMissingEntryMeansNotLoggedInEvenWithASessionFile) {
+// The program removes the session file whenever the store takes or forgets a
+// session, so a file beside a missing entry holds what the store refused.
+TEST_F(SessionStorage, AMissingEntryMeansNotLoggedInUnlessASessionFileIsLeft) {
   load("true");
-  WriteFile(sessionPath(), "file session");
   EXPECT_EQ(reloadedSession(), "");
+  WriteFile(sessionPath(), "file session");
+  EXPECT_EQ(reloadedSession(), "file session");
   EXPECT_TRUE(Exists(sessionPath()));
 }
 
@@ -116,12 +119,26 @@ TEST_F(SessionStorage, AFailingStoreFallsBackToTheFile) {
   EXPECT_FALSE(Exists(sessionPath()));
 }
 
+// A store that works but refuses one session (for its size): the session
+// is the file's from then on, not lost and not replaced by an older one the
+// store still holds, until the logout removes it.
 TEST_F(SessionStorage, ASecretTheStoreRefusesGoesToTheFile) {
   load("true");
-  store_->maxSecretSize = 8;
+  saveSession("sid-earlier");
+  store_->maxSecretSize = 16;
+  TraceCapture trace;
   saveSession(std::string(100, 'x'));
   EXPECT_FALSE(store_->secrets.contains(entry()));
   EXPECT_EQ(ReadFile(sessionPath()), std::string(100, 'x'));
+  EXPECT_TRUE(
+      trace.Contains("Secure storage implementation not available, using file system instead.\n"));
+  EXPECT_EQ(reloadedSession(), std::string(100, 'x'));
+  EXPECT_EQ(reloadedSession(), std::string(100, 'x'));
+  EXPECT_FALSE(trace.Contains(std::string(100, 'x')));
+
+  saveSession("");  // logout
+  EXPECT_FALSE(Exists(sessionPath()));
+  EXPECT_EQ(reloadedSession(), "");
 }
 
 TEST_F(SessionStorage, ANewConfigurationRemovesAStaleStoredSession) {

@@ -1,5 +1,6 @@
 #include "storage/file/path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -13,9 +14,12 @@ std::string Clean(std::string_view rawPath) {
   if (rawPath.empty()) return ".";
   const std::string internal = platform::InternalPath(rawPath);
   const std::string_view path = internal;
-  const bool rooted = path.front() == kPathSeparator;
+  // The root ("/", and on Windows a drive, a server's share or a long-form
+  // prefix) stays as it is.
+  const size_t rootLength = platform::PathRootLength(path);
+  const bool rooted = rootLength > 0;
   std::vector<std::string_view> parts;
-  size_t i = 0;
+  size_t i = rootLength;
   while (i < path.size()) {
     size_t j = path.find(kPathSeparator, i);
     if (j == std::string_view::npos) j = path.size();
@@ -32,9 +36,9 @@ std::string Clean(std::string_view rawPath) {
     }
     parts.push_back(part);
   }
-  std::string out = rooted ? "/" : "";
+  std::string out(path.substr(0, rootLength));
   for (size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) out.push_back(kPathSeparator);
+    if (k > 0 || (rooted && out.back() != kPathSeparator)) out.push_back(kPathSeparator);
     out.append(parts[k]);
   }
   return out.empty() ? "." : out;
@@ -45,7 +49,9 @@ std::string Dir(std::string_view rawPath) {
   const std::string_view path = internal;
   const size_t last = path.rfind(kPathSeparator);
   if (last == std::string_view::npos) return ".";
-  return Clean(path.substr(0, last + 1));
+  // Nothing above the root.
+  const size_t rootLength = platform::PathRootLength(path);
+  return Clean(path.substr(0, std::max(last + 1, rootLength)));
 }
 
 std::string Base(std::string_view rawPath) {

@@ -12,7 +12,9 @@ inline constexpr char kPathSeparator = '/';
 
 // The shortest equivalent path: repeated separators and "." elements are
 // dropped, ".." removes the element before it (at the root it is dropped),
-// no trailing separator except for "/" itself; the empty path is ".".
+// no trailing separator except for "/" itself; the empty path is ".". The
+// root is kept as it is: on Windows a drive ("C:/"), a server's share
+// ("//server/share") or a long-form or device prefix ("//?/C:", "//./pipe").
 std::string Clean(std::string_view path);
 
 // All but the last element, cleaned; "." when the path has no separator.

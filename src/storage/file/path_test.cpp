@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 
 namespace zorv::file {
 namespace {
@@ -33,6 +34,40 @@ TEST(Path, CleanDirAndBaseFollowTheLexicalRules) {
     EXPECT_EQ(Dir(c.in), c.dir);
     EXPECT_EQ(Base(c.in), c.base);
   }
+}
+
+// The root of a path stays whole: on Windows a server's share, a long-form
+// or device prefix and a drive; on POSIX only "/".
+TEST(Path, TheRootOfASystemPathIsKept) {
+  const PathCase cases[] = {
+#if defined(_WIN32)
+    {"\\\\server\\share\\dir\\config.json", "//server/share/dir/config.json", "//server/share/dir",
+     "config.json"},
+    {"//server/share/../x", "//server/share/x", "//server/share", "x"},
+    {"//server/share/", "//server/share", "//server/share", "share"},
+    {"\\\\?\\C:\\dir\\f", "//?/C:/dir/f", "//?/C:/dir", "f"},
+    {"\\\\?\\UNC\\server\\share\\f", "//?/UNC/server/share/f", "//?/UNC/server/share", "f"},
+    {"\\\\.\\pipe\\name", "//./pipe/name", "//./pipe", "name"},
+    {"C:/a/../..", "C:/", "C:/", ".."},
+    {"C:\\x", "C:/x", "C:/", "x"},
+#else
+    {"//server/share/../x", "/server/x", "/server", "x"},
+    {"C:/a/../..", ".", "C:", ".."},
+#endif
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Clean(c.in), c.clean);
+    EXPECT_EQ(Dir(c.in), c.dir);
+    EXPECT_EQ(Base(c.in), c.base);
+  }
+#if defined(_WIN32)
+  EXPECT_EQ(Join("//server/share", "dir/config.json"), "//server/share/dir/config.json");
+  EXPECT_EQ(Abs("\\\\server\\share\\.\\config.json"), "//server/share/config.json");
+  // Shown in the system's form, still naming the share.
+  EXPECT_EQ(platform::SystemPathForm(Join(Dir("//server/share/dir/x"), "config.json")),
+            "\\\\server\\share\\dir\\config.json");
+#endif
 }
 
 TEST(Path, JoinSkipsEmptyElementsAndAbsTakesTheWorkingDirectory) {

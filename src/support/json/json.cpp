@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/text/utf8.h"
 
@@ -178,11 +179,37 @@ void writeValue(std::string& out, const Value& v, const WriteOptions& o, int dep
 
 }  // namespace
 
+namespace {
+
+// Whether any of the eight bytes of `word` needs more than copying: a control
+// character, a byte of a multi-byte sequence, a quote or a backslash, and
+// with `htmlEscape` one of < > &. (Each test is exact for the word as a
+// whole: a byte that matches makes the result non-zero, none that does not.)
+bool wordNeedsEscaping(uint64_t word, bool htmlEscape) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const auto hasByte = [word](unsigned char c) {
+    const uint64_t x = word ^ (kOnes * c);
+    return (x - kOnes) & ~x & kHigh;
+  };
+  uint64_t found =
+      (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) | hasByte('"') | hasByte('\\');
+  if (htmlEscape) found |= hasByte('<') | hasByte('>') | hasByte('&');
+  return found != 0;
+}
+
+}  // namespace
+
 void AppendQuoted(std::string& out, std::string_view s, bool htmlEscape) {
   out.push_back('"');
   for (size_t i = 0; i < s.size();) {
-    // A run of bytes that stand for themselves is copied in one go.
+    // A run of bytes that stand for themselves is copied in one go; it is
+    // found eight bytes at a time while it lasts.
     size_t plain = i;
+    for (uint64_t word = 0; plain + sizeof word <= s.size(); plain += sizeof word) {
+      std::memcpy(&word, s.data() + plain, sizeof word);
+      if (wordNeedsEscaping(word, htmlEscape)) break;
+    }
     while (plain < s.size()) {
       const auto c = static_cast<unsigned char>(s[plain]);
       if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\' ||

@@ -28,6 +28,44 @@ TEST(JsonTest, StringEscapes) {
   EXPECT_EQ(v->AsString(), "\xc3\xa9\xf0\x9f\x98\x80/");
 }
 
+TEST(JsonTest, EveryByteThatNeedsEscapingIsFoundWhereverItStands) {
+  // Runs of plain bytes are passed over several at a time: a byte to escape
+  // at any place of such a run, or near its end, is still escaped.
+  struct Case {
+    std::string bytes;
+    std::string html;   // written with the HTML escapes
+    std::string plain;  // written without them
+  };
+  const Case cases[] = {
+      {"\"", "\\\"", "\\\""},
+      {"\\", "\\\\", "\\\\"},
+      {"\n", "\\n", "\\n"},
+      {std::string(1, '\0'), "\\u0000", "\\u0000"},
+      {"\x1f", "\\u001f", "\\u001f"},
+      {"<", "\\u003c", "<"},
+      {">", "\\u003e", ">"},
+      {"&", "\\u0026", "&"},
+      {"\x7f", "\x7f", "\x7f"},
+      {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
+      {"\xe2\x80\xa9", "\\u2029", "\xe2\x80\xa9"},
+      {"\xff", "\\ufffd", "\\ufffd"},
+  };
+  for (const Case& c : cases) {
+    for (size_t at = 0; at <= 19; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(19 - at, 'z');
+      const std::string text = before + c.bytes + after;
+      EXPECT_EQ(Quote(text), "\"" + before + c.html + after + "\"") << at << " " << c.html;
+      EXPECT_EQ(Quote(text, false), "\"" + before + c.plain + after + "\"") << at << " " << c.plain;
+    }
+  }
+  // Only plain bytes, of every length around the run's step.
+  for (size_t length = 0; length <= 33; ++length) {
+    const std::string text(length, '~');
+    EXPECT_EQ(Quote(text), "\"" + text + "\"");
+  }
+}
+
 TEST(JsonTest, BytesThatAreNoUtf8ReadAsTheyAreWritten) {
   // Each byte that does not decode is U+FFFD, in keys and values, escaped or
   // not, so a value written and read back equals the value read.

@@ -9,23 +9,13 @@
 #include "support/localize/localize.h"
 #include "support/logger/logger.h"
 #include "support/options/options.h"
+#include "terminal/console/console.h"
 #include "terminal/input/scanner.h"
 #include "terminal/input/terminal_state.h"
 
 namespace zorv::input {
 
 namespace {
-
-struct StdReadWriter {
-  int in = platform::kStdin;
-  int out = platform::kStdout;
-  int err = platform::kStderr;
-};
-
-StdReadWriter& stdReadWriter() {
-  static StdReadWriter streams;
-  return streams;
-}
 
 std::optional<std::string> applyMode(const platform::ConsoleMode& mode) {
   if (const std::error_code ec = platform::ApplyConsoleMode(mode)) return ec.message();
@@ -50,15 +40,10 @@ void HoldInterrupts() { platform::HoldInterrupt(); }
 
 bool ReleaseInterrupts(bool takePending) { return platform::ReleaseInterrupt(takePending); }
 
-int StdInFd() { return stdReadWriter().in; }
-int StdOutFd() { return stdReadWriter().out; }
-int StdErrFd() { return stdReadWriter().err; }
+int StdInFd() { return console::Current().In(); }
+int StdOutFd() { return console::Current().Out(); }
+int StdErrFd() { return console::Current().Err(); }
 int PromptFd() { return options::RunOptions.Format == "json" ? StdErrFd() : StdOutFd(); }
-
-void SetStdReadWriterForTest(int in, int out, int err) {
-  stdReadWriter() = {in, out, err};
-  resetStdinSource();
-}
 
 void WriteAll(int fd, std::string_view bytes) { platform::WriteAll(fd, bytes); }
 

@@ -7,8 +7,8 @@
 #include "platform/console.h"
 
 // Terminal access of the input package: which descriptors stand for standard
-// input and output, whether standard input is an interactive console, and
-// switching its mode for one read.
+// input and output (those of the console bound now, console::Current), whether standard input is an
+// interactive console, and switching its mode for one read.
 namespace zorv::input {
 
 int StdInFd();
@@ -18,9 +18,6 @@ int StdErrFd();
 // error stream when the JSON format was asked for, so that standard output
 // holds nothing but the JSON document.
 int PromptFd();
-
-// Replaces the descriptors used as standard input, output and error (tests).
-void SetStdReadWriterForTest(int in, int out, int err);
 
 // Writes all bytes to a descriptor; a failure is ignored (nothing sensible
 // can be done about a broken console).

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/console/console.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 
@@ -36,8 +37,9 @@ class PtyChild {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       close(result[0]);
-      SetStdReadWriterForTest(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-      SetStyledOutput(nullptr);
+      // The child's own console: the terminal on its standard descriptors.
+      console::Console console;
+      const console::Binding bound(console);
       const std::string text = body();
       WriteAll(result[1], text);
       _exit(0);

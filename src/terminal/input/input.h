@@ -56,25 +56,17 @@ usererr::Error WithTip(const usererr::Error& error, const localize::Entry& tip, 
 usererr::Result<std::string> ClearTextInputReader(LineScanner& scanner);
 
 // The reader for passwords: never echoes what is typed. Exchangeable as a
-// whole (tests, other front ends).
+// whole (other front ends).
 extern Reader PasswordReader;
 
-// The hidden-input reader that PasswordReader starts with.
+// The hidden-input reader that PasswordReader starts with: the console's
+// answer given ahead when it has one (console::Console::NextHiddenAnswer),
+// else a line typed on the console with echo off.
 usererr::Result<std::string> ReadHiddenLine(LineScanner& scanner);
 
 // Asks a yes/no question whose default is no. None means yes; no is a
 // cancellation with an empty text.
 usererr::MaybeError BooleanPrompt(std::string_view promptMessage);
-
-// How prompts reach the screen: the prompt text is styled by the current
-// theme's prompt style, and it and the line ends after hidden input go to
-// the printer's console stream (standard output, or the error stream with
-// the JSON format). Replaceable for tests; nullptr
-// restores the theme and the printer.
-using TextStyler = std::function<std::string(std::string_view)>;
-using TextWriter = std::function<void(std::string_view)>;
-void SetPromptStyle(TextStyler style);
-void SetStyledOutput(TextWriter writer);
 
 // Converts the failure of a console read: end of input is a cancellation
 // with an empty text, any other failure the error "Reading input failed".
@@ -89,6 +81,10 @@ usererr::MaybeError readAndNormalizeBooleanPromptAnswer(std::string_view promptM
                                                         std::string_view defaultValue);
 usererr::Result<std::string> readBooleanPromptAnswer(std::string_view message, LineScanner& scanner,
                                                      std::string_view defaultValue);
+// How prompts reach the screen: the prompt text is styled by the current
+// theme's prompt style, and it and the line ends after hidden input go to
+// the printer's console stream (standard output, or the error stream with
+// the JSON format).
 void writeStyledOutput(std::string_view text);
 std::string stylePrompt(std::string_view text);
 

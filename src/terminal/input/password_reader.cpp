@@ -5,6 +5,7 @@
 #include "platform/streams.h"
 #include "support/localize/localize.h"
 #include "support/secrets/secrets.h"
+#include "terminal/console/console.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
 #include "terminal/input/terminal_state.h"
@@ -108,6 +109,10 @@ std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailu
 }  // namespace
 
 usererr::Result<std::string> ReadHiddenLine(LineScanner&) {
+  if (std::optional<std::string> answer = console::Current().NextHiddenAnswer()) {
+    writeStyledOutput("\n");
+    return std::move(*answer);
+  }
   std::optional<ConsoleMode> console = checkAndgetTerminalHandleForInput();
   if (!console) {
     writeStyledOutput("\n");

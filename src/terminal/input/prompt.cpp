@@ -13,16 +13,6 @@ namespace {
 
 constexpr char kPromptMark[] = "> ";
 
-TextStyler& promptStyle() {
-  static TextStyler style;
-  return style;
-}
-
-TextWriter& styledOutput() {
-  static TextWriter writer;
-  return writer;
-}
-
 bool isSpace(utf8proc_int32_t c) {
   switch (c) {
     case ' ':
@@ -71,21 +61,11 @@ std::string trimSpace(std::string_view text) {
 
 }  // namespace
 
-void SetPromptStyle(TextStyler style) { promptStyle() = std::move(style); }
-void SetStyledOutput(TextWriter writer) { styledOutput() = std::move(writer); }
-
 std::string stylePrompt(std::string_view text) {
-  if (promptStyle()) return promptStyle()(text);
   return printer::Simple(std::string(text)).Prompt().String();
 }
 
-void writeStyledOutput(std::string_view text) {
-  if (styledOutput()) {
-    styledOutput()(text);
-  } else {
-    printer::Fprint(printer::Console(), text);
-  }
-}
+void writeStyledOutput(std::string_view text) { printer::Fprint(printer::Console(), text); }
 
 usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   // The question, the default in brackets when there is one, and the mark.

@@ -6,31 +6,26 @@
 #include "platform/handle.h"
 #include "platform/streams.h"
 #include "support/testing/piped_input.h"
+#include "terminal/console/console_for_test.h"
 #include "terminal/input/console.h"
 #include "terminal/input/input.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::input {
 namespace {
 
-// Standard input replaced by a pipe (so it is no console) holding `input`,
-// and the styled output collected.
+// A console whose standard input is a pipe (so it is no console) holding
+// `input`, and whose output is collected.
 class RedirectedInput {
  public:
-  explicit RedirectedInput(const std::string& input) {
-    in_ = testsupport::PipeHolding(input);
-    SetStdReadWriterForTest(in_, platform::kStdout, platform::kStderr);
-    SetStyledOutput([this](std::string_view text) { shown_ += text; });
-  }
-  ~RedirectedInput() {
-    SetStyledOutput(nullptr);
-    SetStdReadWriterForTest(platform::kStdin, platform::kStdout, platform::kStderr);
-    platform::CloseDescriptor(in_);
-  }
-  const std::string& Shown() const { return shown_; }
+  explicit RedirectedInput(const std::string& input)
+      : in_(testsupport::PipeHolding(input)), console_(in_) {}
+  ~RedirectedInput() { platform::CloseDescriptor(in_); }
+  const std::string& Shown() const { return console_.Out().str(); }
 
  private:
   int in_ = -1;
-  std::string shown_;
+  console::testing::ConsoleForTest console_;
 };
 
 Reader answering(const std::string& line) {
@@ -80,7 +75,7 @@ TEST(PromptTest, ShowsTheQuestionAndAppliesDefaultTrimAndEmptyRules) {
 
 TEST(PromptTest, ReaderErrorIsReturnedUnchangedAndPromptIsStyled) {
   RedirectedInput io("");
-  SetPromptStyle([](std::string_view text) { return "<b>" + std::string(text) + "</b>"; });
+  theme::SetTestTheme();
   Prompt prompt;
   prompt.Reader = [](LineScanner&) -> usererr::Result<std::string> {
     return usererr::Error("broken", usererr::ExitCode::Failed);
@@ -89,11 +84,11 @@ TEST(PromptTest, ReaderErrorIsReturnedUnchangedAndPromptIsStyled) {
   prompt.DefaultValue = "d";
   LineScanner scanner = NewStringScanner("");
   usererr::Result<std::string> answer = prompt.ProcessInput(scanner);
-  SetPromptStyle(nullptr);
+  theme::SetTheme("none");
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error().Message(), "broken");
   EXPECT_EQ(answer.error().ExitCode(), usererr::ExitCode::Failed);
-  EXPECT_EQ(io.Shown(), "<b>Q [d]> </b>");
+  EXPECT_EQ(io.Shown(), "<Prompt>Q [d]> </Prompt>");
 }
 
 // A password is handed on in the buffer the reader filled, never copied into

@@ -1,11 +1,12 @@
 #include "terminal/input/scanner.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/streams.h"
 #include "support/secrets/secrets.h"
-#include "terminal/input/console.h"
+#include "terminal/console/console.h"
 
 namespace zorv::input {
 
@@ -110,20 +111,28 @@ bool LineScanner::Scan() {
 
 namespace {
 
-std::shared_ptr<LineSource>& stdinSource() {
-  static std::shared_ptr<LineSource> source;
+// The source over standard input and the console it belongs to: a console
+// bound later starts with nothing read ahead.
+struct StdinSource {
+  std::uint64_t console = 0;
+  std::shared_ptr<LineSource> source;
+};
+
+StdinSource& stdinSource() {
+  static StdinSource source;
   return source;
 }
 
 }  // namespace
 
 LineScanner NewStdinScanner() {
-  std::shared_ptr<LineSource>& source = stdinSource();
-  if (!source) source = std::make_shared<FdSource>(StdInFd());
-  return LineScanner(source);
+  StdinSource& shared = stdinSource();
+  const console::Console& console = console::Current();
+  if (!shared.source || shared.console != console.Id()) {
+    shared = {console.Id(), std::make_shared<FdSource>(console.In())};
+  }
+  return LineScanner(shared.source);
 }
-
-void resetStdinSource() { stdinSource().reset(); }
 
 LineScanner NewStringScanner(std::string text) {
   return LineScanner(std::make_shared<StringSource>(std::move(text)));

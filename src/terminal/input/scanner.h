@@ -58,8 +58,9 @@ class LineScanner {
   std::string line_;
 };
 
-// A scanner over standard input. All scanners made by it share one source,
-// so read-ahead input is kept for the next question.
+// A scanner over standard input (of the console bound now). All scanners
+// made by it for one console share one source, so read-ahead input is kept
+// for the next question.
 LineScanner NewStdinScanner();
 
 // A scanner over a fixed text (for callers that already hold the input).
@@ -67,10 +68,6 @@ LineScanner NewStringScanner(std::string text);
 
 // A source over an open file descriptor (not owned).
 std::shared_ptr<LineSource> NewFdSource(int fd);
-
-// Forgets what the standard input scanners have read ahead (tests that
-// replace standard input).
-void resetStdinSource();
 
 // The text of a line that does not fit the buffer and of the end of input.
 inline constexpr std::string_view kLineTooLongText = "token too long";

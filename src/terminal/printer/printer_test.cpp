@@ -14,10 +14,6 @@ using theme::style::ColorProfile;
 class PrinterTest : public testsupport::FixedTerminalTest {
  protected:
   void SetUp() override { UseColumns(30); }
-  void TearDown() override {
-    SetStandardStreamsForTest(nullptr, nullptr);
-    FixedTerminalTest::TearDown();
-  }
 };
 
 TEST_F(PrinterTest, StyledTextConstructors) {
@@ -97,7 +93,7 @@ TEST_F(PrinterTest, StatusLines) {
 TEST_F(PrinterTest, OutputToANonTerminalHasNoEscapes) {
   theme::SetTheme("default");
   BufferStream out(ColorProfile::NoColor);
-  SetStandardStreamsForTest(&out, nullptr);
+  TestConsole().UseStreams(&out, nullptr);
   const Print p = Simple("done").Success();
   EXPECT_EQ(p.Sprint(), "✓ done");
   p.Println();

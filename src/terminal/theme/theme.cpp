@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/streams.h"
 #include "support/logger/logger.h"
 #include "support/usererr/usererr.h"
+#include "terminal/console/console.h"
 #include "terminal/theme/style/table.h"
 #include "terminal/theme/style/terminal.h"
 
@@ -104,7 +104,7 @@ void SetTheme(const std::string& name) {
 void SetTestTheme() { state().current = testTheme(); }
 
 void SelectTheme(const std::string& themeSetting) {
-  const auto& getenv = style::CurrentPlatform().getenv;
+  const auto& getenv = console::Current().Capabilities().getenv;
   if (getenv("ZORV_USE_TEST_THEME") == std::optional<std::string>("true")) {
     SetTestTheme();
     return;
@@ -118,7 +118,8 @@ void SelectTheme(const std::string& themeSetting) {
 }
 
 int terminalWidth() {
-  const int columns = style::CurrentPlatform().columns(platform::kStdout);
+  console::Console& console = console::Current();
+  const int columns = console.Capabilities().columns(console.Out());
   return columns > 0 ? columns : kFallbackWidth;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "support/logger/logger.h"
+#include "terminal/console/console.h"
 #include "terminal/theme/style/terminal.h"
 
 namespace zorv::theme {
@@ -14,7 +15,6 @@ class ThemeTest : public ::testing::Test {
  protected:
   void SetUp() override { usePlatform({}, 0); }
   void TearDown() override {
-    style::ResetPlatformForTest();
     SetTheme("none");
     logger::SetSinkForTest(nullptr);
     logger::ConfigureLogging(false);
@@ -29,9 +29,11 @@ class ThemeTest : public ::testing::Test {
     };
     p.isTerminal = [columns](int) { return columns > 0; };
     p.columns = [columns](int) { return columns; };
-    style::SetPlatformForTest(p);
+    console_.UseCapabilities(p);
     SetTheme("none");
   }
+  console::Console console_;
+  console::Binding bound_{console_};
 };
 
 TEST_F(ThemeTest, ElementsOfTheThreeThemes) {

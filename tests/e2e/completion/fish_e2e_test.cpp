@@ -19,24 +19,8 @@ const std::string kBegin = "### Begin Ostrel ZORV command line interface autocom
 const std::string kEnd = "### End Ostrel ZORV command line interface autocomplete";
 const std::string kFishBlock = kBegin + "\nzorv --autocomplete=init:fish | source\n" + kEnd + "\n";
 
-bool hasLineWith(const std::vector<std::string>& screen, const std::string& text) {
-  for (const std::string& line : screen) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-class FishCompletion : public ::testing::Test {
+class FishCompletion : public ShellCompletionTest {
  protected:
-  // Runs before the home caches the catalogue.
-  virtual void PrepareSandbox() {}
-
-  void SetUp() override {
-    ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
-    ASSERT_NO_FATAL_FAILURE(PrepareSandbox());
-    home_ = std::make_unique<CompletionHome>(sandbox_);
-  }
-
   // fish reads its configuration below XDG_CONFIG_HOME, which the home sets.
   std::string fishFolder() const { return home_->Home().ConfigHome() + "/fish"; }
   std::string completionsFile() const { return fishFolder() + "/completions/zorv.fish"; }
@@ -56,22 +40,6 @@ class FishCompletion : public ::testing::Test {
         home_->Path(), std::vector<std::string>{"/usr/bin/fish", "-i"}, home_->Env());
     ASSERT_TRUE(shell_->WaitFor("READY>")) << shell_->Dump();
   }
-
-  std::vector<std::string> complete(const std::string& line) {
-    shell_->Type(line);
-    shell_->Press("Tab");
-    shell_->Settle();
-    return shell_->Screen();
-  }
-
-  void clearLine() {
-    shell_->Press("C-c");
-    shell_->Settle();
-  }
-
-  Sandbox sandbox_;
-  std::unique_ptr<CompletionHome> home_;
-  std::unique_ptr<TmuxShell> shell_;
 };
 
 TEST_F(FishCompletion, TheScriptAndTheAnswersAreFishs) {
@@ -100,26 +68,27 @@ TEST_F(FishCompletion, TabCompletesAnActionAQualifiedTypeAndAParameter) {
   EXPECT_EQ(ReadFile(completionsFile()), kFishBlock);
   ASSERT_NO_FATAL_FAILURE(startFish());
 
-  EXPECT_TRUE(hasLineWith(complete("zorv lis"), "READY> zorv list")) << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(complete("accounts/subacc"), "READY> zorv list accounts/subaccount"))
+  EXPECT_TRUE(HasLineWith(shell_->Complete("zorv lis"), "READY> zorv list")) << shell_->Dump();
+  EXPECT_TRUE(
+      HasLineWith(shell_->Complete("accounts/subacc"), "READY> zorv list accounts/subaccount"))
       << shell_->Dump();
   // Several parameters: fish lists them with their descriptions.
-  const std::vector<std::string> listed = complete(" --");
-  EXPECT_TRUE(hasLineWith(listed, "--directory")) << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(listed, "(Optional) List only the subaccounts in this directory"))
+  const std::vector<std::string> listed = shell_->Complete(" --");
+  EXPECT_TRUE(HasLineWith(listed, "--directory")) << shell_->Dump();
+  EXPECT_TRUE(HasLineWith(listed, "(Optional) List only the subaccounts in this directory"))
       << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(listed, "--global-account")) << shell_->Dump();
-  clearLine();
+  EXPECT_TRUE(HasLineWith(listed, "--global-account")) << shell_->Dump();
+  shell_->ClearLine();
   // One left: TAB inserts it.
-  EXPECT_TRUE(hasLineWith(complete("zorv list accounts/subaccount --dir"),
+  EXPECT_TRUE(HasLineWith(shell_->Complete("zorv list accounts/subaccount --dir"),
                           "READY> zorv list accounts/subaccount --directory"))
       << shell_->Dump();
-  clearLine();
+  shell_->ClearLine();
 
   // Nothing typed is expanded or run.
   const std::string marker = home_->Path() + "/ran";
-  complete("zorv list (touch " + marker + ") \"$(touch " + marker + ")\" --");
-  clearLine();
+  shell_->Complete("zorv list (touch " + marker + ") \"$(touch " + marker + ")\" --");
+  shell_->ClearLine();
   EXPECT_FALSE(FileExists(marker));
 
   // Disabling removes the block; the user's config.fish stays as it was.
@@ -173,8 +142,7 @@ TEST_F(FishCompletion, BadPlacesAreRefusedAndNothingIsDamaged) {
 class FishHostileCatalogue : public FishCompletion {
  protected:
   void PrepareSandbox() override {
-    const std::string response =
-        R"J("responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}])J";
+    const std::string response = kOkResponse;
     const std::string catalogue = R"J({"groups": {
       "ops": {"objectTypes": {
         "job": {"actions": {"run": {"index": 0, "parameters": {
@@ -184,11 +152,7 @@ class FishHostileCatalogue : public FishCompletion {
       "x(touch ran-group)": {"objectTypes": {"job": {"actions": {
         "run": {"index": 0, "parameters": {}, )J" +
                                   response + R"J(}}}}}}})J";
-    ASSERT_EQ(
-        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
-                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
-            .status,
-        200);
+    ServeCatalogue(catalogue);
   }
 };
 
@@ -197,10 +161,10 @@ TEST_F(FishHostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
   ASSERT_NO_FATAL_FAILURE(startFish());
   for (const std::string line : {"zorv run ops/job --e", "zorv run x"}) {
     // The candidate is on the line, escaped by fish.
-    EXPECT_TRUE(hasLineWith(complete(line), "touch\\ ran-")) << shell_->Dump();
+    EXPECT_TRUE(HasLineWith(shell_->Complete(line), "touch\\ ran-")) << shell_->Dump();
     shell_->Press("Enter");
     shell_->Settle();
-    clearLine();
+    shell_->ClearLine();
   }
   EXPECT_FALSE(FileExists(home_->Path() + "/ran-key")) << shell_->Dump();
   EXPECT_FALSE(FileExists(home_->Path() + "/ran-group")) << shell_->Dump();

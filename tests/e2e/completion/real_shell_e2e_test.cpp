@@ -33,15 +33,10 @@ const std::vector<Shell>& shells() {
   return all;
 }
 
-class RealShell : public ::testing::TestWithParam<Shell> {
+class RealShell : public ShellCompletionTest, public ::testing::WithParamInterface<Shell> {
  protected:
-  // Runs before the home caches the catalogue.
-  virtual void PrepareSandbox() {}
-
   void SetUp() override {
-    ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
-    ASSERT_NO_FATAL_FAILURE(PrepareSandbox());
-    home_ = std::make_unique<CompletionHome>(sandbox_);
+    ASSERT_NO_FATAL_FAILURE(ShellCompletionTest::SetUp());
     const Shell& shell = GetParam();
     const std::string rc = home_->Path() + "/" + shell.rcFile;
     // The shell works in the home, where the tests look for files.
@@ -56,33 +51,7 @@ class RealShell : public ::testing::TestWithParam<Shell> {
     shell_ = std::make_unique<TmuxShell>(home_->Path(), command, home_->Env());
     ASSERT_TRUE(shell_->WaitFor("READY>")) << shell_->Dump();
   }
-
-  // Types the line, presses TAB `tabs` times and returns the screen.
-  std::vector<std::string> complete(const std::string& line, int tabs) {
-    shell_->Type(line);
-    for (int i = 0; i < tabs; ++i) {
-      shell_->Press("Tab");
-      shell_->Settle();
-    }
-    return shell_->Screen();
-  }
-
-  void clearLine() {
-    shell_->Press("C-c");
-    shell_->Settle();
-  }
-
-  Sandbox sandbox_;
-  std::unique_ptr<CompletionHome> home_;
-  std::unique_ptr<TmuxShell> shell_;
 };
-
-bool hasLineWith(const std::vector<std::string>& screen, const std::string& text) {
-  for (const std::string& line : screen) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 // The candidate lines below the prompt line.
 std::vector<std::string> listedBelowPrompt(const std::vector<std::string>& screen) {
@@ -94,35 +63,36 @@ std::vector<std::string> listedBelowPrompt(const std::vector<std::string>& scree
 }
 
 TEST_P(RealShell, TabCompletesAnActionAndAQualifiedType) {
-  EXPECT_TRUE(hasLineWith(complete("zorv lis", 1), "READY> zorv list")) << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(complete("accounts/subacc", 1), "READY> zorv list accounts/subaccount"))
+  EXPECT_TRUE(HasLineWith(shell_->Complete("zorv lis", 1), "READY> zorv list")) << shell_->Dump();
+  EXPECT_TRUE(
+      HasLineWith(shell_->Complete("accounts/subacc", 1), "READY> zorv list accounts/subaccount"))
       << shell_->Dump();
 }
 
 TEST_P(RealShell, ParameterKeysAreListedWithTheirTooltips) {
   const std::vector<std::string> screen =
-      complete("zorv list accounts/subaccount --", GetParam().tabsToList);
+      shell_->Complete("zorv list accounts/subaccount --", GetParam().tabsToList);
   const std::vector<std::string> listed = listedBelowPrompt(screen);
-  EXPECT_TRUE(hasLineWith(listed, "--directory")) << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(listed, "(Optional) List only the subaccounts in this directory"))
+  EXPECT_TRUE(HasLineWith(listed, "--directory")) << shell_->Dump();
+  EXPECT_TRUE(HasLineWith(listed, "(Optional) List only the subaccounts in this directory"))
       << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(listed, "--global-account")) << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(listed, "--labels-filter")) << shell_->Dump();
+  EXPECT_TRUE(HasLineWith(listed, "--global-account")) << shell_->Dump();
+  EXPECT_TRUE(HasLineWith(listed, "--labels-filter")) << shell_->Dump();
 }
 
 TEST_P(RealShell, AParameterOnTheLineIsNotOfferedAgain) {
   const std::vector<std::string> listed = listedBelowPrompt(
-      complete("zorv list accounts/subaccount --directory d1 --", GetParam().tabsToList));
-  EXPECT_TRUE(hasLineWith(listed, "--global-account")) << shell_->Dump();
-  EXPECT_FALSE(hasLineWith(listed, "--directory")) << shell_->Dump();
+      shell_->Complete("zorv list accounts/subaccount --directory d1 --", GetParam().tabsToList));
+  EXPECT_TRUE(HasLineWith(listed, "--global-account")) << shell_->Dump();
+  EXPECT_FALSE(HasLineWith(listed, "--directory")) << shell_->Dump();
 }
 
 TEST_P(RealShell, NothingTypedIsExpandedOrRun) {
   // A command substitution on the line stays text: completing after it
   // runs nothing.
   const std::string marker = home_->Path() + "/ran";
-  complete("zorv list \"$(touch " + marker + ")\" --", GetParam().tabsToList);
-  clearLine();
+  shell_->Complete("zorv list \"$(touch " + marker + ")\" --", GetParam().tabsToList);
+  shell_->ClearLine();
   EXPECT_FALSE(FileExists(marker));
 }
 
@@ -133,8 +103,7 @@ TEST_P(RealShell, NothingTypedIsExpandedOrRun) {
 class HostileCatalogue : public RealShell {
  protected:
   void PrepareSandbox() override {
-    const std::string response =
-        R"J("responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}])J";
+    const std::string response = kOkResponse;
     const std::string catalogue = R"J({"groups": {
       "ops": {"objectTypes": {
         "job": {"actions": {"run": {"index": 0, "parameters": {
@@ -155,11 +124,7 @@ class HostileCatalogue : public RealShell {
       "misc": {"objectTypes": {"thing": {"actions": {
         "go;touch${IFS}ran-action": {"index": 0, "parameters": {}, )J" +
                                   response + R"J(}}}}}}})J";
-    ASSERT_EQ(
-        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
-                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
-            .status,
-        200);
+    ServeCatalogue(catalogue);
   }
 };
 
@@ -178,19 +143,19 @@ TEST_P(HostileCatalogue, TabThenEnterRunsNothingFromTheServer) {
       {"zorv run ops/task ", "\\$\\(touch\\ ran-value\\)", "ran-value"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> screen = complete(c.line, 1);
-    EXPECT_TRUE(hasLineWith(screen, "READY> " + c.line)) << shell_->Dump();
-    EXPECT_TRUE(hasLineWith(screen, c.inserted)) << c.line << "\n" << shell_->Dump();
+    const std::vector<std::string> screen = shell_->Complete(c.line, 1);
+    EXPECT_TRUE(HasLineWith(screen, "READY> " + c.line)) << shell_->Dump();
+    EXPECT_TRUE(HasLineWith(screen, c.inserted)) << c.line << "\n" << shell_->Dump();
     shell_->Press("Enter");
     shell_->Settle();
-    clearLine();
+    shell_->ClearLine();
     EXPECT_FALSE(FileExists(home_->Path() + "/" + c.marker)) << c.line << "\n" << shell_->Dump();
   }
   // The list with the tooltips runs nothing either.
-  complete("zorv run ops/job -", GetParam().tabsToList);
+  shell_->Complete("zorv run ops/job -", GetParam().tabsToList);
   shell_->Press("Enter");
   shell_->Settle();
-  clearLine();
+  shell_->ClearLine();
   EXPECT_FALSE(FileExists(home_->Path() + "/ran-key")) << shell_->Dump();
   EXPECT_FALSE(FileExists(home_->Path() + "/ran-tip")) << shell_->Dump();
 }
@@ -210,20 +175,17 @@ class TwoLineTooltip : public RealShell {
                   "help": {"valueSymbol": "A", "description": ["First line.", "Second line."]}},
         "beta": {"keys": ["--beta"], "optionality": "optional", "index": 1,
                  "help": {"valueSymbol": "B", "description": ["Odd\u202echaracter."]}}},
-        "responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}]}}}}}}})J";
-    ASSERT_EQ(
-        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
-                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
-            .status,
-        200);
+        )J" + std::string(kOkResponse) +
+                                  "}}}}}}}";
+    ServeCatalogue(catalogue);
   }
 };
 
 TEST_P(TwoLineTooltip, TheLineSeparatorIsShownAsBackslashN) {
   const std::vector<std::string> listed =
-      listedBelowPrompt(complete("zorv run ops/job --", GetParam().tabsToList));
-  EXPECT_TRUE(hasLineWith(listed, "(Optional) First line.\\nSecond line.")) << shell_->Dump();
-  EXPECT_TRUE(hasLineWith(listed, "(Optional) Odd\\u202echaracter.")) << shell_->Dump();
+      listedBelowPrompt(shell_->Complete("zorv run ops/job --", GetParam().tabsToList));
+  EXPECT_TRUE(HasLineWith(listed, "(Optional) First line.\\nSecond line.")) << shell_->Dump();
+  EXPECT_TRUE(HasLineWith(listed, "(Optional) Odd\\u202echaracter.")) << shell_->Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, TwoLineTooltip, ::testing::ValuesIn(shells()),

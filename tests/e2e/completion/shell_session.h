@@ -1,47 +1,20 @@
 #pragma once
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "tmux_shell.h"
 
-// Helpers of the completion tests: a real interactive shell in a tmux pane,
-// typed at and read from like a user's terminal, and a home prepared for
-// completion (zorv on the PATH, a cached catalogue).
+// Helpers of the completion tests in real shells: a home prepared for
+// completion (zorv on the PATH, a cached catalogue) and the fixture that
+// drives a shell in it.
 namespace zorv::e2e::completion {
-
-// An interactive shell in a detached tmux session of its own server.
-class TmuxShell {
- public:
-  // Starts `command` (the shell and its arguments) with exactly env in a
-  // pane of columns x rows.
-  TmuxShell(const std::string& socketDir, const std::vector<std::string>& command,
-            const std::map<std::string, std::string>& env, int columns = 160, int rows = 50);
-  ~TmuxShell();
-  TmuxShell(const TmuxShell&) = delete;
-  TmuxShell& operator=(const TmuxShell&) = delete;
-
-  // Types text literally.
-  void Type(const std::string& text);
-  // Presses a key by its tmux name ("Tab", "C-c", "Enter").
-  void Press(const std::string& key);
-  // The visible pane, lines without trailing blanks, empty lines dropped.
-  std::vector<std::string> Screen() const;
-  // Waits until some line of the screen contains text; false on timeout.
-  bool WaitFor(const std::string& text,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-  // Waits until the screen stays the same for a moment.
-  void Settle() const;
-  // The screen as one text, for failure messages.
-  std::string Dump() const;
-
- private:
-  std::vector<std::string> tmux(std::vector<std::string> args) const;
-  std::string socket_;
-  std::map<std::string, std::string> env_;
-};
 
 // A temporary home in which `zorv` is on the PATH (bin/ of the home), the
 // sandbox is the default server and its catalogue is cached.
@@ -61,6 +34,35 @@ class CompletionHome {
  private:
   TempHome home_;
   std::string serverURL_;
+};
+
+// A sandbox, a completion home for it and the shell a test starts there.
+class ShellCompletionTest : public ::testing::Test {
+ protected:
+  // Runs before the home caches the catalogue.
+  virtual void PrepareSandbox() {}
+
+  void SetUp() override {
+    ASSERT_TRUE(sandbox_.Started()) << sandbox_.Banner();
+    ASSERT_NO_FATAL_FAILURE(PrepareSandbox());
+    home_ = std::make_unique<CompletionHome>(sandbox_);
+  }
+
+  // The response mapping of an action that answers every call with 200.
+  static constexpr const char* kOkResponse =
+      R"J("responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}])J";
+  // Makes the sandbox serve this catalogue (a JSON object) instead of its own.
+  void ServeCatalogue(const std::string& catalogue) const {
+    ASSERT_EQ(
+        HttpRequest("POST", sandbox_.URL() + "/__sandbox/config",
+                    R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+            .status,
+        200);
+  }
+
+  Sandbox sandbox_;
+  std::unique_ptr<CompletionHome> home_;
+  std::unique_ptr<TmuxShell> shell_;
 };
 
 }  // namespace zorv::e2e::completion

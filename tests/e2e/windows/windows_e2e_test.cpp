@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 #include "support/client/client.h"
@@ -293,43 +297,44 @@ TEST_F(WindowsE2E, HelpComesFromTheServerAndThenFromTheCache) {
 
 TEST_F(WindowsE2E, CompletionAnswersForPowerShellAndBashAreTheSameAsOnLinux) {
   logInBoth();
+  // Each request: the answer is Linux zorv's (and, where given, exactly
+  // `out`); PowerShell's answers are JSON lines with a completion text.
   struct Case {
-    std::vector<std::string> words;
-    std::string shell;
-    std::string word;
+    std::vector<std::string> args;
+    bool jsonLines = false;
+    std::optional<std::string> out;
   };
+  const std::optional<std::string> any;
   const std::vector<Case> cases = {
-      {{"lo"}, "bash", "lo"},
-      {{"list", "accounts/sub"}, "bash", "accounts/sub"},
-      {{"list", "accounts/subaccount"}, "bash", "--"},
-      {{}, "powershell", ""},
-      {{"list"}, "powershell", ""},
-      {{"list", "accounts/subaccount"}, "powershell", "--"},
-      {{"list", "accounts/subaccount"}, "pwsh", ""},
+      {{"lo", "--autocomplete=ac:1:bash:lo"}, false, "login\nlogout"},
+      {{"list", "accounts/sub", "--autocomplete=ac:1:bash:accounts/sub"}, false, any},
+      {{"list", "accounts/subaccount", "--autocomplete=ac:1:bash:--"}, false, any},
+      {{"--autocomplete=ac:1:powershell:"}, true, any},
+      {{"list", "--autocomplete=ac:1:powershell:"}, true, any},
+      {{"list", "accounts/subaccount", "--autocomplete=ac:1:powershell:--"}, true, any},
+      {{"list", "accounts/subaccount", "--autocomplete=ac:1:pwsh:"}, true, any},
+      // The integration scripts.
+      {{"--autocomplete=init:powershell"}, false, any},
+      {{"--autocomplete=init:bash"}, false, any},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = c.words;
-    args.push_back("--autocomplete=ac:1:" + c.shell + ":" + c.word);
-    const std::string label = c.shell + " " + args.back();
-    const RunOutput r = zorv(args);
+    const std::string label = c.args.back();
+    const RunOutput r = zorv(c.args);
     EXPECT_EQ(r.exitCode, 0) << label << r.err;
     EXPECT_FALSE(r.out.empty()) << label;
-    const RunOutput l = linux(args);
+    const RunOutput l = linux(c.args);
     EXPECT_EQ(r.out, l.out) << label;
     EXPECT_EQ(r.err, l.err) << label;
-    if (c.shell != "bash") {
+    if (c.out) {
+      EXPECT_EQ(r.out, *c.out) << label;
+    }
+    if (c.jsonLines) {
       for (const std::string& line : lines(r.out)) {
         auto parsed = json::Parse(line);
         ASSERT_TRUE(parsed.ok()) << label << ": " << line;
         EXPECT_NE(parsed->FindIgnoreCase("CompletionText"), nullptr) << line;
       }
     }
-  }
-  EXPECT_EQ(zorv({"lo", "--autocomplete=ac:1:bash:lo"}).out, "login\nlogout");
-  for (const std::string shell : {"powershell", "bash"}) {
-    const RunOutput init = zorv({"--autocomplete=init:" + shell});
-    EXPECT_EQ(init.exitCode, 0) << shell << init.err;
-    EXPECT_EQ(init.out, linux({"--autocomplete=init:" + shell}).out) << shell;
   }
 }
 
@@ -408,6 +413,42 @@ TEST_F(WindowsE2E, WithoutTheSecureStoreTheSessionIsKeptInTheSessionFile) {
   EXPECT_EQ(zorv({"list", "accounts/subaccount"}).exitCode, 0);
 
   const RunOutput logout = zorv({"logout"});
+  EXPECT_EQ(logout.exitCode, 0) << logout.err;
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(sessionStatus(session), 401);
+}
+
+// The Credential Manager refuses a credential whose name is too long for it
+// (Wine from 250 characters on; the name starts with the default server's
+// host name): the session goes to the session file with the fallback line in
+// the trace, and the next commands use it until the logout removes it.
+TEST_F(WindowsE2E, ASessionTheCredentialManagerRefusesIsKeptInTheSessionFile) {
+  if (!underWine()) GTEST_SKIP() << "the refusal is the Credential Manager's";
+  std::string host;
+  for (int label = 0; label < 4; ++label)
+    host += std::string(60, static_cast<char>('a' + label)) + ".";
+  host += "example";
+  const std::map<std::string, std::string> env{{"ZORV_DEFAULTSERVER", "https://" + host}};
+  std::vector<std::string> args = passwordLogin();
+  args.insert(args.begin(), "--verbose");
+  const RunOutput login = zorv(args, std::nullopt, env);
+  ASSERT_EQ(login.exitCode, 0) << login.out << login.err;
+  EXPECT_NE(
+      login.err.find("Secure storage implementation not available, using file system instead."),
+      std::string::npos)
+      << login.err;
+  const std::string file = cacheFolder() + "/session";
+  ASSERT_TRUE(FileExists(file)) << file;
+  const std::string session = ReadFile(file);
+  EXPECT_EQ(sessionStatus(session), 200);
+  EXPECT_EQ(login.out.find(session), std::string::npos);
+  EXPECT_EQ(login.err.find(session), std::string::npos);
+  const std::string name = host + ":session:" + CacheFolderName(programConfigPath());
+  EXPECT_EQ(target().WinCheck({"credential", name}).exitCode, 3);
+
+  const RunOutput list = zorv({"list", "accounts/subaccount"}, std::nullopt, env);
+  EXPECT_EQ(list.exitCode, 0) << list.out << list.err;
+  const RunOutput logout = zorv({"logout"}, std::nullopt, env);
   EXPECT_EQ(logout.exitCode, 0) << logout.err;
   EXPECT_FALSE(FileExists(file));
   EXPECT_EQ(sessionStatus(session), 401);

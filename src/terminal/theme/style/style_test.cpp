@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/theme/style/table.h"
+#include "terminal/theme/style/text.h"
 
 namespace zorv::theme::style {
 namespace {
@@ -119,6 +120,57 @@ TEST(TableTest, FitsTheGivenWidth) {
 }
 
 TEST(TableTest, EmptyTableIsEmptyText) { EXPECT_EQ(Table().Render(), ""); }
+
+// Each line of a table is its cells drawn by Render in their columns, whatever
+// the cells hold: coloured and aligned rows, cells that are not ASCII, hold
+// escapes or wrap, and rows with fewer cells than columns.
+TEST(TableTest, EachCellIsDrawnAsItsStyleRendersIt) {
+  Style header;
+  header.bold = true;
+  header.foreground = Color{10, 110, 209};
+  header.alignHorizontal = 0.5;
+  header.padding = {0, 1, 0, 2};
+  Style odd;
+  odd.background = Color{1, 2, 3};
+  odd.padding = {0, 1, 0, 1};
+  Style even;
+  even.alignHorizontal = 1.0;
+  even.padding = {0, 0, 0, 1};
+  const std::vector<std::vector<std::string>> rows = {{"plain", "x"},
+                                                      {"caf\xc3\xa9", "\x1b[1mbold\x1b[0m"},
+                                                      {"only one"},
+                                                      {"", "longer text here"}};
+  const auto styleOf = [&](int r) {
+    return r == Table::kHeaderRow ? header : (r % 2 == 0 ? odd : even);
+  };
+  Table t;
+  t.Headers({"Name", "Value"}).Border(ascii()).StyleFunc(styleOf);
+  for (const auto& r : rows) t.Row(r);
+  const std::vector<int> widths = {10, 17};
+  const auto line = [&](const std::vector<std::string>& cells, int r) {
+    std::string out = "|";
+    for (size_t c = 0; c < widths.size(); ++c) {
+      Style s = styleOf(r);
+      s.width = widths[c];
+      out += Render(s, c < cells.size() ? cells[c] : "") + "|";
+    }
+    return out;
+  };
+  std::string expected = "+----------+-----------------+\n" + line({"Name", "Value"}, -1) +
+                         "\n+----------+-----------------+\n";
+  for (size_t r = 0; r < rows.size(); ++r) expected += line(rows[r], static_cast<int>(r)) + "\n";
+  expected += "+----------+-----------------+";
+  EXPECT_EQ(t.Render(), expected);
+
+  // Cells that wrap in a narrow table: every line of a row is as wide as the
+  // others, the cells of fewer lines filled with blank lines of their style.
+  Table narrow;
+  narrow.Headers({"Name", "Value"}).Border(ascii()).StyleFunc(styleOf).Width(20);
+  for (const auto& r : rows) narrow.Row(r);
+  const std::string out = narrow.Render();
+  EXPECT_NE(out.find("longer|"), std::string::npos) << out;
+  for (const std::string& l : SplitLines(out)) EXPECT_EQ(CellWidth(l), 20) << l;
+}
 
 }  // namespace
 }  // namespace zorv::theme::style

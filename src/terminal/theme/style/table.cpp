@@ -1,9 +1,9 @@
 #include "terminal/theme/style/table.h"
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 
-#include "support/text/join.h"
 #include "terminal/theme/style/text.h"
 
 namespace zorv::theme::style {
@@ -14,6 +14,78 @@ int contentWidth(const std::string& text) {
   int w = 0;
   for (const std::string& l : SplitLines(text)) w = std::max(w, CellWidth(l));
   return w;
+}
+
+// Appends one line of cells that are all plain ASCII and fit their column,
+// drawn as style::Render draws such a cell (padding, alignment in the
+// column, the style's colours around it) without making a text per cell.
+// Returns false, appending nothing, when a cell is of another kind or the
+// style needs more than that (capitals, a frame, vertical padding).
+template <typename CellAt>
+bool appendPlainRow(const Style& style, const std::vector<int>& widths, const std::string& left,
+                    const std::string& right, const CellAt& cellAt, std::string& out) {
+  if (style.uppercase || style.border || style.padding.top > 0 || style.padding.bottom > 0) {
+    return false;
+  }
+  const int padLeft = std::max(0, style.padding.left);
+  const int padRight = std::max(0, style.padding.right);
+  for (size_t c = 0; c < widths.size(); ++c) {
+    if (widths[c] <= 0) return false;
+    const std::string& text = cellAt(c);
+    const int inner = std::max(1, widths[c] - style.padding.left - style.padding.right);
+    if (!IsPlainAscii(text) || static_cast<int>(text.size()) > inner) return false;
+  }
+  const std::string params = SgrParams(style);
+  const std::string open = params.empty() ? std::string() : "\x1b[" + params + "m";
+  out += left;
+  for (size_t c = 0; c < widths.size(); ++c) {
+    if (c > 0) out += left;
+    const std::string& text = cellAt(c);
+    const int inner = std::max(1, widths[c] - style.padding.left - style.padding.right);
+    const int extra = inner - static_cast<int>(text.size());
+    const int before = extra > 0 ? static_cast<int>(extra * style.alignHorizontal) : 0;
+    out += open;
+    const int after = extra - before + padRight;
+    out.append(static_cast<size_t>(padLeft) + static_cast<size_t>(before), ' ');
+    out += text;
+    out.append(static_cast<size_t>(after), ' ');
+    if (!open.empty()) out += "\x1b[0m";
+  }
+  out += right;
+  return true;
+}
+
+// Appends the lines of one row whose cells may wrap or span several lines:
+// each cell rendered in its column, shorter cells filled with blank lines.
+template <typename CellAt>
+void appendRow(const Style& style, const std::vector<int>& widths, const std::string& left,
+               const std::string& right, const CellAt& cellAt, std::vector<std::string>& rendered,
+               std::string& out) {
+  const size_t columns = widths.size();
+  Style cell = style;
+  std::vector<std::vector<std::string>> cellLines(columns);
+  size_t height = 1;
+  for (size_t c = 0; c < columns; ++c) {
+    cell.width = widths[c];
+    rendered[c] = style::Render(cell, cellAt(c));
+    cellLines[c] = SplitLines(rendered[c]);
+    height = std::max(height, cellLines[c].size());
+  }
+  for (size_t c = 0; c < columns; ++c) {
+    if (cellLines[c].size() >= height) continue;
+    cell.width = widths[c];
+    const std::string blank = style::Render(cell, "");
+    while (cellLines[c].size() < height) cellLines[c].push_back(blank);
+  }
+  for (size_t h = 0; h < height; ++h) {
+    if (h > 0) out += '\n';
+    out += left;
+    for (size_t c = 0; c < columns; ++c) {
+      if (c > 0) out += left;
+      out += cellLines[c][h];
+    }
+    out += right;
+  }
 }
 
 }  // namespace
@@ -48,14 +120,16 @@ Table& Table::Width(int width) {
   return *this;
 }
 
-std::vector<int> Table::columnWidths(const std::vector<std::vector<std::string>>& contents,
+std::vector<int> Table::columnWidths(const std::vector<const std::vector<std::string>*>& contents,
                                      const std::vector<Style>& styles, size_t columns) const {
   std::vector<int> widths(columns, 0);
   std::vector<int> minimum(columns, 1);
   for (size_t r = 0; r < contents.size(); ++r) {
     const int pad = styles[r].padding.left + styles[r].padding.right;
+    const std::vector<std::string>& cells = *contents[r];
     for (size_t c = 0; c < columns; ++c) {
-      widths[c] = std::max(widths[c], contentWidth(contents[r][c]) + pad);
+      const int content = c < cells.size() ? contentWidth(cells[c]) : 0;
+      widths[c] = std::max(widths[c], content + pad);
       minimum[c] = std::max(minimum[c], pad + 1);
     }
   }
@@ -81,15 +155,25 @@ std::string Table::Render() const {
   for (const auto& r : rows_) columns = std::max(columns, r.size());
   if (columns == 0) return "";
 
+  // The cells of each line (header first) and its style, computed once.
+  // Cells are read where they are; only a row whose style asks for capitals
+  // gets a changed copy (a deque keeps the copies in place as it grows).
   const bool hasHeader = !headers_.empty();
-  std::vector<std::vector<std::string>> contents;
+  std::vector<const std::vector<std::string>*> contents;
   std::vector<Style> styles;
+  std::deque<std::vector<std::string>> capitals;
+  contents.reserve(rows_.size() + 1);
+  styles.reserve(rows_.size() + 1);
   const auto add = [&](const std::vector<std::string>& cells, int row) {
     Style s = styleFunc_ ? styleFunc_(row) : Style{};
-    std::vector<std::string> line(columns);
-    for (size_t c = 0; c < cells.size(); ++c) line[c] = s.uppercase ? ToUpper(cells[c]) : cells[c];
+    if (s.uppercase) {
+      std::vector<std::string>& upper = capitals.emplace_back();
+      for (const std::string& cell : cells) upper.push_back(ToUpper(cell));
+      contents.push_back(&upper);
+    } else {
+      contents.push_back(&cells);
+    }
     s.uppercase = false;
-    contents.push_back(std::move(line));
     styles.push_back(std::move(s));
   };
   if (hasHeader) add(headers_, kHeaderRow);
@@ -109,53 +193,38 @@ std::string Table::Render() const {
   };
   const std::string left = paint(b.Left);
   const std::string right = paint(b.Right);
+  const std::string headerRule =
+      hasHeader ? rule(b.MiddleLeft, b.Top, b.Middle, b.MiddleRight) : std::string();
+  static const std::string kNoCell;
+  const auto cellAt = [&](size_t r, size_t c) -> const std::string& {
+    const std::vector<std::string>& cells = *contents[r];
+    return c < cells.size() ? cells[c] : kNoCell;
+  };
 
-  std::vector<std::string> out;
-  out.push_back(rule(b.TopLeft, b.Top, b.MiddleTop, b.TopRight));
+  std::string out = rule(b.TopLeft, b.Top, b.MiddleTop, b.TopRight);
+  size_t estimate = out.size() + 1;
+  for (size_t c = 0; c < columns; ++c) estimate += static_cast<size_t>(widths[c]) + left.size();
+  out.reserve((estimate + right.size() + 1) * (contents.size() + 3));
+
   std::vector<std::string> rendered(columns);
   for (size_t r = 0; r < contents.size(); ++r) {
-    Style cell = styles[r];
-    // Cells of one line each (the common case) make the row as they are.
-    bool oneLine = true;
-    for (size_t c = 0; c < columns; ++c) {
-      cell.width = widths[c];
-      rendered[c] = style::Render(cell, contents[r][c]);
-      oneLine = oneLine && rendered[c].find('\n') == std::string::npos;
+    const Style& rowStyle = styles[r];
+    out += '\n';
+    if (!appendPlainRow(
+            rowStyle, widths, left, right,
+            [&](size_t c) -> const std::string& { return cellAt(r, c); }, out)) {
+      appendRow(
+          rowStyle, widths, left, right,
+          [&](size_t c) -> const std::string& { return cellAt(r, c); }, rendered, out);
     }
-    if (oneLine) {
-      std::string line = left;
-      for (size_t c = 0; c < columns; ++c) {
-        if (c > 0) line += left;
-        line += rendered[c];
-      }
-      out.push_back(line + right);
-      if (r == 0 && hasHeader) out.push_back(rule(b.MiddleLeft, b.Top, b.Middle, b.MiddleRight));
-      continue;
+    if (r == 0 && hasHeader) {
+      out += '\n';
+      out += headerRule;
     }
-    std::vector<std::vector<std::string>> cellLines(columns);
-    size_t height = 1;
-    for (size_t c = 0; c < columns; ++c) {
-      cellLines[c] = SplitLines(rendered[c]);
-      height = std::max(height, cellLines[c].size());
-    }
-    for (size_t c = 0; c < columns; ++c) {
-      cell.width = widths[c];
-      const std::string blank = style::Render(cell, "");
-      while (cellLines[c].size() < height) cellLines[c].push_back(blank);
-    }
-    for (size_t h = 0; h < height; ++h) {
-      std::string line = left;
-      for (size_t c = 0; c < columns; ++c) {
-        if (c > 0) line += left;
-        line += cellLines[c][h];
-      }
-      out.push_back(line + right);
-    }
-    if (r == 0 && hasHeader) out.push_back(rule(b.MiddleLeft, b.Top, b.Middle, b.MiddleRight));
   }
-  out.push_back(rule(b.BottomLeft, b.Bottom, b.MiddleBottom, b.BottomRight));
-
-  return text::Join(out, "\n");
+  out += '\n';
+  out += rule(b.BottomLeft, b.Bottom, b.MiddleBottom, b.BottomRight);
+  return out;
 }
 
 }  // namespace zorv::theme::style

@@ -27,7 +27,7 @@ class Table {
   std::string Render() const;
 
  private:
-  std::vector<int> columnWidths(const std::vector<std::vector<std::string>>& contents,
+  std::vector<int> columnWidths(const std::vector<const std::vector<std::string>*>& contents,
                                 const std::vector<Style>& styles, size_t columns) const;
 
   std::vector<std::string> headers_;

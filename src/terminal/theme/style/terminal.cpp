@@ -7,11 +7,6 @@
 namespace zorv::theme::style {
 namespace {
 
-Platform& current() {
-  static Platform platform = SystemPlatform();
-  return platform;
-}
-
 bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -33,12 +28,6 @@ Platform SystemPlatform() {
   p.columns = [](int fd) { return platform::TerminalColumns(fd); };
   return p;
 }
-
-const Platform& CurrentPlatform() { return current(); }
-
-void SetPlatformForTest(Platform platform) { current() = std::move(platform); }
-
-void ResetPlatformForTest() { current() = SystemPlatform(); }
 
 namespace {
 
@@ -82,11 +71,6 @@ ColorProfile DetectProfile(
   if (getenv("CLICOLOR") == std::optional<std::string>("0")) return ColorProfile::NoColor;
   if (!isTerminal) return ColorProfile::NoColor;
   return profileOfTerminalType(getenv).value_or(ColorProfile::NoColor);
-}
-
-ColorProfile ProfileForDescriptor(int fd) {
-  const Platform& p = CurrentPlatform();
-  return DetectProfile(p.isTerminal(fd), p.getenv);
 }
 
 }  // namespace zorv::theme::style

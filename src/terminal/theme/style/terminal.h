@@ -8,7 +8,8 @@
 
 namespace zorv::theme::style {
 
-// The operating-system facts the styling depends on, replaceable in tests.
+// The operating-system facts the styling depends on; each console holds its
+// own (console::Console), so that a test's console can name other facts.
 struct Platform {
   // The value of an environment variable, nullopt when it is not set.
   std::function<std::optional<std::string>(const std::string& name)> getenv;
@@ -22,11 +23,6 @@ struct Platform {
 // getenv, isatty and TIOCGWINSZ.
 Platform SystemPlatform();
 
-// The platform in use (the system's unless replaced).
-const Platform& CurrentPlatform();
-void SetPlatformForTest(Platform platform);
-void ResetPlatformForTest();
-
 // What a destination can show: nothing but text when it is not a terminal,
 // NO_COLOR is set to a non-empty value or TERM is "dumb"; full colour with
 // COLORTERM "truecolor"/"24bit" or a TERM ending in "-direct"; 256 colours for
@@ -38,9 +34,5 @@ void ResetPlatformForTest();
 // FORCE_COLOR "2" 256, "3" full colour); CLICOLOR "0" turns it off.
 ColorProfile DetectProfile(
     bool isTerminal, const std::function<std::optional<std::string>(const std::string&)>& getenv);
-
-// DetectProfile for a file descriptor of this process, with the current
-// platform.
-ColorProfile ProfileForDescriptor(int fd);
 
 }  // namespace zorv::theme::style

@@ -232,13 +232,13 @@ bool IsPlainAscii(std::string_view text) { return isPlainAscii(text); }
 std::string StripEscapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  // Text between escapes is copied a run at a time.
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == '\x1b') {
-      i += escapeLength(text, i);
-    } else {
-      out += text[i++];
-    }
+    const size_t esc = std::min(text.find('\x1b', i), text.size());
+    out.append(text.substr(i, esc - i));
+    if (esc == text.size()) break;
+    i = esc + escapeLength(text, esc);
   }
   return out;
 }
