@@ -21,7 +21,7 @@ class InfoPages : public configuration::testing::ConfigurationTest {
   void SetUp() override {
     theme::SetTestTheme();
     options::ResetForTest();
-    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadAsThisBuild(), std::nullopt);
     configuration::GetReadWriter().SetServerURL("https://cli.test.example");
   }
   void TearDown() override {

@@ -23,7 +23,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
   run::testing::ContextForTest context_;
   void SetUp() override {
     theme::SetTestTheme();
-    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadAsThisBuild(), std::nullopt);
     configuration::GetReadWriter().SetServerURL("https://cli.test.example");
   }
   void TearDown() override { theme::SetTheme("none"); }

@@ -6,6 +6,7 @@
 // request then fails) with a fake clock, and the console bound when the
 // context is made (a test's console fixture, or the process's own).
 
+#include <optional>
 #include <utility>
 
 #include "command/cache/cache.h"
@@ -19,18 +20,20 @@ namespace zorv::run::testing {
 class ContextForTest {
  public:
   ContextForTest() : ContextForTest(noServer_) {}
-  explicit ContextForTest(protocol::Transport& transport)
-      : connection_{transport, clock_}, metadata_(command::cache::DefaultBackend(connection_)) {}
-  explicit ContextForTest(command::cache::Backend backend)
-      : connection_{noServer_, clock_}, metadata_(std::move(backend)) {}
+  explicit ContextForTest(protocol::Transport& transport) : connection_{transport, clock_} {}
+  explicit ContextForTest(command::cache::Backend backend) : connection_{noServer_, clock_} {
+    metadata_.emplace(std::move(backend));
+  }
 
   // A context over the configuration loaded now.
-  Context operator()() {
-    return {configuration::GetReadWriter(), metadata_, connection_, console::Current()};
-  }
-  // A context over `configuration`.
+  Context operator()() { return over(configuration::GetReadWriter()); }
+  // A context over `configuration`; without a backend given, the commands
+  // cache is the real one of the first configuration's file locations.
   Context over(configuration::ReadWriter& configuration) {
-    return {configuration, metadata_, connection_, console::Current()};
+    if (!metadata_) {
+      metadata_.emplace(command::cache::DefaultBackend(connection_, configuration.Files()));
+    }
+    return {configuration, *metadata_, connection_, console::Current()};
   }
   protocol::FakeClock& Clock() { return clock_; }
 
@@ -38,7 +41,7 @@ class ContextForTest {
   protocol::ScriptedTransport noServer_;
   protocol::FakeClock clock_;
   protocol::Connection connection_;
-  command::cache::MetadataCache metadata_;
+  std::optional<command::cache::MetadataCache> metadata_;
 };
 
 }  // namespace zorv::run::testing

@@ -219,7 +219,7 @@ TEST_F(Enablement, TheProfilePathOverrideWinsForEveryShell) {
 }
 
 TEST_F(Enablement, MigrateRepairsBlocksAndForgetsFilesThatAreGone) {
-  ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+  ASSERT_EQ(loadAsThisBuild(), std::nullopt);
   configuration::ReadWriter& config = configuration::GetReadWriter();
   const std::string bashrc = rc("export A=1\n");
   const std::string zshrc = home_.path("home/.zshrc");
@@ -259,7 +259,7 @@ TEST_F(Enablement, MigrateAddsTheBlockThatASharedFileLacks) {
        "a\n" + zshBlock + "\nb\n" + kBlock + "\nc"},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadAsThisBuild(), std::nullopt);
     configuration::ReadWriter& config = configuration::GetReadWriter();
     const std::string profile = home_.path("home/.profile");
     WriteFile(profile, c.content);

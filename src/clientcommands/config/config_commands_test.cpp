@@ -33,7 +33,7 @@ class ConfigCommands : public configuration::testing::ConfigurationTest {
     platform.columns = [](int) { return 400; };  // wide enough for unwrapped rows
     console_.UseCapabilities(platform);
     theme::SetTheme("none");
-    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadAsThisBuild(), std::nullopt);
   }
   void TearDown() override { theme::SetTheme("none"); }
 

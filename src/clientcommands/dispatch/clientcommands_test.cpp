@@ -86,7 +86,7 @@ TEST(PolicyOf, OnlyTheSessionCommandsLoadTheSessionAndOnlyTheShellCommandsRefuse
 class ClientCommandConstraints : public configuration::testing::ConfigurationTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadAsThisBuild(), std::nullopt);
     configuration::GetReadWriter().SetTargetHierarchy(
         {{std::string(configuration::NodeTypeGlobalAccount), "ga-sub", "ga-guid", "Global",
           std::nullopt}});

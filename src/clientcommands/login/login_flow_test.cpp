@@ -31,7 +31,7 @@ bool contains(const std::string& text, const std::string& part) {
 
 class LoginFlowTest : public configuration::testing::ConfigurationTest {
  protected:
-  LoginFlowTest() { EXPECT_EQ(configuration::LoadConfiguration(), std::nullopt); }
+  LoginFlowTest() { EXPECT_EQ(loadAsThisBuild(), std::nullopt); }
 
   result::RunResult login(const Params& params) {
     return RunLoginCommand(context_(), command::ParameterValueAccessor::FromValues(params));
@@ -44,7 +44,7 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
   }
   // The configuration as the next run finds it.
   const configuration::Reader& reloaded() {
-    EXPECT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    EXPECT_EQ(loadAsThisBuild(), std::nullopt);
     return configuration::GetReader();
   }
   std::string storedSession() { return configuration::getSessionIDIfFound().value(); }

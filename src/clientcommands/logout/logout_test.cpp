@@ -19,7 +19,7 @@ constexpr const char* kSession = "8c2f0e4a-session";
 class Logout : public configuration::testing::ConfigurationTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(configuration::LoadConfiguration(), std::nullopt);
+    ASSERT_EQ(loadAsThisBuild(), std::nullopt);
     configuration::ReadWriter& cfg = configuration::GetReadWriter();
     cfg.SetServerURL(kServer);
     cfg.AddTrustedURL(kServer);

@@ -9,6 +9,7 @@
 
 #include "storage/configuration/records.h"
 #include "storage/configuration/settings/settings.h"
+#include "storage/file/storage.h"
 #include "support/usererr/usererr.h"
 
 // The client's persistent state for one configuration file: server URL, last
@@ -62,6 +63,9 @@ class Reader {
   virtual const std::vector<std::string>& TrustedURLs() const = 0;
   virtual std::string UserName() const = 0;
   virtual bool VerboseOption() const = 0;
+  // The file locations the configuration was loaded from: its file, its
+  // cache folder (commands cache, session file).
+  virtual const file::storage& Files() const = 0;
 };
 
 // Read-write view. Changes reach the file only through Save, which some
@@ -116,8 +120,11 @@ enum class MissingFile {
 // or by LoadSessionID.
 usererr::MaybeError LoadConfiguration(MissingFile missing = MissingFile::Create);
 // The same as written by a client of that version (tests fix one, so that
-// their files do not follow the build's version).
+// their files do not follow the build's version), from the given locations
+// (by default those set for this run).
 usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion);
+usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion,
+                                      const file::storage& files);
 
 // Fetches the session identifier of the loaded configuration unless that has
 // happened already; the error of fetching it (a session file that cannot be

@@ -1,7 +1,8 @@
 #pragma once
 
-// Test support: a temporary home with the file locations set, an in-memory
-// credential store, and loading as a client of a fixed version.
+// Test support: a temporary home with the file locations of its default
+// configuration, an in-memory credential store, and loading from those
+// locations as a client of a fixed version.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "storage/configuration/memory_credential_store.h"
 #include "storage/configuration/mutable_configuration.h"
 #include "storage/file/storage.h"
+#include "support/client/version.h"
 #include "support/testing/temp_home.h"
 
 namespace zorv::configuration::testing {
@@ -21,8 +23,9 @@ class ConfigurationTest : public ::testing::Test {
   static constexpr const char* kClientVersion = "2.116.3";
 
   ConfigurationTest() : defaultServer_(DefaultServerURL()) {
-    file::ResetFileStorageLocationsForTest();
-    EXPECT_EQ(file::SetFileStorageLocations(""), std::nullopt);
+    usererr::Result<file::storage> files = file::FileStorageLocations("");
+    EXPECT_TRUE(files.ok());
+    if (files.ok()) files_ = std::move(*files);
     auto store = std::make_unique<MemoryCredentialStore>();
     store_ = store.get();
     SetCredentialStore(std::move(store));
@@ -31,14 +34,18 @@ class ConfigurationTest : public ::testing::Test {
     SetConfigurationForTest(nullptr);
     SetCredentialStore(nullptr);
     SetDefaultServerURL(defaultServer_);
-    file::ResetFileStorageLocationsForTest();
   }
 
-  // Loads the configuration as a client of version kClientVersion.
-  static usererr::MaybeError loadConfiguration(MissingFile missing = MissingFile::Create) {
-    return LoadConfiguration(missing, kClientVersion);
+  // Loads the configuration of the home as a client of version
+  // kClientVersion.
+  usererr::MaybeError loadConfiguration(MissingFile missing = MissingFile::Create) const {
+    return LoadConfiguration(missing, kClientVersion, files_);
   }
-  const file::storage& storage() const { return file::CliFilesStorage(); }
+  // The same as the build's version.
+  usererr::MaybeError loadAsThisBuild(MissingFile missing = MissingFile::Create) const {
+    return LoadConfiguration(missing, client::kVersion, files_);
+  }
+  const file::storage& storage() const { return files_; }
   std::string configPath() const { return storage().GetConfigurationFilePath(); }
   std::string configText() const { return testsupport::ReadFile(configPath()); }
   void writeConfig(const std::string& text) const { testsupport::WriteFile(configPath(), text); }
@@ -49,6 +56,7 @@ class ConfigurationTest : public ::testing::Test {
   }
 
   testsupport::TempHome home_;
+  file::storage files_;
   MemoryCredentialStore* store_ = nullptr;
   std::string defaultServer_;
 };

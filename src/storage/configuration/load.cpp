@@ -66,12 +66,18 @@ usererr::MaybeError LoadConfiguration(MissingFile missing) {
 }
 
 usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion) {
+  return LoadConfiguration(missing, std::move(clientVersion), file::CliFilesStorage());
+}
+
+usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion,
+                                      const file::storage& files) {
   auto owned = std::make_unique<mutableConfiguration>();
   mutableConfiguration& config = *owned;
   config.clientVersion = std::move(clientVersion);
+  config.files = files;
   clientConfiguration() = std::move(owned);
 
-  const file::storage& storage = file::CliFilesStorage();
+  const file::storage& storage = config.files;
   const std::string path = storage.GetConfigurationFilePath();
   logger::Logf(localize::LogConfigReadingFrom, path);
 

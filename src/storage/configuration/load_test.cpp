@@ -148,7 +148,7 @@ TEST_F(Load, AConfigurationThatCannotBeReadIsAFileError) {
 
 TEST_F(Load, ADevelopmentClientAcceptsEveryVersionAndStampsItsOwn) {
   writeConfig(R"({"Version": "99.0.0"})");
-  ASSERT_EQ(LoadConfiguration(MissingFile::Create, "DEV"), std::nullopt);
+  ASSERT_EQ(LoadConfiguration(MissingFile::Create, "DEV", files_), std::nullopt);
   EXPECT_NE(configText().find("\"Version\": \"DEV\""), std::string::npos);
 }
 

@@ -160,7 +160,9 @@ TEST_F(SessionStorage, AnUnusableCacheFolderDoesNotStopARunWithoutSession) {
 
 TEST_F(SessionStorage, EachConfigurationFileHasItsOwnSession) {
   const auto useConfig = [this](const std::string& name) {
-    ASSERT_EQ(file::SetFileStorageLocations(home_.path("home/" + name)), std::nullopt);
+    usererr::Result<file::storage> files = file::FileStorageLocations(home_.path("home/" + name));
+    ASSERT_TRUE(files.ok());
+    files_ = std::move(*files);
   };
   useConfig("a.json");
   load("true");

@@ -366,8 +366,11 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::string RepeatToWidth(const std::string& piece, int cells) {
   std::string out;
+  if (cells <= 0) return out;
   const int w = std::max(1, CellWidth(piece));
-  for (int i = 0; i < cells; i += w) out += piece;
+  const size_t count = static_cast<size_t>((cells + w - 1) / w);
+  out.reserve(count * piece.size());
+  for (size_t i = 0; i < count; ++i) out += piece;
   return out;
 }
 
