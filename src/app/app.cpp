@@ -130,8 +130,8 @@ result::RunResult Run(const std::vector<std::string>& args) {
   // The catalogue cache of the run is never destroyed: a large catalogue is
   // not taken apart at exit, when the process gives its memory back at once.
   const protocol::Connection connection = protocol::RealConnection();
-  static auto* const metadata =
-      new command::cache::MetadataCache(command::cache::DefaultBackend(connection));
+  static auto* const metadata = new command::cache::MetadataCache(
+      command::cache::DefaultBackend(connection, configuration::GetReader().Files()));
   const run::Context ctx{configuration::GetReadWriter(), *metadata, connection, console};
   const configuration::Reader& config = ctx.configuration;
   options::MergeFromConfiguration(config.VerboseOption(), config.FormatOption());

@@ -86,7 +86,7 @@ class Encoder {
 
   void write(const Condition& c) {
     w_.BeginObject();
-    w_.Key("ParameterSet");
+    w_.PlainKey("ParameterSet");
     if (const auto* p = c.ParameterSet()) {
       w_.BeginObject();
       field("Name", p->Name);
@@ -94,7 +94,7 @@ class Encoder {
     } else {
       w_.Null();
     }
-    w_.Key("ParameterEquals");
+    w_.PlainKey("ParameterEquals");
     if (const auto* p = c.ParameterEquals()) {
       w_.BeginObject();
       field("Name", p->Name);
@@ -104,7 +104,7 @@ class Encoder {
       w_.Null();
     }
     subConditions("OneOf", c.OneOf());
-    w_.Key("Not");
+    w_.PlainKey("Not");
     if (const auto* p = c.Not()) {
       w_.BeginObject();
       field("SubCondition", p->SubCondition);
@@ -287,15 +287,16 @@ class Encoder {
   }
 
  private:
+  // `key` is one of the record's own names.
   template <typename T>
   void field(std::string_view key, const T& value) {
-    w_.Key(key);
+    w_.PlainKey(key);
     write(value);
   }
 
   template <typename Multiple>
   void subConditions(std::string_view key, const Multiple* c) {
-    w_.Key(key);
+    w_.PlainKey(key);
     if (!c) {
       w_.Null();
       return;
@@ -307,7 +308,7 @@ class Encoder {
 
   template <typename Binary>
   void sides(std::string_view key, const Binary* c) {
-    w_.Key(key);
+    w_.PlainKey(key);
     if (!c) {
       w_.Null();
       return;

@@ -124,7 +124,7 @@ class Decoder {
     ZORV_TRY(v.get_object().get(object));
     for (auto member : object) {
       std::string_view key;
-      ZORV_TRY(member.unescaped_key().get(key));
+      ZORV_TRY(keyOf(member, key));
       std::string name(key);
       od::value value;
       ZORV_TRY(member.value().get(value));
@@ -451,6 +451,23 @@ class Decoder {
     int& depth_;
   };
 
+  // The key of a member: read in place when it holds no escape (the common
+  // case), else unescaped.
+  static error_code keyOf(simdjson::simdjson_result<od::field>& member, std::string_view& key) {
+    od::raw_json_string raw;
+    ZORV_TRY(member.key().get(raw));
+    const char* start = raw.raw();
+    // The document is checked whole before it is read: the key ends.
+    for (const char* p = start;; ++p) {
+      if (*p == '"') {
+        key = std::string_view(start, static_cast<size_t>(p - start));
+        return SUCCESS;
+      }
+      if (*p == '\\') break;
+    }
+    return member.unescaped_key().get(key);
+  }
+
   // Walks the members of an object (null leaves the record as it is).
   template <typename Field>
   error_code record(od::value v, Field&& field) {
@@ -468,7 +485,7 @@ class Decoder {
     if (nesting.TooDeep()) return simdjson::DEPTH_ERROR;
     for (auto member : object) {
       std::string_view key;
-      ZORV_TRY(member.unescaped_key().get(key));
+      ZORV_TRY(keyOf(member, key));
       od::value value;
       ZORV_TRY(member.value().get(value));
       if (error_code e = field(key, value)) {
@@ -504,7 +521,7 @@ class Decoder {
         ZORV_TRY(v.get_object().get(object));
         for (auto member : object) {
           std::string_view key;
-          ZORV_TRY(member.unescaped_key().get(key));
+          ZORV_TRY(keyOf(member, key));
           od::value value;
           ZORV_TRY(member.value().get(value));
           ZORV_TRY(skip(value));

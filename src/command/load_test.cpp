@@ -73,6 +73,30 @@ TEST(DecodeTest, KeysIgnoreLetterCaseAndUnknownKeysAreIgnored) {
   EXPECT_EQ(*lazy, *m);
 }
 
+TEST(DecodeTest, KeysWrittenWithEscapesAreReadAsTheirText) {
+  // Keys are mostly read in place; one with an escape is read unescaped, at
+  // every level and in unknown values alike, and a bad escape is refused.
+  const std::string text = R"({"\u0047roups": {"acc\u006funts": {"summ\u0061ry": "A",
+    "objectTypes": {"s\"a": {"actions": {"li\u0073t": {"\u0069ndex": 3,
+      "unknown": {"d\u0065ep": [1]}, "help": {"s\u0075mmary": "L"},
+      "parameters": {"a\\b": {"keys": ["--a"]}}}}}}}}})";
+  auto m = decodeWhole(text);
+  ASSERT_TRUE(m.ok()) << m.error().Cause()->Message();
+  const Group& group = m->Groups.at("accounts");
+  EXPECT_EQ(group.Summary, "A");
+  const Command& list = group.ObjectTypes.at("s\"a").Commands.at("list");
+  EXPECT_EQ(list.Index(), 3);
+  EXPECT_EQ(list.Summary(), "L");
+  const Definition& d = **list.Get();
+  EXPECT_EQ(d.Index, 3);
+  EXPECT_EQ(d.Parameters.at("a\\b").Keys, std::vector<std::string>{"--a"});
+  auto lazy = LoadMetadata(PaddedText(text));
+  ASSERT_TRUE(lazy.ok());
+  EXPECT_EQ(*lazy, *m);
+  EXPECT_FALSE(decodeWhole(R"({"groups": {}, "unknown": {"\q": 1}})").ok());
+  EXPECT_FALSE(DecodeDefinition(PaddedText(R"({"help": {"\q": 1}})")).ok());
+}
+
 TEST(DecodeTest, ParameterDefaultsApplyOnlyToMissingKeys) {
   const Definition d = definitionOf(R"({"parameters": {
     "missing": {},

@@ -53,8 +53,8 @@ std::vector<std::string> buildClientInformation(const configuration::Reader& cfg
   if (const std::string user = makeUserInfo(cfg); !user.empty()) {
     lines.push_back(labelled(Sprintf(HelpClientInfoUser), user));
   }
-  lines.push_back(labelled(Sprintf(HelpClientInfoConfigFile),
-                           file::CliFilesStorage().GetConfigurationFilePath()));
+  lines.push_back(
+      labelled(Sprintf(HelpClientInfoConfigFile), cfg.Files().GetConfigurationFilePath()));
   std::vector<configuration::Autocomplete> shells = cfg.AutocompleteShells();
   std::stable_sort(shells.begin(), shells.end(),
                    [](const auto& a, const auto& b) { return a.ShellType < b.ShellType; });
@@ -104,7 +104,7 @@ std::string BuildClientInformationJSON(const configuration::Reader& cfg,
     }
     out.EndObject();
   }
-  out.Key("configurationFile").String(file::CliFilesStorage().GetConfigurationFilePath());
+  out.Key("configurationFile").String(cfg.Files().GetConfigurationFilePath());
   std::vector<configuration::Autocomplete> shells = cfg.AutocompleteShells();
   std::stable_sort(shells.begin(), shells.end(),
                    [](const auto& a, const auto& b) { return a.ShellType < b.ShellType; });

@@ -22,4 +22,14 @@ std::string DisplayText(std::string_view text) {
   return out;
 }
 
+void AppendDisplayText(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7e) {
+      out += DisplayText(text);
+      return;
+    }
+  }
+  out.append(text);
+}
+
 }  // namespace zorv::interactive

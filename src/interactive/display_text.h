@@ -11,5 +11,7 @@ namespace zorv::interactive {
 // carriage returns, which would break the line or its columns. Letters of
 // any script, right-to-left and wide ones included, stay as they are.
 std::string DisplayText(std::string_view text);
+// The same appended to out; a name of printable ASCII is appended as it is.
+void AppendDisplayText(std::string& out, std::string_view text);
 
 }  // namespace zorv::interactive

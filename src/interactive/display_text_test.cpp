@@ -20,7 +20,13 @@ TEST(DisplayText, WritesWhatWouldSteerTheTerminalVisiblyAndKeepsEveryScript) {
       {"\u0645\u062e\u062a\u0628\u0631", "\u0645\u062e\u062a\u0628\u0631"},
       {"\u7814\u7a76\u6240", "\u7814\u7a76\u6240"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(DisplayText(in), out) << in;
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(DisplayText(in), out) << in;
+    // Appended, the same text follows what was there.
+    std::string appended = "> ";
+    AppendDisplayText(appended, in);
+    EXPECT_EQ(appended, "> " + out) << in;
+  }
 }
 
 TEST(DisplayText, TargetInformationShowsNamesSafely) {

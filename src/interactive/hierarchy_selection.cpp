@@ -1,6 +1,8 @@
 #include "interactive/hierarchy_selection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "interactive/display_text.h"
 #include "interactive/letter_case.h"
@@ -58,9 +60,55 @@ std::string nodeText(const TargetHierarchyItem& item) {
   return DisplayText(item.DisplayName) + " (" + itemTypeToText(item.Type) + ")";
 }
 
+// Whether a comes before b by display name ignoring letter case: ASCII
+// names are compared as they stand, others through their lower-case forms.
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t same = 0;
+  // Names of one level often share a long beginning: equal ASCII is passed
+  // over eight bytes at a time.
+  constexpr uint64_t kHighs = 0x8080808080808080U;
+  for (uint64_t x = 0, y = 0; same + 8 <= n; same += 8) {
+    std::memcpy(&x, a.data() + same, sizeof x);
+    std::memcpy(&y, b.data() + same, sizeof y);
+    if (x != y || (x & kHighs) != 0) break;
+  }
+  for (size_t i = same; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return LowerCase(a).compare(LowerCase(b));
+    const auto lx = static_cast<unsigned char>(x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x);
+    const auto ly = static_cast<unsigned char>(y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
+    if (lx != ly) return lx < ly ? -1 : 1;
+  }
+  for (size_t i = n; i < a.size(); ++i) {
+    if (static_cast<unsigned char>(a[i]) >= 0x80) return LowerCase(a).compare(LowerCase(b));
+  }
+  for (size_t i = n; i < b.size(); ++i) {
+    if (static_cast<unsigned char>(b[i]) >= 0x80) return LowerCase(a).compare(LowerCase(b));
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool nodeBefore(const NodeHierarchy& a, const NodeHierarchy& b) {
+  if (const int c = compareIgnoringCase(a.DisplayName, b.DisplayName); c != 0) return c < 0;
+  if (a.DisplayName != b.DisplayName) return a.DisplayName < b.DisplayName;
+  if (a.Subdomain != b.Subdomain) return a.Subdomain < b.Subdomain;
+  return a.GUID < b.GUID;
+}
+
 // By display name ignoring letter case, then display name, subdomain and
-// GUID; the lower-case names are made once per node, not per comparison.
+// GUID. Nodes that arrive in that order (as servers usually send them) are
+// only checked; others are sorted with their lower-case names made once per
+// node, not per comparison.
 std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& nodes) {
+  std::vector<const NodeHierarchy*> sorted;
+  sorted.reserve(nodes.size());
+  const bool inOrder = std::is_sorted(nodes.begin(), nodes.end(), nodeBefore);
+  if (inOrder) {
+    for (const NodeHierarchy& node : nodes) sorted.push_back(&node);
+    return sorted;
+  }
   struct keyed {
     std::string lower;
     const NodeHierarchy* node;
@@ -76,8 +124,6 @@ std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& 
     if (a.node->Subdomain != b.node->Subdomain) return a.node->Subdomain < b.node->Subdomain;
     return a.node->GUID < b.node->GUID;
   });
-  std::vector<const NodeHierarchy*> sorted;
-  sorted.reserve(keys.size());
   for (const keyed& k : keys) sorted.push_back(k.node);
   return sorted;
 }
@@ -94,14 +140,6 @@ const NodeHierarchy* findChild(const NodeHierarchy& node, const TargetHierarchyI
     }
   }
   return nullptr;
-}
-
-// The tree indent of a node below its ancestors' "last" flags.
-std::string indentForTree(const std::vector<bool>& ancestorsLast, bool last) {
-  if (ancestorsLast.empty()) return " ";
-  std::string indent = " ";
-  for (size_t i = 1; i < ancestorsLast.size(); ++i) indent += ancestorsLast[i] ? "    " : " │  ";
-  return indent + (last ? " └─ " : " ├─ ");
 }
 
 }  // namespace
@@ -262,50 +300,88 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
   struct frame {
     const NodeHierarchy* node;
     std::string_view type;
-    std::vector<bool> ancestorsLast;
+    size_t depth;  // 1 for a global account
     bool last;
     size_t parentLine;
   };
   treeData data;
+  // Room for every line at once, from a count of the nodes and their names
+  // (indents and types are guessed): growing line by line would copy the
+  // lines of a large organisation many times over.
+  size_t nodes = 0;
+  size_t names = 0;
+  for (std::vector<const std::vector<NodeHierarchy>*> pending{&globalAccounts}; !pending.empty();) {
+    const std::vector<NodeHierarchy>* list = pending.back();
+    pending.pop_back();
+    for (const NodeHierarchy& node : *list) {
+      ++nodes;
+      names += node.DisplayName.size();
+      if (!node.Children.empty()) pending.push_back(&node.Children);
+      if (!node.Subaccounts.empty()) pending.push_back(&node.Subaccounts);
+    }
+  }
+  data.text.reserve(names + nodes * 32);
+  data.lineEnds.reserve(nodes);
+  data.nodes.reserve(nodes);
+  data.parents.reserve(nodes);
+  data.depths.reserve(nodes);
+  data.startsGlobalAccount.reserve(nodes);
+  // What stands left of the tree lines below a node of each depth: the
+  // visit is depth first, so the entries up to a node's depth belong to its
+  // ancestors when it is visited.
+  std::vector<std::string> prefixes{"", " "};
   // Depth first without recursion, so that a deep hierarchy cannot exhaust
   // the stack; the frames are pushed in reverse to be visited in order.
   std::vector<frame> stack;
   const std::vector<const NodeHierarchy*> accounts = sortedNodes(globalAccounts);
   for (size_t i = accounts.size(); i-- > 0;) {
-    stack.push_back({accounts[i],
-                     configuration::NodeTypeGlobalAccount,
-                     {},
-                     i + 1 == accounts.size(),
+    stack.push_back({accounts[i], configuration::NodeTypeGlobalAccount, 1, i + 1 == accounts.size(),
                      kNoParentLine});
   }
+  std::string indent;
   while (!stack.empty()) {
-    frame current = std::move(stack.back());
+    const frame current = stack.back();
     stack.pop_back();
-    const std::string indent = indentForTree(current.ancestorsLast, current.last);
-    const std::string name = DisplayText(current.node->DisplayName);
-    const std::string type = itemTypeToText(current.type);
-    data.lines.push_back(
-        current.node->ChildHierarchyMissing
-            ? localize::Sprintf(localize::TargetSelectionChildrenMissing, indent, name, type)
-            : indent + name + " (" + type + ")");
+    // " " for a global account; below it the ancestors' bars and the branch.
+    if (current.depth == 1) {
+      indent = " ";
+    } else {
+      indent = prefixes[current.depth - 1];
+      indent += current.last ? " └─ " : " ├─ ";
+    }
+    if (current.node->ChildHierarchyMissing) {
+      data.text +=
+          localize::Sprintf(localize::TargetSelectionChildrenMissing, indent,
+                            DisplayText(current.node->DisplayName), itemTypeToText(current.type));
+    } else {
+      data.text += indent;
+      AppendDisplayText(data.text, current.node->DisplayName);
+      data.text += " (";
+      data.text += itemTypeToText(current.type);
+      data.text += ')';
+    }
+    data.lineEnds.push_back(data.text.size());
     data.nodes.push_back({current.node, current.type});
     data.parents.push_back(current.parentLine);
-    data.depths.push_back(
-        current.parentLine == kNoParentLine ? 1 : data.depths[current.parentLine] + 1);
+    data.depths.push_back(current.depth);
     data.startsGlobalAccount.push_back(current.parentLine == kNoParentLine);
-    const size_t line = data.lines.size() - 1;
+    const size_t line = data.lineEnds.size() - 1;
 
+    const size_t count = current.node->Children.size() + current.node->Subaccounts.size();
+    if (count == 0) continue;
+    if (prefixes.size() <= current.depth) prefixes.resize(current.depth + 1);
+    if (current.depth > 1) {
+      prefixes[current.depth] = prefixes[current.depth - 1];
+      prefixes[current.depth] += current.last ? "    " : " │  ";
+    }
     const std::vector<const NodeHierarchy*> directories = sortedNodes(current.node->Children);
     const std::vector<const NodeHierarchy*> subaccounts = sortedNodes(current.node->Subaccounts);
-    const size_t count = directories.size() + subaccounts.size();
-    std::vector<bool> flags = current.ancestorsLast;
-    flags.push_back(current.last);
     for (size_t i = count; i-- > 0;) {
       const bool isDirectory = i < directories.size();
       stack.push_back(
           {isDirectory ? directories[i] : subaccounts[i - directories.size()],
            isDirectory ? configuration::NodeTypeDirectory : configuration::NodeTypeSubaccount,
-           flags, i + 1 == count, line});
+           current.depth + 1, i + 1 == count, line});
     }
   }
   return data;
@@ -315,16 +391,27 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     const configuration::Reader& config, const std::vector<NodeHierarchy>& globalAccounts,
     const TargetPath& currentTarget) {
   const treeData tree = collectTreeData(globalAccounts);
-  const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.lines.size())));
-  // The screen is made as one text, line by line.
-  std::string text = "\n" + BuildTargetInformation(config) + "\n\n" +
-                     localize::Sprintf(localize::TargetSelectionPromptFull) + "\n";
+  const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.size())));
+  // The screen is written some thousand lines at a time, each part whole
+  // lines: one text of the whole tree of a large organisation would take as
+  // much memory again, and a write per line would take long.
+  constexpr size_t kScreenPart = size_t{64} << 10;
+  std::string text = "\n";
+  text += BuildTargetInformation(config);
+  text += "\n\n";
+  text += localize::Sprintf(localize::TargetSelectionPromptFull);
+  text += '\n';
+  text.reserve(kScreenPart + 1024);
   int currentEntry = 0;
-  for (size_t i = 0; i < tree.lines.size(); ++i) {
+  for (size_t i = 0; i < tree.size(); ++i) {
+    if (text.size() >= kScreenPart) {
+      printer::Fprint(printer::Console(), text);
+      text.clear();
+    }
     if (i > 0 && tree.startsGlobalAccount[i]) text += '\n';
     text += "  ";
     text += alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width);
-    text += tree.lines[i];
+    text += tree.line(i);
     text += '\n';
     if (currentEntry == 0 && tree.depths[i] == currentTarget.size()) {
       bool same = true;
@@ -350,7 +437,7 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
   prompt.DoTrim = true;
   prompt.AllowEmptyValue = false;
   usererr::Result<int> answer =
-      selectByIndexOrNavigation(prompt, static_cast<int>(tree.lines.size()), false, false);
+      selectByIndexOrNavigation(prompt, static_cast<int>(tree.size()), false, false);
   if (!answer) return answer.error();
   return pathOf(tree, static_cast<size_t>(*answer - 1));
 }

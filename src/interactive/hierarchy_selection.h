@@ -62,11 +62,21 @@ struct treeData {
     const configuration::NodeHierarchy* node;
     std::string_view type;
   };
-  std::vector<std::string> lines;
+  // The lines one after the other, and where each ends: one text instead of
+  // a string per line, as the tree of a large organisation has many
+  // thousands.
+  std::string text;
+  std::vector<size_t> lineEnds;
   std::vector<entry> nodes;
   std::vector<size_t> parents;  // kNoParentLine for a global account
   std::vector<size_t> depths;   // 1 for a global account
   std::vector<bool> startsGlobalAccount;
+
+  size_t size() const { return lineEnds.size(); }
+  std::string_view line(size_t i) const {
+    const size_t begin = i == 0 ? 0 : lineEnds[i - 1];
+    return std::string_view(text).substr(begin, lineEnds[i] - begin);
+  }
 };
 inline constexpr size_t kNoParentLine = static_cast<size_t>(-1);
 // The path from the global account down to the node of the line.

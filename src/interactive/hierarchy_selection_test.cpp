@@ -54,7 +54,9 @@ TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
       "  │   └─ Sub (subaccount)",   "  └─ Top (subaccount)",
       " beta (global account)",
   };
-  EXPECT_EQ(tree.lines, lines);
+  std::vector<std::string> collected;
+  for (size_t i = 0; i < tree.size(); ++i) collected.emplace_back(tree.line(i));
+  EXPECT_EQ(collected, lines);
   const std::vector<std::string> paths = {
       "g1", "g1>d2", "g1>d1", "g1>d1>d3", "g1>d1>d3>s4", "g1>d1>d3>s3", "g1>d1>s1", "g1>s0", "g2"};
   ASSERT_EQ(tree.nodes.size(), paths.size());
@@ -64,6 +66,33 @@ TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
   EXPECT_EQ(pathOf(tree, 3)[1].Type, "directory");
   EXPECT_EQ(tree.startsGlobalAccount,
             (std::vector<bool>{true, false, false, false, false, false, false, false, true}));
+}
+
+// Siblings come in the same order whether the server sent them sorted or
+// not: names that share a long beginning, differ only in letter case or
+// are not ASCII.
+TEST_F(HierarchySelection, SiblingsAreOrderedTheSameWhicheverWayTheyArrive) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"Subaccount 0001 of directory 000", "subaccount 0002 of directory 000",
+       "Subaccount 0010 of directory 000", "Subaccount 0010 of directory 001"},
+      {"abcdefgh", "ABCDEFGHa", "abcdefghB", "abcdefghb"},
+      {"Projekt A", "projekt \u00e4", "Projekt \u00e4b", "\u00c4rger"},
+      {"same", "same", "same"},
+  };
+  for (const std::vector<std::string>& names : orders) {
+    std::vector<NodeHierarchy> sorted;
+    for (size_t i = 0; i < names.size(); ++i)
+      sorted.push_back(node("s" + std::to_string(i), names[i]));
+    std::vector<NodeHierarchy> reversed(sorted.rbegin(), sorted.rend());
+    for (const std::vector<NodeHierarchy>* given : {&sorted, &reversed}) {
+      const std::vector<NodeHierarchy> accounts = {node("g", "G", {}, *given)};
+      const treeData tree = collectTreeData(accounts);
+      ASSERT_EQ(tree.size(), names.size() + 1);
+      for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(tree.nodes[i + 1].node->GUID, "s" + std::to_string(i)) << names[i];
+      }
+    }
+  }
 }
 
 TEST_F(HierarchySelection, TheWalkStopsWhereTheStoredTargetLeavesTheHierarchy) {

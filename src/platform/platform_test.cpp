@@ -427,6 +427,10 @@ TEST(PathTest, InternalAndSystemForms) {
       {"C:/Users/x", L"\\\\?\\C:\\Users\\x"},
       {"\\\\server\\share\\dir\\file", L"\\\\?\\UNC\\server\\share\\dir\\file"},
       {"//server/share/dir/file", L"\\\\?\\UNC\\server\\share\\dir\\file"},
+      // Resolved as Windows resolves a short path: the long form is literal.
+      {"C:/a/../b/./c", L"\\\\?\\C:\\b\\c"},
+      {"C:\\a\\\\b", L"\\\\?\\C:\\a\\b"},
+      {"//server/share/../x", L"\\\\?\\UNC\\server\\share\\x"},
       {"\\\\?\\C:\\x\\y", L"\\\\?\\C:\\x\\y"},
       {"//?/C:/x/y", L"\\\\?\\C:\\x\\y"},
       {"\\\\?\\UNC\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},

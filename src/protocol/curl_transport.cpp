@@ -14,10 +14,17 @@ namespace {
 
 constexpr size_t kMebibyte = size_t{1} << 20;
 
-// Collects what arrives for one request.
 // The spare bytes the JSON parsers need behind a body to read it in place.
 constexpr size_t kParserPadding = 64;
 
+// How much of a compressed body had been received and what it had decoded
+// to when the last piece that has been decoded completely ended.
+struct DecodedSoFar {
+  size_t received = 0;
+  size_t decoded = 0;
+};
+
+// Collects what arrives for one request.
 struct Transfer {
   CURL* handle = nullptr;
   Limits limits;
@@ -25,6 +32,8 @@ struct Transfer {
   Response response;
   bool headersComplete = false;
   bool tooLarge = false;
+  size_t receivedAtLastCall = 0;
+  DecodedSoFar decodedSoFar;
 };
 
 std::string_view trimSpace(std::string_view s) {
@@ -60,34 +69,37 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 // The body as received (before content decoding) counted by libcurl.
-bool receivedOverLimit(const Transfer& t) {
+size_t receivedSoFar(const Transfer& t) {
   curl_off_t received = 0;
   Curl().easy_getinfo(t.handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
-  return received > 0 && static_cast<size_t>(received) > t.limit;
+  return received > 0 ? static_cast<size_t>(received) : 0;
 }
 
 // The room to make for the body when `n` more bytes do not fit, with the
 // spare bytes behind the end that the JSON parsers read in place instead of
 // copying the body. The announced length is that of the encoded body when it
-// is compressed: the decoded bytes so far, scaled by the part of it received,
-// foretell the whole, so that a large compressed body is moved once or twice
-// instead of at every doubling. Room that is not written to takes no memory.
+// is compressed: the ratio of decoded to received bytes foretells the whole,
+// so that a large compressed body is moved once instead of at every
+// doubling. The ratio is taken where the last received piece began, as all
+// before it has been decoded (the piece being decoded would make it too
+// small); until a piece has ended, from what arrived so far. Room that is
+// not written to takes no memory.
 size_t bodyRoom(const Transfer& t, size_t n) {
   const std::string& body = t.response.Body;
   const size_t needed = body.size() + n + kParserPadding;
   size_t room = std::max(needed, body.capacity() + body.capacity() / 2);
   curl_off_t announced = -1;
-  curl_off_t received = 0;
   Curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-  Curl().easy_getinfo(t.handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
   if (announced > 0 && body.empty()) {
     room = std::max(needed, static_cast<size_t>(announced) + kParserPadding);
   }
-  if (announced > 0 && received > 0 && received < announced) {
-    const double expected = static_cast<double>(body.size() + n) *
-                            (static_cast<double>(announced) / static_cast<double>(received));
+  DecodedSoFar so = t.decodedSoFar;
+  if (so.received == 0) so = {t.receivedAtLastCall, body.size() + n};
+  if (announced > 0 && so.received > 0 && so.received < static_cast<size_t>(announced)) {
+    const double expected = static_cast<double>(so.decoded) *
+                            (static_cast<double>(announced) / static_cast<double>(so.received));
     if (expected < static_cast<double>(t.limit)) {
-      room = std::max(room, static_cast<size_t>(expected * 1.0625) + kParserPadding);
+      room = std::max(room, static_cast<size_t>(expected * 1.125) + kParserPadding);
     }
   }
   // Never more than the limit allows (a body beyond it is refused anyway).
@@ -98,11 +110,18 @@ size_t bodyRoom(const Transfer& t, size_t n) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (t->response.Body.size() + n > t->limit || receivedOverLimit(*t)) {
+  std::string& body = t->response.Body;
+  const size_t received = receivedSoFar(*t);
+  if (body.size() + n > t->limit || received > t->limit) {
     t->tooLarge = true;
     return 0;
   }
-  std::string& body = t->response.Body;
+  // A new piece was received since the last call: everything before it has
+  // been decoded into what the body holds now.
+  if (received != t->receivedAtLastCall) {
+    t->decodedSoFar = {t->receivedAtLastCall, body.size()};
+    t->receivedAtLastCall = received;
+  }
   if (body.size() + n + kParserPadding > body.capacity()) body.reserve(bodyRoom(*t, n));
   body.append(data, n);
   return n;
@@ -111,7 +130,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // Also called while received bytes decode to nothing.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (receivedOverLimit(*t)) {
+  if (receivedSoFar(*t) > t->limit) {
     t->tooLarge = true;
     return 1;
   }

@@ -8,11 +8,13 @@
 #include <libsecret/secret.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "storage/configuration/configuration.h"
 #include "storage/configuration/credential_store.h"
 #include "storage/file/storage.h"
+#include "support/client/version.h"
 #include "support/testing/temp_home.h"
 
 namespace zorv::configuration {
@@ -30,22 +32,29 @@ class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!inSandbox(mode())) GTEST_SKIP() << "run through tests/keyring/with-keyring.sh";
-    ASSERT_EQ(file::SetFileStorageLocations(""), std::nullopt);
-    ASSERT_EQ(LoadConfiguration(), std::nullopt);
+    usererr::Result<file::storage> files = file::FileStorageLocations("");
+    ASSERT_TRUE(files.ok());
+    files_ = std::move(*files);
+    ASSERT_EQ(load(), std::nullopt);
   }
   virtual const char* mode() const = 0;
 
   std::string service() const { return "cli.zorv.example:session"; }
-  std::string key() const { return file::CliFilesStorage().GetHashOfConfigFolderPath(); }
-  std::string sessionFile() const { return file::CliFilesStorage().GetSessionCacheFilePath(); }
+  usererr::MaybeError load() {
+    return LoadConfigurationInto(configuration_, MissingFile::Create, client::kVersion, files_);
+  }
+  std::string key() const { return files_.GetHashOfConfigFolderPath(); }
+  std::string sessionFile() const { return files_.GetSessionCacheFilePath(); }
   void saveSession(const std::string& id) {
-    GetReadWriter().SetSessionID(id);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    configuration_->SetSessionID(id);
+    ASSERT_EQ(configuration_->Save(), std::nullopt);
   }
   std::string reloadedSession() {
-    EXPECT_EQ(LoadConfiguration(), std::nullopt);
-    return GetReader().SessionID();
+    EXPECT_EQ(load(), std::nullopt);
+    return configuration_->SessionID();
   }
+  file::storage files_;
+  std::unique_ptr<ReadWriter> configuration_;
 };
 
 class SecretService : public Session {
@@ -93,8 +102,7 @@ TEST_F(SecretService, TheSessionLandsInTheStoreAndNotInTheFile) {
   EXPECT_EQ(fetched.status, CredentialStatus::Ok);
   EXPECT_EQ(fetched.secret, "sid-in-keyring");
   EXPECT_FALSE(Exists(sessionFile()));
-  EXPECT_EQ(ReadFile(file::CliFilesStorage().GetConfigurationFilePath()).find("sid-in-keyring"),
-            std::string::npos);
+  EXPECT_EQ(ReadFile(files_.GetConfigurationFilePath()).find("sid-in-keyring"), std::string::npos);
 
   EXPECT_EQ(reloadedSession(), "sid-in-keyring");
   saveSession("");

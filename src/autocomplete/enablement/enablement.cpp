@@ -241,17 +241,16 @@ bool HoldsIntegration(const std::vector<std::string>& rcLines, const std::string
   return content.ok() && withoutIntegration(*content, rcLines) != *content;
 }
 
-file::ExclusiveLock LockInstallations() {
-  return file::ExclusiveLock(
-      file::LockFilePath(file::CliFilesStorage().GetConfigurationFilePath()));
+file::ExclusiveLock LockInstallations(const configuration::Reader& config) {
+  return file::ExclusiveLock(file::LockFilePath(config.Files().GetConfigurationFilePath()));
 }
 
 usererr::MaybeError Migrate(configuration::ReadWriter& config) {
-  (void)file::CliFilesStorage().RemoveAutocompleteFolder();
+  (void)config.Files().RemoveAutocompleteFolder();
   // The usual case, every installation whole, takes no lock and writes
   // nothing.
   if (!needsRepair(config.AutocompleteShells())) return std::nullopt;
-  const file::ExclusiveLock lock = LockInstallations();
+  const file::ExclusiveLock lock = LockInstallations(config);
   // Another run may have enabled or disabled a shell since this one loaded
   // the configuration: the repair works on what is saved now.
   if (usererr::MaybeError e = config.Save()) return e;

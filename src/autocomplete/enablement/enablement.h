@@ -69,7 +69,7 @@ bool HoldsIntegration(const std::vector<std::string>& rcLines, const std::string
 // taking over what other runs saved (ReadWriter::Save), so that parallel
 // enable, disable and repair runs leave rc files and configuration agreeing.
 // The lock nests: the saves made while it is held take it at once.
-file::ExclusiveLock LockInstallations();
+file::ExclusiveLock LockInstallations(const configuration::Reader& config);
 
 // ZORV_USERHOME when set and not empty, else the user's home folder; empty
 // when that is unknown.

@@ -136,7 +136,7 @@ usererr::Result<std::string> installAndUpdateConfiguration(configuration::ReadWr
                                                            const std::string& path) {
   // The block and its entry are written together, over what other runs
   // saved meanwhile.
-  const file::ExclusiveLock lock = enablement::LockInstallations();
+  const file::ExclusiveLock lock = enablement::LockInstallations(config);
   if (usererr::MaybeError e = config.Save()) return *e;
   if (usererr::MaybeError e = enablement::Install(shell.RcFileLines, path)) return *e;
   if (usererr::MaybeError e = config.SetAutocompleteConfiguration({shell.ShellType, path})) {
@@ -231,7 +231,7 @@ usererr::Result<std::string> runDisableAutoComplete(
   }
   // The block goes and its entry with it, over what other runs saved
   // meanwhile.
-  const file::ExclusiveLock lock = enablement::LockInstallations();
+  const file::ExclusiveLock lock = enablement::LockInstallations(config);
   if (usererr::MaybeError e = config.Save()) return *e;
   for (const std::string& path : paths) {
     // powershell and pwsh load the same script through the same block: while

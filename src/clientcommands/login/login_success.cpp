@@ -18,9 +18,8 @@ result::RunResult renderLoginSuccess(const configuration::Reader& cfg,
                                      const std::string& serverMessage) {
   const std::string block =
       "\n" + interactive::BuildTargetInformation(cfg) + "\n\n" +
-      localize::Sprintf(
-          localize::LoginStoredConfigFile,
-          platform::SystemPathForm(file::CliFilesStorage().GetConfigurationFilePath())) +
+      localize::Sprintf(localize::LoginStoredConfigFile,
+                        platform::SystemPathForm(cfg.Files().GetConfigurationFilePath())) +
       "\n";
   printer::Simple(block).Info().Println();
   printer::TipsBox({tip(localize::LoginTipGlobalAccountFavorites, "zorv target --set-favorites"),

@@ -2,21 +2,31 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace zorv::clientcommands {
 namespace {
 
-namespace od = simdjson::ondemand;
 using configuration::NodeHierarchy;
+
+// Values that are skipped may nest this deep inside the answer.
+constexpr int kMaxSkippedDepth = 1024;
+
+char lowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool keyIs(std::string_view key, std::string_view name) {
   if (key.size() != name.size()) return false;
   for (size_t i = 0; i < key.size(); ++i) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(key[i]) != lower(name[i])) return false;
+    if (lowerASCII(key[i]) != lowerASCII(name[i])) return false;
   }
   return true;
 }
@@ -34,7 +44,9 @@ struct Place {
       if (!out.empty()) out += '.';
       out.append(key);
     } else if (parent != nullptr) {
-      out += "[" + std::to_string(index) + "]";
+      out += '[';
+      out += std::to_string(index);
+      out += ']';
     }
     return out;
   }
@@ -45,192 +57,511 @@ usererr::Error wrongKind(const Place& place, std::string_view expected) {
                                    std::string(expected));
 }
 
-usererr::Error parseError(simdjson::error_code code) {
-  return usererr::Error::Technical(std::string("json: ") + simdjson::error_message(code));
-}
+// The kinds of value, told by their first character.
+enum class Kind { Null, Bool, Number, String, Array, Object, Broken };
 
-// A value that is null; a parse error of the value on the way.
-usererr::MaybeError isNull(od::value& value, bool& null) {
-  if (const simdjson::error_code code = value.is_null().get(null)) return parseError(code);
-  return std::nullopt;
-}
+// One pass over the answer's text in place: no index of the whole text and
+// no copy of it; only the fields a node keeps are copied out, and every
+// other value is stepped over.
+class Reader {
+ public:
+  explicit Reader(std::string_view text)
+      : begin_(text.data()),
+        at_(text.data()),
+        end_(text.data() + text.size()),
+        items_(kMaxHierarchyDepth + 2) {}
 
-usererr::MaybeError readString(od::value value, const Place& place, std::string& out) {
-  bool null = false;
-  if (usererr::MaybeError e = isNull(value, null)) return e;
-  if (null) return std::nullopt;
-  std::string_view text;
-  if (value.get_string().get(text) != simdjson::SUCCESS) return wrongKind(place, "string");
-  out.assign(text);
-  return std::nullopt;
-}
+  // Where the items of a list of nodes at that depth are collected; made
+  // for every depth at once, so that a list stays where it is while the
+  // lists below it are read.
+  std::vector<NodeHierarchy>& itemsAt(int depth) { return items_.at(static_cast<size_t>(depth)); }
 
-usererr::MaybeError decodeNode(od::value value, const Place& place, int depth, NodeHierarchy& node,
-                               bool nullChecked = false);
-
-// nullChecked: the caller has ruled out null already. The root value is
-// checked through its document: the parser reads a root null differently.
-usererr::MaybeError readNodes(od::value value, const Place& place, int depth,
-                              std::vector<NodeHierarchy>& out, bool nullChecked = false) {
-  bool null = false;
-  if (!nullChecked) {
-    if (usererr::MaybeError e = isNull(value, null)) return e;
+  usererr::Error broken(std::string_view what) const {
+    return usererr::Error::Technical("json: " + std::string(what) + " at offset " +
+                                     std::to_string(offset()));
   }
-  if (null) {
-    out.clear();
+
+  void skipSpace() {
+    while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+
+  bool atEnd() {
+    skipSpace();
+    return at_ == end_;
+  }
+
+  // The kind of the value that starts here (after white space).
+  Kind peek() {
+    skipSpace();
+    if (at_ == end_) return Kind::Broken;
+    switch (*at_) {
+      case 'n':
+        return Kind::Null;
+      case 't':
+      case 'f':
+        return Kind::Bool;
+      case '"':
+        return Kind::String;
+      case '[':
+        return Kind::Array;
+      case '{':
+        return Kind::Object;
+      default:
+        return (*at_ == '-' || (*at_ >= '0' && *at_ <= '9')) ? Kind::Number : Kind::Broken;
+    }
+  }
+
+  // Takes the next character when it is c.
+  bool take(char c) {
+    skipSpace();
+    if (at_ < end_ && *at_ == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  usererr::MaybeError literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - at_) < word.size() ||
+        std::memcmp(at_, word.data(), word.size()) != 0) {
+      return broken("invalid literal");
+    }
+    at_ += word.size();
     return std::nullopt;
   }
-  od::array items;
-  if (value.get_array().get(items) != simdjson::SUCCESS) return wrongKind(place, "array");
-  std::vector<NodeHierarchy> nodes;
-  size_t index = 0;
-  for (auto element : items) {
-    od::value item;
-    if (const simdjson::error_code code = element.get(item)) return parseError(code);
-    NodeHierarchy node;
-    const Place at{&place, {}, index++};
-    if (usererr::MaybeError e = decodeNode(item, at, depth + 1, node)) return e;
-    nodes.push_back(std::move(node));
+
+  usererr::MaybeError readBool(bool& out) {
+    out = *at_ == 't';
+    return literal(out ? "true" : "false");
   }
+
+  // A string's text with its escapes resolved, into out (replaced).
+  usererr::MaybeError readString(std::string& out) {
+    std::string_view raw;
+    bool escaped = false;
+    if (usererr::MaybeError e = rawString(raw, escaped)) return e;
+    if (!escaped) {
+      out.assign(raw);
+      return std::nullopt;
+    }
+    return unescape(raw, out);
+  }
+
+  // A member's name: as it stands in the text when it has no escapes, else
+  // resolved into spare.
+  usererr::MaybeError readKey(std::string_view& key, std::string& spare) {
+    bool escaped = false;
+    if (usererr::MaybeError e = rawString(key, escaped)) return e;
+    if (!escaped) return std::nullopt;
+    if (usererr::MaybeError e = unescape(key, spare)) return e;
+    key = spare;
+    return std::nullopt;
+  }
+
+  // Steps over one value of any kind.
+  usererr::MaybeError skipValue(int depth) {
+    if (depth > kMaxSkippedDepth) return broken("nested too deeply");
+    switch (peek()) {
+      case Kind::Null:
+        return literal("null");
+      case Kind::Bool: {
+        bool ignored = false;
+        return readBool(ignored);
+      }
+      case Kind::Number:
+        return skipNumber();
+      case Kind::String: {
+        std::string_view raw;
+        bool escaped = false;
+        return rawString(raw, escaped);
+      }
+      case Kind::Array: {
+        ++at_;
+        if (take(']')) return std::nullopt;
+        do {
+          if (usererr::MaybeError e = skipValue(depth + 1)) return e;
+        } while (take(','));
+        return take(']') ? std::nullopt : usererr::MaybeError(broken("expected ',' or ']'"));
+      }
+      case Kind::Object: {
+        ++at_;
+        if (take('}')) return std::nullopt;
+        do {
+          std::string_view key;
+          bool escaped = false;
+          if (peek() != Kind::String) return broken("expected a member name");
+          if (usererr::MaybeError e = rawString(key, escaped)) return e;
+          if (!take(':')) return broken("expected ':'");
+          if (usererr::MaybeError e = skipValue(depth + 1)) return e;
+        } while (take(','));
+        return take('}') ? std::nullopt : usererr::MaybeError(broken("expected ',' or '}'"));
+      }
+      case Kind::Broken:
+        break;
+    }
+    return broken(at_ == end_ ? "unexpected end of text" : "unexpected character");
+  }
+
+  size_t offset() const { return static_cast<size_t>(at_ - begin_); }
+
+ private:
+  // The text between the quotes, at the opening quote; escaped says whether
+  // it holds a backslash.
+  usererr::MaybeError rawString(std::string_view& raw, bool& escaped) {
+    const char* start = ++at_;
+    escaped = false;
+    for (const char* p = start;;) {
+      p = quoteOrBackslash(p, end_);
+      if (p == end_) break;
+      if (*p == '"') {
+        raw = std::string_view(start, static_cast<size_t>(p - start));
+        at_ = p + 1;
+        return std::nullopt;
+      }
+      // The escaped character is never the end of the string.
+      escaped = true;
+      if (end_ - p < 2) break;
+      p += 2;
+    }
+    return broken("unterminated string");
+  }
+
+  // The first quote or backslash from p on, or end: sixteen bytes at a time
+  // where the processor compares them at once, else eight in a word (a byte
+  // equal to the one looked for becomes zero, and a zero byte is one whose
+  // high bit survives subtracting one from every byte).
+  static const char* quoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; end - p >= 16; p += 16) {
+      __m128i chunk;
+      std::memcpy(&chunk, p, sizeof chunk);
+      const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash))));
+      if (found != 0) return p + std::countr_zero(found);
+    }
+#endif
+    constexpr uint64_t kOnes = 0x0101010101010101U;
+    constexpr uint64_t kHighs = 0x8080808080808080U;
+    for (; end - p >= 8; p += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      const uint64_t quotes = word ^ (kOnes * '"');
+      const uint64_t backslashes = word ^ (kOnes * '\\');
+      if ((((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighs) break;
+    }
+    while (p < end && *p != '"' && *p != '\\') ++p;
+    return p;
+  }
+
+  static int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // Four hex digits after "\u".
+  static bool hex4(std::string_view raw, size_t at, unsigned& value) {
+    if (at + 4 > raw.size()) return false;
+    value = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+      const int v = hexValue(raw[i]);
+      if (v < 0) return false;
+      value = (value << 4) | static_cast<unsigned>(v);
+    }
+    return true;
+  }
+
+  static void appendUTF8(std::string& out, unsigned c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xe0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+
+  usererr::MaybeError unescape(std::string_view raw, std::string& out) {
+    out.clear();
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '\\') {
+        out += raw[i];
+        continue;
+      }
+      if (++i == raw.size()) return broken("invalid escape in a string");
+      switch (raw[i]) {
+        case '"':
+        case '\\':
+        case '/':
+          out += raw[i];
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned c = 0;
+          if (!hex4(raw, i + 1, c)) return broken("invalid escape in a string");
+          i += 4;
+          if (c >= 0xdc00 && c <= 0xdfff) return broken("invalid escape in a string");
+          if (c >= 0xd800 && c <= 0xdbff) {
+            // A high surrogate needs its low half right behind it.
+            unsigned low = 0;
+            if (i + 2 >= raw.size() || raw[i + 1] != '\\' || raw[i + 2] != 'u' ||
+                !hex4(raw, i + 3, low) || low < 0xdc00 || low > 0xdfff) {
+              return broken("invalid escape in a string");
+            }
+            i += 6;
+            c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+          }
+          appendUTF8(out, c);
+          break;
+        }
+        default:
+          return broken("invalid escape in a string");
+      }
+    }
+    return std::nullopt;
+  }
+
+  static bool isDigit(const char* p, const char* end) { return p < end && *p >= '0' && *p <= '9'; }
+
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  usererr::MaybeError skipNumber() {
+    const char* p = at_;
+    if (*p == '-') ++p;
+    if (!isDigit(p, end_)) return broken("invalid number");
+    if (*p == '0') {
+      ++p;
+    } else {
+      while (isDigit(p, end_)) ++p;
+    }
+    if (p < end_ && *p == '.') {
+      ++p;
+      if (!isDigit(p, end_)) return broken("invalid number");
+      while (isDigit(p, end_)) ++p;
+    }
+    if (p < end_ && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p < end_ && (*p == '+' || *p == '-')) ++p;
+      if (!isDigit(p, end_)) return broken("invalid number");
+      while (isDigit(p, end_)) ++p;
+    }
+    at_ = p;
+    return std::nullopt;
+  }
+
+  const char* begin_;
+  const char* at_;
+  const char* end_;
+  std::vector<std::vector<NodeHierarchy>> items_;
+};
+
+// A field of text; null leaves it empty.
+usererr::MaybeError readText(Reader& in, const Place& place, std::string& out) {
+  switch (in.peek()) {
+    case Kind::Null:
+      return in.literal("null");
+    case Kind::String:
+      return in.readString(out);
+    case Kind::Broken:
+      return in.skipValue(0);
+    default:
+      return wrongKind(place, "string");
+  }
+}
+
+usererr::MaybeError decodeNode(Reader& in, const Place& place, int depth, NodeHierarchy& node);
+
+usererr::MaybeError readNodes(Reader& in, const Place& place, int depth,
+                              std::vector<NodeHierarchy>& out) {
+  switch (in.peek()) {
+    case Kind::Null:
+      out.clear();
+      return in.literal("null");
+    case Kind::Array:
+      break;
+    case Kind::Broken:
+      return in.skipValue(0);
+    default:
+      return wrongKind(place, "array");
+  }
+  in.take('[');
+  // The items are collected where the lists of this depth are, and then
+  // moved into a list of just their number: a list grown item by item would
+  // leave its outgrown copies and its spare room behind for every node.
+  std::vector<NodeHierarchy>& items = in.itemsAt(depth + 1);
+  items.clear();
+  if (!in.take(']')) {
+    size_t index = 0;
+    do {
+      const Place at{&place, {}, index++};
+      if (usererr::MaybeError e = decodeNode(in, at, depth + 1, items.emplace_back())) return e;
+    } while (in.take(','));
+    if (!in.take(']')) return in.broken("expected ',' or ']'");
+  }
+  std::vector<NodeHierarchy> nodes;
+  nodes.reserve(items.size());
+  std::move(items.begin(), items.end(), std::back_inserter(nodes));
+  items.clear();
   out = std::move(nodes);
   return std::nullopt;
 }
 
-usererr::MaybeError readFeatures(od::value value, const Place& place,
+usererr::MaybeError readFeatures(Reader& in, const Place& place,
                                  configuration::OptionalList<std::string>& out) {
-  bool null = false;
-  if (usererr::MaybeError e = isNull(value, null)) return e;
-  if (null) {
-    out.reset();
-    return std::nullopt;
+  switch (in.peek()) {
+    case Kind::Null:
+      out.reset();
+      return in.literal("null");
+    case Kind::Array:
+      break;
+    case Kind::Broken:
+      return in.skipValue(0);
+    default:
+      return wrongKind(place, "array");
   }
-  od::array items;
-  if (value.get_array().get(items) != simdjson::SUCCESS) return wrongKind(place, "array");
+  in.take('[');
   std::vector<std::string> features;
-  for (auto element : items) {
-    od::value item;
-    if (const simdjson::error_code code = element.get(item)) return parseError(code);
-    std::string_view text;
-    if (item.get_string().get(text) != simdjson::SUCCESS) return wrongKind(place, "string");
-    features.emplace_back(text);
+  if (!in.take(']')) {
+    do {
+      const Kind kind = in.peek();
+      if (kind == Kind::Broken) return in.skipValue(0);
+      if (kind != Kind::String) return wrongKind(place, "string");
+      if (usererr::MaybeError e = in.readString(features.emplace_back())) return e;
+    } while (in.take(','));
+    if (!in.take(']')) return in.broken("expected ',' or ']'");
   }
   out = std::move(features);
   return std::nullopt;
 }
 
-usererr::MaybeError decodeNode(od::value value, const Place& place, int depth, NodeHierarchy& node,
-                               bool nullChecked) {
+usererr::MaybeError readFlag(Reader& in, const Place& place, bool& out) {
+  switch (in.peek()) {
+    case Kind::Null:
+      return in.literal("null");
+    case Kind::Bool:
+      return in.readBool(out);
+    case Kind::Broken:
+      return in.skipValue(0);
+    default:
+      return wrongKind(place, "boolean");
+  }
+}
+
+// One member of a node: the fields it keeps are read, any other value is
+// stepped over.
+usererr::MaybeError readMember(Reader& in, std::string_view key, const Place& place, int depth,
+                               NodeHierarchy& node) {
+  if (keyIs(key, "GUID")) return readText(in, {&place, "GUID"}, node.GUID);
+  if (keyIs(key, "Subdomain")) return readText(in, {&place, "Subdomain"}, node.Subdomain);
+  if (keyIs(key, "DisplayName")) return readText(in, {&place, "DisplayName"}, node.DisplayName);
+  if (keyIs(key, "Children")) return readNodes(in, {&place, "Children"}, depth, node.Children);
+  if (keyIs(key, "Subaccounts")) {
+    return readNodes(in, {&place, "Subaccounts"}, depth, node.Subaccounts);
+  }
+  if (keyIs(key, "DirectoryFeatures")) {
+    return readFeatures(in, {&place, "DirectoryFeatures"}, node.DirectoryFeatures);
+  }
+  if (keyIs(key, "ChildHierarchyMissing")) {
+    return readFlag(in, {&place, "ChildHierarchyMissing"}, node.ChildHierarchyMissing);
+  }
+  return in.skipValue(depth);
+}
+
+usererr::MaybeError decodeNode(Reader& in, const Place& place, int depth, NodeHierarchy& node) {
   if (depth > kMaxHierarchyDepth) {
     return usererr::Error::Technical("json: the hierarchy is nested more than " +
                                      std::to_string(kMaxHierarchyDepth) + " levels deep");
   }
-  bool null = false;
-  if (!nullChecked) {
-    if (usererr::MaybeError e = isNull(value, null)) return e;
+  switch (in.peek()) {
+    case Kind::Null:
+      return in.literal("null");
+    case Kind::Object:
+      break;
+    case Kind::Broken:
+      return in.skipValue(0);
+    default:
+      return wrongKind(place, "object");
   }
-  if (null) return std::nullopt;
-  od::object object;
-  if (value.get_object().get(object) != simdjson::SUCCESS) return wrongKind(place, "object");
-  for (auto member : object) {
+  in.take('{');
+  if (in.take('}')) return std::nullopt;
+  std::string spare;
+  do {
     std::string_view key;
-    od::value field;
-    if (const simdjson::error_code code = member.unescaped_key().get(key)) return parseError(code);
-    if (const simdjson::error_code code = member.value().get(field)) return parseError(code);
-    usererr::MaybeError e;
-    if (keyIs(key, "GUID")) {
-      e = readString(field, {&place, "GUID"}, node.GUID);
-    } else if (keyIs(key, "Subdomain")) {
-      e = readString(field, {&place, "Subdomain"}, node.Subdomain);
-    } else if (keyIs(key, "DisplayName")) {
-      e = readString(field, {&place, "DisplayName"}, node.DisplayName);
-    } else if (keyIs(key, "Children")) {
-      e = readNodes(field, {&place, "Children"}, depth, node.Children);
-    } else if (keyIs(key, "Subaccounts")) {
-      e = readNodes(field, {&place, "Subaccounts"}, depth, node.Subaccounts);
-    } else if (keyIs(key, "DirectoryFeatures")) {
-      e = readFeatures(field, {&place, "DirectoryFeatures"}, node.DirectoryFeatures);
-    } else if (keyIs(key, "ChildHierarchyMissing")) {
-      bool missingNull = false;
-      e = isNull(field, missingNull);
-      if (!e && !missingNull && field.get_bool().get(node.ChildHierarchyMissing)) {
-        e = wrongKind({&place, "ChildHierarchyMissing"}, "boolean");
-      }
-    }
-    if (e) return e;
+    if (in.peek() != Kind::String) return in.broken("expected a member name");
+    if (usererr::MaybeError e = in.readKey(key, spare)) return e;
+    if (!in.take(':')) return in.broken("expected ':'");
+    if (usererr::MaybeError e = readMember(in, key, place, depth, node)) return e;
+  } while (in.take(','));
+  if (!in.take('}')) return in.broken("expected ',' or '}'");
+  return std::nullopt;
+}
+
+// The answer must be valid UTF-8 throughout, as any JSON text.
+usererr::MaybeError checkText(const std::string& body) {
+  if (!simdjson::validate_utf8(body.data(), body.size())) {
+    return usererr::Error::Technical(std::string("json: ") +
+                                     simdjson::error_message(simdjson::UTF8_ERROR));
   }
   return std::nullopt;
 }
 
-// The body as the parser reads it: in place when it has the spare bytes
-// behind its end, else a padded copy.
-class Document {
- public:
-  explicit Document(const std::string& body) : view_(body) {
-    if (view_.padding() < simdjson::SIMDJSON_PADDING) {
-      copy_ = simdjson::padded_string(body);
-      view_ = simdjson::padded_string_view(copy_.data(), copy_.size(),
-                                           copy_.size() + simdjson::SIMDJSON_PADDING);
-    }
-  }
-  // The root value; the whole text must be one JSON value.
-  usererr::MaybeError root(od::parser& parser, od::document& document) {
-    if (const simdjson::error_code code = parser.iterate(view_).get(document)) {
-      return parseError(code);
-    }
-    return std::nullopt;
-  }
-
- private:
-  simdjson::padded_string copy_;
-  simdjson::padded_string_view view_;
-};
-
 // Nothing may follow the root value.
-usererr::MaybeError atEnd(od::document& document) {
-  const char* rest = nullptr;
-  if (!document.current_location().get(rest)) return parseError(simdjson::TRAILING_CONTENT);
+usererr::MaybeError atEnd(Reader& in) {
+  if (!in.atEnd()) return in.broken("text after the value");
   return std::nullopt;
 }
 
 }  // namespace
 
 usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
-  Document text(body);
-  od::parser parser;
-  od::document document;
-  if (usererr::MaybeError e = text.root(parser, document)) return *e;
+  if (usererr::MaybeError e = checkText(body)) return *e;
+  Reader in(body);
   NodeHierarchy node;
-  bool null = false;
-  if (const simdjson::error_code code = document.is_null().get(null)) return parseError(code);
-  if (null) {
-    if (usererr::MaybeError e = atEnd(document)) return *e;
-    return node;
-  }
-  od::value root;
-  if (const simdjson::error_code code = document.get_value().get(root)) return parseError(code);
-  if (usererr::MaybeError e = decodeNode(root, Place{}, 0, node, true)) return *e;
-  if (usererr::MaybeError e = atEnd(document)) return *e;
+  if (usererr::MaybeError e = decodeNode(in, Place{}, 0, node)) return *e;
+  if (usererr::MaybeError e = atEnd(in)) return *e;
   return node;
 }
 
 usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::string& body) {
-  Document text(body);
-  od::parser parser;
-  od::document document;
-  if (usererr::MaybeError e = text.root(parser, document)) return *e;
+  if (usererr::MaybeError e = checkText(body)) return *e;
+  Reader in(body);
   std::vector<NodeHierarchy> nodes;
-  bool null = false;
-  if (const simdjson::error_code code = document.is_null().get(null)) return parseError(code);
-  if (null) return nodes;
-  od::value root;
-  if (const simdjson::error_code code = document.get_value().get(root)) return parseError(code);
-  od::json_type type{};
-  if (const simdjson::error_code code = root.type().get(type)) return parseError(code);
-  if (type != od::json_type::array) {
+  const Kind kind = in.peek();
+  if (kind == Kind::Null) {
+    if (usererr::MaybeError e = in.literal("null")) return *e;
+  } else if (kind == Kind::Broken) {
+    return *in.skipValue(0);
+  } else if (kind != Kind::Array) {
     return usererr::Error::Technical("the account hierarchy list is not a JSON array");
+  } else if (usererr::MaybeError e = readNodes(in, Place{}, 0, nodes)) {
+    return *e;
   }
-  if (usererr::MaybeError e = readNodes(root, Place{}, 0, nodes, true)) return *e;
-  if (usererr::MaybeError e = atEnd(document)) return *e;
+  if (usererr::MaybeError e = atEnd(in)) return *e;
   return nodes;
 }
 

@@ -326,13 +326,25 @@ result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx) {
   return result::Ok(interactive::BuildNowTargetingInformation(cfg)).Build();
 }
 
+// The whole tree of the last answer. Never destroyed: the tree of a large
+// organisation is not taken apart at exit, when the process gives its
+// memory back at once.
+namespace {
+std::vector<NodeHierarchy>& keptHierarchy() {
+  static auto* const kept = new std::vector<NodeHierarchy>();
+  return *kept;
+}
+}  // namespace
+
 result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
   answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(ctx, cfg.Subdomain());
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   if (hierarchy.failure) return errorResult(*hierarchy.failure);
+  std::vector<NodeHierarchy>& accounts = keptHierarchy();
+  accounts = std::move(*hierarchy.value);
   usererr::Result<TargetPath> chosen =
-      interactive::SelectFromCompleteNodeHierarchy(cfg, *hierarchy.value, cfg.TargetHierarchy());
+      interactive::SelectFromCompleteNodeHierarchy(cfg, accounts, cfg.TargetHierarchy());
   if (!chosen) return result::Error(chosen.error()).Build();
   cfg.SetTargetHierarchy(std::move(*chosen));
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();

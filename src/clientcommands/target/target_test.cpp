@@ -78,6 +78,56 @@ TEST(DecodeTargetAnswers, ErrorsNameThePlaceAndTheWholeTextIsOneValue) {
   EXPECT_TRUE(decodeNodeHierarchyList("null")->empty());
 }
 
+// The answer is read in one pass over its text: escapes in names and
+// values are resolved, values of other keys are stepped over whatever they
+// hold, and a text that is not JSON is refused wherever the fault lies.
+TEST(DecodeTargetAnswers, EscapesAndSkippedValuesAreReadAsJSON) {
+  struct Case {
+    const char* text;
+    const char* guid;  // nullptr: refused
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {R"({"g\u0055ID": "a\"b", "displayName": "\u00e9\ud83d\ude00\n\/\\"})", "a\"b",
+       "\u00e9\U0001F600\n/\\"},
+      {R"({"other": {"x": ["]", "}\"", [], {}, -1.5e+3, 0, true, false, null]}, "guid": "g"})", "g",
+       ""},
+      {"{\"guid\":\"g\",\"other\":\"\\\\\"}", "g", ""},
+      {" \n\t{ \"guid\" : \"g\" } \r\n", "g", ""},
+      // Long strings are searched many bytes at a time.
+      {R"({"guid": "0123456789abcdef0123\"456789", "displayName": "0123456789abcdefXYZ\\"})",
+       "0123456789abcdef0123\"456789", "0123456789abcdefXYZ\\"},
+      {R"({"guid": "0123456789abcdef0123456789)", nullptr, nullptr},
+      {R"({"guid": "0123456789abcdef0123456789\)", nullptr, nullptr},
+      {R"({"guid": "g", "other": 01})", nullptr, nullptr},
+      {R"({"guid": "g", "other": 1.})", nullptr, nullptr},
+      {R"({"guid": "g", "other": -})", nullptr, nullptr},
+      {R"({"guid": "g", "other": tru})", nullptr, nullptr},
+      {R"({"guid": "g", "other": nullx})", nullptr, nullptr},
+      {R"({"guid": "g", "other": [1 2]})", nullptr, nullptr},
+      {R"({"guid": "g", "other": {"a" 1}})", nullptr, nullptr},
+      {R"({"guid": "g", "other": {1: 1}})", nullptr, nullptr},
+      {R"({"guid": "\x"})", nullptr, nullptr},
+      {R"({"guid": "\u12"})", nullptr, nullptr},
+      {R"({"guid": "\ud83d"})", nullptr, nullptr},
+      {R"({"guid": "\ude00"})", nullptr, nullptr},
+      {R"({"guid": "g)", nullptr, nullptr},
+      {"{\"guid\": \"\xff\"}", nullptr, nullptr},
+      {"", nullptr, nullptr},
+      {"{", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto node = decodeNodeHierarchy(c.text);
+    if (c.guid == nullptr) {
+      EXPECT_FALSE(node.ok()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(node.ok()) << c.text << ": " << node.error().Message();
+    EXPECT_EQ(node->GUID, c.guid) << c.text;
+    EXPECT_EQ(node->DisplayName, c.name) << c.text;
+  }
+}
+
 TEST(DecodeTargetAnswers, NestingIsBounded) {
   const auto nested = [](int levels) {
     std::string text;
@@ -89,6 +139,10 @@ TEST(DecodeTargetAnswers, NestingIsBounded) {
   EXPECT_TRUE(decodeNodeHierarchy(nested(kMaxHierarchyDepth - 1)).ok());
   EXPECT_FALSE(decodeNodeHierarchy(nested(kMaxHierarchyDepth + 1)).ok());
   EXPECT_FALSE(decodeNodeHierarchy(nested(10000)).ok());
+  // Values that are stepped over are bounded too.
+  const std::string deep(100000, '[');
+  EXPECT_FALSE(
+      decodeNodeHierarchy(R"({"other": )" + deep + std::string(deep.size(), ']') + "}").ok());
 }
 
 }  // namespace

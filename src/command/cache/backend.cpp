@@ -10,44 +10,41 @@
 namespace zorv::command::cache {
 namespace {
 
-IndexFiles indexFiles() {
-  const file::storage& storage = file::CliFilesStorage();
+IndexFiles indexFiles(const file::storage& storage) {
   return {storage.GetCommandsCacheFilePath(), storage.GetCommandsIndexFilePath(),
-          [](std::string_view bytes) { file::CliFilesStorage().WriteMetadataCacheIndex(bytes); }};
+          [storage](std::string_view bytes) { storage.WriteMetadataCacheIndex(bytes); }};
 }
 
 }  // namespace
 
-Backend DefaultBackend(const protocol::Connection& connection) {
+Backend DefaultBackend(const protocol::Connection& connection, const file::storage& files) {
   Backend backend;
   backend.fetch = [connection](const std::string& serverURL, const std::string& etag) {
     return protocol::FetchCommandMetadata(connection, serverURL, etag);
   };
-  backend.readCache = []() -> usererr::Result<PaddedText> {
-    const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
+  backend.readCache = [files]() -> usererr::Result<PaddedText> {
+    const std::string path = files.GetCommandsCacheFilePath();
     PaddedText text;
     if (const std::error_code ec = MapFile(path, text)) {
       return file::newReadFileError(file::kDescriptionCommandsCache, path, ec);
     }
     return text;
   };
-  backend.loadCache = [] { return LoadIndexedCatalogue(indexFiles()); };
-  backend.loadCacheGroup = [](std::string_view groupWord) {
-    return LoadIndexedCatalogueGroup(indexFiles(), groupWord);
+  backend.loadCache = [files] { return LoadIndexedCatalogue(indexFiles(files)); };
+  backend.loadCacheGroup = [files](std::string_view groupWord) {
+    return LoadIndexedCatalogueGroup(indexFiles(files), groupWord);
   };
-  backend.writeCache = [](std::string_view bytes) {
-    file::CliFilesStorage().WriteMetadataCache(bytes);
+  backend.writeCache = [files](std::string_view bytes) { files.WriteMetadataCache(bytes); };
+  backend.writeCacheInParts = [files](const auto& produce) {
+    return files.WriteMetadataCacheInParts(produce);
   };
-  backend.writeCacheInParts = [](const auto& produce) {
-    return file::CliFilesStorage().WriteMetadataCacheInParts(produce);
-  };
-  backend.indexStreamed = [](const Metadata& written, const std::vector<TextPlace>& places,
-                             size_t size) {
-    IndexStreamedCatalogue(indexFiles(), written, places, size);
+  backend.indexStreamed = [files](const Metadata& written, const std::vector<TextPlace>& places,
+                                  size_t size) {
+    IndexStreamedCatalogue(indexFiles(files), written, places, size);
   };
   // The index for the next runs, from the text just written.
-  backend.indexCache = [](const PaddedText& written, const Metadata& loaded) {
-    IndexWrittenCatalogue(indexFiles(), written, loaded);
+  backend.indexCache = [files](const PaddedText& written, const Metadata& loaded) {
+    IndexWrittenCatalogue(indexFiles(files), written, loaded);
   };
   backend.cacheRoot = [] { return file::GetRootDirectoryOfCliCacheFiles(); };
   backend.maxCacheFileAgeHours = []() -> std::optional<std::string> {

@@ -10,6 +10,7 @@
 #include "command/metadata.h"
 #include "command/padded_text.h"
 #include "protocol/metadata.h"
+#include "storage/file/storage.h"
 #include "support/usererr/usererr.h"
 
 // The command catalogue kept in the commands cache file of the current
@@ -68,9 +69,10 @@ struct Backend {
   std::function<std::optional<std::string>()> maxCacheFileAgeHours;
 };
 
-// The real files and environment of this run, and the server over the
-// connection.
-Backend DefaultBackend(const protocol::Connection& connection);
+// The real files of the given locations (the commands cache and its index
+// in their cache folder), the environment of this run, and the server over
+// the connection.
+Backend DefaultBackend(const protocol::Connection& connection, const file::storage& files);
 
 // The current catalogue, or the cached copy when the server cannot be asked.
 struct MetadataOrCached {

@@ -48,17 +48,18 @@ TEST(MapFileTest, FilesThatCannotBeMapped) {
 
 TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
   testsupport::TempHome home;
-  ASSERT_FALSE(file::SetFileStorageLocations("").has_value());
+  const usererr::Result<file::storage> files = file::FileStorageLocations("");
+  ASSERT_TRUE(files.ok());
   protocol::ScriptedTransport noServer;
   protocol::FakeClock clock;
-  const Backend backend = DefaultBackend({noServer, clock});
+  const Backend backend = DefaultBackend({noServer, clock}, *files);
   auto missing = backend.readCache();
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().Message().find("Could not read commands cache."), std::string::npos)
       << missing.error().Message();
 
   backend.writeCache(R"({"ETag":"t"})");
-  const std::string path = file::CliFilesStorage().GetCommandsCacheFilePath();
+  const std::string path = files->GetCommandsCacheFilePath();
   if (testsupport::kFileModes) {
     EXPECT_EQ(testsupport::Mode(path), 0600u);
   }
@@ -74,7 +75,6 @@ TEST(DefaultBackendTest, StoresAndReadsTheCommandsCacheFile) {
   auto root = backend.cacheRoot();
   ASSERT_TRUE(root.ok());
   EXPECT_EQ(path.rfind(*root, 0), 0u);
-  file::ResetFileStorageLocationsForTest();
 }
 
 }  // namespace

@@ -30,11 +30,24 @@ inline std::string Narrow(const wchar_t* text, size_t length) {
 
 inline std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.size()); }
 
+// The absolute path as Windows resolves it before a file call: "." and ".."
+// elements and repeated separators resolved (never above a drive or a
+// share). The long form is taken literally, so it must be given resolved.
+inline std::wstring ResolvedPath(const std::wstring& path) {
+  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring out(n, L'\0');
+  const DWORD got = ::GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  out.resize(got);
+  return out;
+}
+
 // A path for the file APIs: separators made backslashes and, for an
 // absolute path, the long form that lifts the limit of 260 characters:
-// "\\?\C:\..." for a drive, "\\?\UNC\server\share\..." for a server's share.
-// A path already in the long form ("\\?\") or naming a device ("\\.\") is
-// left as it is.
+// "\\?\C:\..." for a drive, "\\?\UNC\server\share\..." for a server's share,
+// resolved as Windows resolves a path in the short form. A path already in
+// the long form ("\\?\") or naming a device ("\\.\") is left as it is.
 inline std::wstring FilePath(const std::string& path) {
   std::wstring wide = Widen(path);
   for (auto& c : wide) {
@@ -44,8 +57,11 @@ inline std::wstring FilePath(const std::string& path) {
   const bool unc = wide.size() >= 2 && wide[0] == L'\\' && wide[1] == L'\\';
   const bool prefixed =
       unc && wide.size() >= 4 && (wide[2] == L'?' || wide[2] == L'.') && wide[3] == L'\\';
-  if (drive) return L"\\\\?\\" + wide;
-  if (unc && !prefixed) return L"\\\\?\\UNC\\" + wide.substr(2);
+  if (drive) return L"\\\\?\\" + ResolvedPath(wide);
+  if (unc && !prefixed) {
+    const std::wstring resolved = ResolvedPath(wide);
+    return L"\\\\?\\UNC\\" + resolved.substr(2);
+  }
   return wide;
 }
 

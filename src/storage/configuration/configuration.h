@@ -9,6 +9,7 @@
 
 #include "storage/configuration/records.h"
 #include "storage/configuration/settings/settings.h"
+#include "storage/file/storage.h"
 #include "support/usererr/usererr.h"
 
 // The client's persistent state for one configuration file: server URL, last
@@ -62,6 +63,9 @@ class Reader {
   virtual const std::vector<std::string>& TrustedURLs() const = 0;
   virtual std::string UserName() const = 0;
   virtual bool VerboseOption() const = 0;
+  // The file locations the configuration was loaded from: its file, its
+  // cache folder (commands cache, session file).
+  virtual const file::storage& Files() const = 0;
 };
 
 // Read-write view. Changes reach the file only through Save, which some
@@ -116,14 +120,24 @@ enum class MissingFile {
 // or by LoadSessionID.
 usererr::MaybeError LoadConfiguration(MissingFile missing = MissingFile::Create);
 // The same as written by a client of that version (tests fix one, so that
-// their files do not follow the build's version).
+// their files do not follow the build's version), from the given locations
+// (by default those set for this run).
 usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion);
+usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion,
+                                      const file::storage& files);
+// The same into the given slot instead of the loaded configuration of this
+// run (GetReader): the slot holds what was loaded, also when the load failed
+// part way (tests load their own configurations this way).
+usererr::MaybeError LoadConfigurationInto(std::unique_ptr<ReadWriter>& slot, MissingFile missing,
+                                          std::string clientVersion, const file::storage& files);
 
-// Fetches the session identifier of the loaded configuration unless that has
-// happened already; the error of fetching it (a session file that cannot be
-// read). Commands that use the session call it first, so that error ends
-// their run instead of reading as "not logged in".
+// Fetches the session identifier of the configuration (the loaded one of
+// this run without an argument) unless that has happened already; the error
+// of fetching it (a session file that cannot be read). Commands that use the
+// session call it first, so that error ends their run instead of reading as
+// "not logged in".
 usererr::MaybeError LoadSessionID();
+usererr::MaybeError LoadSessionID(const Reader& configuration);
 
 // The loaded configuration; aborting with an internal error before
 // LoadConfiguration.
@@ -141,8 +155,5 @@ void SetDefaultServerURL(std::string url);
 std::pair<std::vector<TargetHierarchyItem>, bool> FindNodeRecursive(
     std::string_view type, std::string_view id, const std::vector<TargetHierarchyItem>& path,
     const NodeHierarchy& node);
-
-// For tests: replaces the loaded configuration (nullptr: none loaded).
-void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration);
 
 }  // namespace zorv::configuration

@@ -206,7 +206,7 @@ usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
 
 usererr::MaybeError mutableConfiguration::readSavedFile(
     std::optional<configurationFile>& disk) const {
-  const file::storage& storage = file::CliFilesStorage();
+  const file::storage& storage = files;
   usererr::Result<bool> exists = storage.LoginConfigurationExists();
   if (!exists) return exists.error();
   if (!*exists) return std::nullopt;
@@ -227,7 +227,7 @@ usererr::MaybeError mutableConfiguration::Save() { return save(true); }
 usererr::MaybeError mutableConfiguration::SaveKeepingLogin() { return save(false); }
 
 usererr::MaybeError mutableConfiguration::save(bool withLogin) {
-  const file::storage& storage = file::CliFilesStorage();
+  const file::storage& storage = files;
   const std::string path = storage.GetConfigurationFilePath();
   // Runs in parallel save one after the other, each over what the others
   // saved before it.
@@ -289,15 +289,20 @@ usererr::MaybeError mutableConfiguration::save(bool withLogin) {
   if (storeSession) {
     // Put back should the file not take its place after all (a folder
     // there, a failing disk).
-    if (usererr::Result<std::string> stored = getSessionIDIfFound(IsSecureSessionStorageEnabled());
+    if (usererr::Result<std::string> stored =
+            getSessionIDIfFound(files, IsSecureSessionStorageEnabled());
         stored.ok()) {
       previousSession = std::move(*stored);
     }
-    if (usererr::MaybeError e = saveOrDeleteSessionID(sessionID)) return e;
+    if (usererr::MaybeError e =
+            saveOrDeleteSessionID(files, IsSecureSessionStorageEnabled(), sessionID)) {
+      return e;
+    }
     savedSessionID_ = sessionID;
   }
   if (usererr::MaybeError e = storage.CommitLoginConfiguration(pending)) {
-    if (previousSession && !saveOrDeleteSessionID(*previousSession)) {
+    if (previousSession &&
+        !saveOrDeleteSessionID(files, IsSecureSessionStorageEnabled(), *previousSession)) {
       savedSessionID_ = *previousSession;
     }
     return e;
@@ -356,7 +361,7 @@ void mutableConfiguration::deferSessionLoad() {
 usererr::MaybeError mutableConfiguration::loadSessionID() const {
   if (!sessionPending) return sessionLoadError;
   sessionPending = false;
-  usererr::Result<std::string> id = getSessionIDIfFound(secureStoreAtLoad);
+  usererr::Result<std::string> id = getSessionIDIfFound(files, secureStoreAtLoad);
   if (!id) {
     sessionLoadError = id.error();
     return sessionLoadError;

@@ -46,6 +46,8 @@ class mutableConfiguration : public ReadWriter {
   // file written by a newer client is refused: the build's own unless the
   // loader was given another.
   std::string clientVersion = client::kVersion;
+  // Where the configuration was loaded from and is saved to.
+  file::storage files;
 
   // Reader
   std::string AuthenticationIssuer() const override { return file.AUTHENTICATION.Issuer; }
@@ -76,6 +78,7 @@ class mutableConfiguration : public ReadWriter {
   const std::vector<std::string>& TrustedURLs() const override;
   std::string UserName() const override { return file.USERNAME; }
   bool VerboseOption() const override;
+  const file::storage& Files() const override { return files; }
   SettingDirect settingDirect(const settings::Setting& setting) const;
   const std::string& version() const { return file.VERSION; }
 

@@ -99,16 +99,16 @@ class CredentialManagerSession : public testing::ConfigurationTest {
 
   void SetUp() override {
     ASSERT_EQ(loadConfiguration(), std::nullopt);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
   // Saves the session identifier, as a login or a logout does.
   void saveSession(const std::string& id) {
-    GetReadWriter().SetSessionID(id);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    readWriter().SetSessionID(id);
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
   std::string reloadedSession() {
     EXPECT_EQ(loadConfiguration(), std::nullopt);
-    return GetReader().SessionID();
+    return reader().SessionID();
   }
   std::wstring target() const {
     return platform::windows::Widen("cli.zorv.example:session:" +

@@ -23,7 +23,11 @@ std::string hostNameOf(std::string_view url) {
 
 std::string sessionServiceName() { return hostNameOf(DefaultServerURL()) + ":session"; }
 
-std::string getSessionIDKey() { return file::CliFilesStorage().GetHashOfConfigFolderPath(); }
+std::string getSessionIDKey() { return getSessionIDKey(GetReader().Files()); }
+
+std::string getSessionIDKey(const file::storage& files) {
+  return files.GetHashOfConfigFolderPath();
+}
 
 namespace {
 
@@ -31,8 +35,7 @@ namespace {
 // session file from a time the store was off or failing must not stay
 // behind in the clear, nor become the session when the store fails later.
 // A file that cannot be removed is traced; the store holds the truth anyway.
-void removeSessionFileLeftBehind() {
-  const file::storage& storage = file::CliFilesStorage();
+void removeSessionFileLeftBehind(const file::storage& storage) {
   if (!storage.HasCachedSession()) return;
   if (usererr::MaybeError e = storage.RemoveCachedSession()) logger::LogS(e->Message());
 }
@@ -50,12 +53,13 @@ bool isSecureStorageBypassedOrDisabled() {
 }
 
 usererr::Result<std::string> getSessionIDIfFound() {
-  return getSessionIDIfFound(GetReader().IsSecureSessionStorageEnabled());
+  return getSessionIDIfFound(GetReader().Files(), GetReader().IsSecureSessionStorageEnabled());
 }
 
-usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled) {
+usererr::Result<std::string> getSessionIDIfFound(const file::storage& files,
+                                                 bool secureStorageEnabled) {
   if (!bypassed(secureStorageEnabled)) {
-    const std::string key = getSessionIDKey();
+    const std::string key = getSessionIDKey(files);
     FetchedSecret fetched = GetCredentialStore().Fetch(sessionServiceName(), key);
     switch (fetched.status) {
       case CredentialStatus::NotFound:
@@ -64,7 +68,7 @@ usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled) {
         // holds a session the store refused to take (a Credential Manager
         // refusing a session too long for it, say), and it is the session.
         logger::Logf(localize::LogSessionstorageNotFound, key);
-        return getSessionIDFromCacheIfFound();
+        return getSessionIDFromCacheIfFound(files);
       case CredentialStatus::Ok:
         logger::Logf(localize::LogSessionStorageLoaded, key);
         return std::move(fetched.secret);
@@ -73,19 +77,30 @@ usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled) {
         break;
     }
   }
-  return getSessionIDFromCacheIfFound();
+  return getSessionIDFromCacheIfFound(files);
 }
 
 usererr::MaybeError saveOrDeleteSessionID(std::string_view sessionID) {
-  if (isSecureStorageBypassedOrDisabled()) return saveSessionIDInCache(sessionID);
-  if (!sessionID.empty()) return addSessionID(getSessionIDKey(), sessionID);
-  return removeSessionID(getSessionIDKey());
+  return saveOrDeleteSessionID(GetReader().Files(), GetReader().IsSecureSessionStorageEnabled(),
+                               sessionID);
+}
+
+usererr::MaybeError saveOrDeleteSessionID(const file::storage& files, bool secureStorageEnabled,
+                                          std::string_view sessionID) {
+  if (bypassed(secureStorageEnabled)) return saveSessionIDInCache(files, sessionID);
+  if (!sessionID.empty()) return addSessionID(files, getSessionIDKey(files), sessionID);
+  return removeSessionID(files, getSessionIDKey(files));
 }
 
 usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionID) {
+  return addSessionID(GetReader().Files(), key, sessionID);
+}
+
+usererr::MaybeError addSessionID(const file::storage& files, std::string_view key,
+                                 std::string_view sessionID) {
   if (GetCredentialStore().Store(sessionServiceName(), key, sessionID) == CredentialStatus::Ok) {
     logger::Logf(localize::LogSessionStorageAdded, key);
-    removeSessionFileLeftBehind();
+    removeSessionFileLeftBehind(files);
     return std::nullopt;
   }
   logger::Log(localize::LogSessionStorageFallback);
@@ -94,35 +109,45 @@ usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionI
   if (GetCredentialStore().Delete(sessionServiceName(), key) == CredentialStatus::Ok) {
     logger::Logf(localize::LogSessionStorageDeleted, key);
   }
-  return saveSessionIDInCache(sessionID);
+  return saveSessionIDInCache(files, sessionID);
 }
 
 usererr::MaybeError removeSessionID(std::string_view key) {
+  return removeSessionID(GetReader().Files(), key);
+}
+
+usererr::MaybeError removeSessionID(const file::storage& files, std::string_view key) {
   switch (GetCredentialStore().Delete(sessionServiceName(), key)) {
     case CredentialStatus::Ok:
       logger::Logf(localize::LogSessionStorageDeleted, key);
-      removeSessionFileLeftBehind();
+      removeSessionFileLeftBehind(files);
       return std::nullopt;
     case CredentialStatus::NotFound:
       logger::Logf(localize::LogSessionstorageNotFound, key);
-      removeSessionFileLeftBehind();
+      removeSessionFileLeftBehind(files);
       return std::nullopt;
     case CredentialStatus::Failed:
       break;
   }
   logger::Log(localize::LogSessionStorageFallback);
-  return saveSessionIDInCache("");
+  return saveSessionIDInCache(files, "");
 }
 
 usererr::MaybeError saveSessionIDInCache(std::string_view sessionID) {
-  const file::storage& storage = file::CliFilesStorage();
+  return saveSessionIDInCache(GetReader().Files(), sessionID);
+}
+
+usererr::MaybeError saveSessionIDInCache(const file::storage& storage, std::string_view sessionID) {
   if (!sessionID.empty()) return storage.WriteCachedSession(sessionID);
   if (storage.HasCachedSession()) return storage.RemoveCachedSession();
   return std::nullopt;
 }
 
 usererr::Result<std::string> getSessionIDFromCacheIfFound() {
-  const file::storage& storage = file::CliFilesStorage();
+  return getSessionIDFromCacheIfFound(GetReader().Files());
+}
+
+usererr::Result<std::string> getSessionIDFromCacheIfFound(const file::storage& storage) {
   if (!storage.HasCachedSession()) return std::string();
   return storage.ReadCachedSession();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file/storage.h"
 #include "support/usererr/usererr.h"
 
 // Keeps the session identifier between runs: in the credential store under
@@ -15,8 +16,13 @@ namespace zorv::configuration {
 
 // The service name of stored sessions.
 std::string sessionServiceName();
-// The key of this configuration's session.
+// Each operation comes in two forms: one for the configuration of the given
+// file locations (and setting), and one without them for the loaded
+// configuration (configuration::GetReader), which must be loaded then.
+
+// The key of the configuration's session.
 std::string getSessionIDKey();
+std::string getSessionIDKey(const file::storage& files);
 
 // Whether the setting turns the credential store off (traced when it does).
 bool isSecureStorageBypassedOrDisabled();
@@ -24,14 +30,23 @@ bool isSecureStorageBypassedOrDisabled();
 // The stored identifier; empty when none is stored. The second form takes
 // the value of login.securestore to go by.
 usererr::Result<std::string> getSessionIDIfFound();
-usererr::Result<std::string> getSessionIDIfFound(bool secureStorageEnabled);
-// Stores a non-empty identifier, removes the stored one for an empty one.
+usererr::Result<std::string> getSessionIDIfFound(const file::storage& files,
+                                                 bool secureStorageEnabled);
+// Stores a non-empty identifier, removes the stored one for an empty one;
+// the second form takes the value of login.securestore to go by.
 usererr::MaybeError saveOrDeleteSessionID(std::string_view sessionID);
+usererr::MaybeError saveOrDeleteSessionID(const file::storage& files, bool secureStorageEnabled,
+                                          std::string_view sessionID);
 
 usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionID);
+usererr::MaybeError addSessionID(const file::storage& files, std::string_view key,
+                                 std::string_view sessionID);
 usererr::MaybeError removeSessionID(std::string_view key);
+usererr::MaybeError removeSessionID(const file::storage& files, std::string_view key);
 usererr::MaybeError saveSessionIDInCache(std::string_view sessionID);
+usererr::MaybeError saveSessionIDInCache(const file::storage& files, std::string_view sessionID);
 usererr::Result<std::string> getSessionIDFromCacheIfFound();
+usererr::Result<std::string> getSessionIDFromCacheIfFound(const file::storage& files);
 
 // The host name of a URL: between "//" and the next "/", "?" or "#", without
 // user information, port and IPv6 brackets.

@@ -35,8 +35,6 @@ FileKind examine(std::string_view path) { return IsFileOrDirectory(std::string(p
 
 const storage& CliFilesStorage() { return cliFilesStorage(); }
 
-void ResetFileStorageLocationsForTest() { cliFilesStorage() = storage{}; }
-
 std::string JoinWithPlatformdependentCliFilesSubDir(std::string_view base) {
   return Join(Join(base, kVendorFolder), kProductFolder);
 }
@@ -72,7 +70,7 @@ usererr::Result<std::string> GetRootDirectoryOfCliCacheFiles() {
   return JoinWithPlatformdependentCliFilesSubDir(*base);
 }
 
-usererr::MaybeError SetFileStorageLocations(std::string_view location) {
+usererr::Result<storage> FileStorageLocations(std::string_view location) {
   usererr::Result<std::string> directory = GetDirectoryForCliConfigFiles(location);
   if (!directory) return directory.error();
   if (MakeDirectories(*directory)) {
@@ -95,13 +93,20 @@ usererr::MaybeError SetFileStorageLocations(std::string_view location) {
   usererr::Result<std::string> cacheRoot = GetRootDirectoryOfCliCacheFiles();
   if (!cacheRoot) return cacheRoot.error();
 
-  storage& s = cliFilesStorage();
+  storage s;
   s.configDirectory = *directory;
   s.hashOfConfigFolderPath = hash;
   s.cacheDirectory = Join(*cacheRoot, hash);
   s.configFileName = fileName;
   s.commandsFileName = std::string(kCommandsFileName);
   logger::Logf(localize::LogSetConfigFilePath, s.GetConfigurationFilePath());
+  return s;
+}
+
+usererr::MaybeError SetFileStorageLocations(std::string_view location) {
+  usererr::Result<storage> locations = FileStorageLocations(location);
+  if (!locations) return locations.error();
+  cliFilesStorage() = std::move(*locations);
   return std::nullopt;
 }
 

@@ -17,14 +17,16 @@ using testsupport::WriteFile;
 class Locations : public ::testing::Test {
  protected:
   Locations() {
-    ResetFileStorageLocationsForTest();
     char buffer[4096];
     previousDir_ = getcwd(buffer, sizeof buffer);
     EXPECT_EQ(chdir(home_.path("home").c_str()), 0);
   }
-  ~Locations() override {
-    EXPECT_EQ(chdir(previousDir_.c_str()), 0);
-    ResetFileStorageLocationsForTest();
+  ~Locations() override { EXPECT_EQ(chdir(previousDir_.c_str()), 0); }
+  // The locations for a configuration location, which must be had.
+  static storage locationsOf(std::string_view location) {
+    usererr::Result<storage> s = FileStorageLocations(location);
+    EXPECT_TRUE(s.ok()) << location << ": " << (s.ok() ? "" : s.error().Message());
+    return s.ok() ? *s : storage{};
   }
   std::string configRoot() const { return home_.path("config/Ostrel/zorv"); }
   std::string cacheRoot() const { return home_.path("cache/Ostrel/zorv"); }
@@ -39,8 +41,7 @@ TEST(HashOfPath, IsTheFirstHalfOfTheSha256DigestInHex) {
 
 TEST_F(Locations, DefaultLocationUsesTheXdgFoldersAndCreatesOnlyTheConfigFolder) {
   testsupport::TraceCapture trace;
-  ASSERT_EQ(SetFileStorageLocations(""), std::nullopt);
-  const storage& s = CliFilesStorage();
+  const storage s = locationsOf("");
   EXPECT_EQ(s.configDirectory, configRoot());
   EXPECT_EQ(s.configFileName, "config.json");
   EXPECT_EQ(s.commandsFileName, "commands.json");
@@ -59,8 +60,7 @@ TEST_F(Locations, DefaultLocationUsesTheXdgFoldersAndCreatesOnlyTheConfigFolder)
 TEST_F(Locations, WithoutXdgVariablesTheHomeFoldersAreUsed) {
   platform::UnsetEnvironment("XDG_CACHE_HOME");
   platform::SetEnvironment("XDG_CONFIG_HOME", "relative/is/ignored");
-  ASSERT_EQ(SetFileStorageLocations(""), std::nullopt);
-  EXPECT_EQ(CliFilesStorage().configDirectory, home_.path("home/.config/Ostrel/zorv"));
+  EXPECT_EQ(locationsOf("").configDirectory, home_.path("home/.config/Ostrel/zorv"));
   EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().value(), home_.path("home/.cache/Ostrel/zorv"));
 }
 #endif
@@ -72,15 +72,15 @@ TEST_F(Locations, UnnamedUserFoldersAreErrors) {
   platform::UnsetEnvironment("HOME");
   // Even with a location given, the default configuration folder must be known.
   platform::UnsetEnvironment("XDG_CONFIG_HOME");
-  auto withLocation = SetFileStorageLocations(home_.path("mine.json"));
-  ASSERT_TRUE(withLocation.has_value());
-  EXPECT_EQ(withLocation->Message(), "Could not retrieve config directory");
-  EXPECT_EQ(withLocation->ExitCode(), usererr::ExitCode::Error);
+  auto withLocation = FileStorageLocations(home_.path("mine.json"));
+  ASSERT_FALSE(withLocation.ok());
+  EXPECT_EQ(withLocation.error().Message(), "Could not retrieve config directory");
+  EXPECT_EQ(withLocation.error().ExitCode(), usererr::ExitCode::Error);
 
   platform::SetEnvironment("XDG_CONFIG_HOME", home_.path("config").c_str());
-  auto noCache = SetFileStorageLocations("");
-  ASSERT_TRUE(noCache.has_value());
-  EXPECT_EQ(noCache->Message(), "Could not retrieve cache directory");
+  auto noCache = FileStorageLocations("");
+  ASSERT_FALSE(noCache.ok());
+  EXPECT_EQ(noCache.error().Message(), "Could not retrieve cache directory");
   EXPECT_EQ(GetRootDirectoryOfCliCacheFiles().error().Message(),
             "Could not retrieve cache directory");
   EXPECT_FALSE(IsCacheDirHealthy());
@@ -105,12 +105,11 @@ TEST_F(Locations, GivenLocationsNameTheFolderAndTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
-    ASSERT_EQ(SetFileStorageLocations(c.location), std::nullopt);
-    EXPECT_EQ(CliFilesStorage().configDirectory, c.directory);
-    EXPECT_EQ(CliFilesStorage().configFileName, c.fileName);
+    const storage s = locationsOf(c.location);
+    EXPECT_EQ(s.configDirectory, c.directory);
+    EXPECT_EQ(s.configFileName, c.fileName);
     EXPECT_TRUE(IsFileOrDirectory(c.directory).isDirectory);
-    EXPECT_EQ(CliFilesStorage().GetHashOfConfigFolderPath(),
-              HashOfPath(*Abs(c.directory + "/" + c.fileName)));
+    EXPECT_EQ(s.GetHashOfConfigFolderPath(), HashOfPath(*Abs(c.directory + "/" + c.fileName)));
   }
 }
 
@@ -122,22 +121,28 @@ TEST_F(Locations, AFileGivenWhereAFolderIsRequiredFailsWithExitCode2) {
   EXPECT_EQ(dir.error().ExitCode(), usererr::ExitCode::Failed);
   EXPECT_EQ(dir.error().Message(),
             "The given configuration should be a directory, but it is a file: " + location);
+  EXPECT_EQ(FileStorageLocations(location).error().ExitCode(), usererr::ExitCode::Failed);
+  // This run's locations are fixed only by a location that can be had.
+  const storage before = CliFilesStorage();
   EXPECT_EQ(SetFileStorageLocations(location)->ExitCode(), usererr::ExitCode::Failed);
-  EXPECT_TRUE(CliFilesStorage().configDirectory.empty());
+  EXPECT_EQ(CliFilesStorage().configDirectory, before.configDirectory);
+  EXPECT_EQ(CliFilesStorage().GetHashOfConfigFolderPath(), before.GetHashOfConfigFolderPath());
+  ASSERT_EQ(SetFileStorageLocations(home_.path("home/a.json")), std::nullopt);
+  EXPECT_EQ(CliFilesStorage().GetConfigurationFilePath(), home_.path("home/a.json"));
+  EXPECT_EQ(CliFilesStorage().cacheDirectory, locationsOf("a.json").cacheDirectory);
 }
 
 TEST_F(Locations, AFolderThatCannotBeCreatedIsAnError) {
   WriteFile(home_.path("home/file.json"), "{}");
-  auto error = SetFileStorageLocations(home_.path("home/file.json/sub/config.json"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->Message(), "Could not create directory for configurations");
-  EXPECT_EQ(error->ExitCode(), usererr::ExitCode::Error);
+  auto error = FileStorageLocations(home_.path("home/file.json/sub/config.json"));
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().Message(), "Could not create directory for configurations");
+  EXPECT_EQ(error.error().ExitCode(), usererr::ExitCode::Error);
 }
 
 TEST_F(Locations, CacheFoldersAreOnePerConfigurationFile) {
   const auto hashFor = [](const std::string& location) {
-    EXPECT_EQ(SetFileStorageLocations(location), std::nullopt);
-    return CliFilesStorage().GetHashOfConfigFolderPath();
+    return locationsOf(location).GetHashOfConfigFolderPath();
   };
   const std::string a = hashFor(home_.path("home/a.json"));
   EXPECT_NE(a, hashFor(home_.path("home/b.json")));

@@ -84,12 +84,19 @@ struct storage {
   const std::string& GetHashOfConfigFolderPath() const { return hashOfConfigFolderPath; }
 };
 
-// The locations of this run; empty until SetFileStorageLocations succeeded.
+// The locations of this run, which start-up fixes once; empty until
+// SetFileStorageLocations succeeded. Start-up loads the configuration from
+// them, and everything after reads them from the loaded configuration
+// (configuration::Reader::Files).
 const storage& CliFilesStorage();
 
-// Fixes the locations for the configuration location given by the user (a
-// file or a folder; empty for the default): creates the configuration folder,
-// names the cache folder (not created here) and traces the file path.
+// The locations for the configuration location given by the user (a file or
+// a folder; empty for the default): creates the configuration folder, names
+// the cache folder (not created here) and traces the file path.
+usererr::Result<storage> FileStorageLocations(std::string_view location);
+
+// Fixes the locations of this run (CliFilesStorage) to those of
+// FileStorageLocations.
 usererr::MaybeError SetFileStorageLocations(std::string_view location);
 
 // The configuration folder for a location: the default folder for an empty
@@ -117,8 +124,5 @@ std::string JoinWithPlatformdependentCliFilesSubDir(std::string_view base);
 
 // The SHA-256 digest of text, first 16 bytes as 32 lower-case hex digits.
 std::string HashOfPath(std::string_view text);
-
-// Forgets the locations (for tests).
-void ResetFileStorageLocationsForTest();
 
 }  // namespace zorv::file

@@ -30,12 +30,15 @@ using testsupport::WriteFile;
 
 class Storage : public ::testing::Test {
  protected:
-  Storage() {
-    ResetFileStorageLocationsForTest();
-    EXPECT_EQ(SetFileStorageLocations(""), std::nullopt);
+  Storage() { use(""); }
+  // The locations for a configuration location from now on.
+  void use(std::string_view location) {
+    usererr::Result<storage> locations = FileStorageLocations(location);
+    EXPECT_TRUE(locations.ok()) << location;
+    if (locations.ok()) locations_ = std::move(*locations);
   }
-  ~Storage() override { ResetFileStorageLocationsForTest(); }
-  const storage& s() const { return CliFilesStorage(); }
+  const storage& s() const { return locations_; }
+  storage locations_;
 
   TempHome home_;
 };
@@ -316,8 +319,7 @@ TEST_F(Storage, AConfigurationThatIsNoSmallRegularFileIsRefusedWithoutWaiting) {
       {huge, "Encountered error: File too large"},
   };
   for (const Case& c : cases) {
-    ResetFileStorageLocationsForTest();
-    ASSERT_EQ(SetFileStorageLocations(c.path), std::nullopt) << c.path;
+    use(c.path);
     const usererr::Result<std::string> read = s().ReadLoginConfiguration();
     ASSERT_FALSE(read.ok()) << c.path;
     EXPECT_EQ(read.error().Message(),
@@ -326,8 +328,7 @@ TEST_F(Storage, AConfigurationThatIsNoSmallRegularFileIsRefusedWithoutWaiting) {
   }
   // A file at the limit is read whole.
   ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(kMaxConfigurationFileBytes)), 0);
-  ResetFileStorageLocationsForTest();
-  ASSERT_EQ(SetFileStorageLocations(huge), std::nullopt);
+  use(huge);
   EXPECT_EQ(s().ReadLoginConfiguration().value().size(), kMaxConfigurationFileBytes);
 }
 #endif

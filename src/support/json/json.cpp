@@ -333,7 +333,24 @@ Writer& Writer::EndArray() {
 Writer& Writer::Key(std::string_view key) {
   beforeValue();
   AppendQuoted(out_, key, options_.htmlEscape);
-  out_ += options_.indent > 0 ? ": " : ":";
+  if (options_.indent > 0) {
+    out_.append(": ", 2);
+  } else {
+    out_.push_back(':');
+  }
+  afterKey_ = true;
+  return *this;
+}
+
+Writer& Writer::PlainKey(std::string_view key) {
+  beforeValue();
+  out_.push_back('"');
+  out_.append(key);
+  if (options_.indent > 0) {
+    out_.append("\": ", 3);
+  } else {
+    out_.append("\":", 2);
+  }
   afterKey_ = true;
   return *this;
 }
@@ -352,19 +369,25 @@ Writer& Writer::Number(double v) {
 
 Writer& Writer::Number(int64_t v) {
   beforeValue();
-  out_ += std::to_string(v);
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, v);
+  out_.append(digits, static_cast<size_t>(end.ptr - digits));
   return *this;
 }
 
 Writer& Writer::Bool(bool b) {
   beforeValue();
-  out_ += b ? "true" : "false";
+  if (b) {
+    out_.append("true", 4);
+  } else {
+    out_.append("false", 5);
+  }
   return *this;
 }
 
 Writer& Writer::Null() {
   beforeValue();
-  out_ += "null";
+  out_.append("null", 4);
   return *this;
 }
 

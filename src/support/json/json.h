@@ -110,6 +110,9 @@ class Writer {
   Writer& BeginArray();
   Writer& EndArray();
   Writer& Key(std::string_view key);
+  // A key that needs no escaping, such as a name of the format's own: written
+  // as it is, without looking at its bytes.
+  Writer& PlainKey(std::string_view key);
   Writer& String(std::string_view s);
   Writer& Number(double v);
   Writer& Number(int64_t v);

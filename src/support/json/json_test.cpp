@@ -114,6 +114,15 @@ TEST(JsonTest, StreamingWriterKeepsGivenOrder) {
   Writer c;
   c.BeginObject().Key("b").Bool(true).Key("a").Raw(*Parse("{\"y\":1,\"x\":2}")).EndObject();
   EXPECT_EQ(c.str(), R"({"b":true,"a":{"x":2,"y":1}})");
+  // Keys of the format's own are written as they are, in either form.
+  Writer p;
+  p.BeginObject().PlainKey("k").Bool(false).Key("<").Number(int64_t{-12}).PlainKey("n").Null();
+  p.EndObject();
+  EXPECT_EQ(p.str(), R"({"k":false,"\u003c":-12,"n":null})");
+  Writer pi({.indent = 1});
+  pi.BeginObject().PlainKey("k").BeginArray().EndArray().PlainKey("m").Number(int64_t{7});
+  pi.EndObject();
+  EXPECT_EQ(pi.str(), "{\n \"k\": [],\n \"m\": 7\n}");
 }
 
 TEST(JsonTest, CaseInsensitiveLookup) {
