@@ -45,6 +45,16 @@ class ConfigurationTest : public ::testing::Test {
   usererr::MaybeError loadAsThisBuild(MissingFile missing = MissingFile::Create) const {
     return LoadConfiguration(missing, client::kVersion, files_);
   }
+  // Saves the session identifier, as a login or a logout does.
+  static void saveSession(const std::string& id) {
+    GetReadWriter().SetSessionID(id);
+    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  }
+  // The session of the configuration loaded anew.
+  std::string reloadedSession() const {
+    EXPECT_EQ(loadConfiguration(), std::nullopt);
+    return GetReader().SessionID();
+  }
   const file::storage& storage() const { return files_; }
   std::string configPath() const { return storage().GetConfigurationFilePath(); }
   std::string configText() const { return testsupport::ReadFile(configPath()); }

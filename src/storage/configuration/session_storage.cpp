@@ -68,7 +68,7 @@ usererr::Result<std::string> getSessionIDIfFound(const file::storage& files,
         // holds a session the store refused to take (a Credential Manager
         // refusing a session too long for it, say), and it is the session.
         logger::Logf(localize::LogSessionstorageNotFound, key);
-        return getSessionIDFromCacheIfFound();
+        return getSessionIDFromCacheIfFound(files);
       case CredentialStatus::Ok:
         logger::Logf(localize::LogSessionStorageLoaded, key);
         return std::move(fetched.secret);

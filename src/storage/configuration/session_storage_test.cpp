@@ -33,15 +33,6 @@ class SessionStorage : public testing::ConfigurationTest {
     ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, secureStore).ok());
     ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
   }
-  // Saves the session identifier, as a login does.
-  void saveSession(const std::string& id) {
-    GetReadWriter().SetSessionID(id);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
-  }
-  std::string reloadedSession() {
-    EXPECT_EQ(loadConfiguration(), std::nullopt);
-    return GetReader().SessionID();
-  }
   std::pair<std::string, std::string> entry() const {
     return {"cli.zorv.example:session", storage().GetHashOfConfigFolderPath()};
   }
