@@ -12,9 +12,10 @@
 # The libraries go to $ZORV_WINDOWS_DEPS_CACHE/<key> (default
 # ~/.cache/zorv-windows-deps/<key>), where the key is a hash of the source
 # package versions, the compiler's version and this script with the toolchain
-# file: a second run with the same versions builds nothing. The folder is
-# printed on standard output (the only thing printed there); progress goes
-# to the error stream, each build's output to a log beside it.
+# file and the sources in scripts/windows-deps/: a second run with the same
+# versions builds nothing. The folder is printed on standard output (the
+# only thing printed there); progress goes to the error stream, each build's
+# output to a log beside it.
 #
 # Environment: ZORV_WINDOWS_DEPS_JOBS (parallel jobs, default the number of
 # processors), ZORV_WINDOWS_DEPS_CACHE, ZORV_DEBIAN_MIRROR and
@@ -23,6 +24,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 toolchain="$root/cmake/toolchains/x86_64-w64-mingw32.cmake"
+# The date functions jq needs that the mingw C runtime lacks (see build_jq).
+jq_time="$root/scripts/windows-deps"
 triple=x86_64-w64-mingw32
 cache="${ZORV_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zorv-windows-deps}"
 jobs="${ZORV_WINDOWS_DEPS_JOBS:-$(nproc)}"
@@ -34,7 +37,7 @@ sources=(curl openssl jq libonig simdjson utf8proc)
 say() { echo "windows-deps: $*" >&2; }
 fail() { say "$*"; exit 1; }
 
-for tool in "$triple-gcc-posix" "$triple-g++-posix" cmake make autoreconf dpkg-source; do
+for tool in "$triple-gcc-posix" "$triple-g++-posix" "$triple-nm" cmake make autoreconf dpkg-source; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 [ -d /usr/src/googletest ] || fail "/usr/src/googletest is missing (package googletest)"
@@ -88,7 +91,7 @@ done
 versions+="googletest $(dpkg-query -W -f '${Version}' googletest)"$'\n'
 versions+="libz-mingw-w64-dev $(dpkg-query -W -f '${Version}' libz-mingw-w64-dev)"$'\n'
 versions+="g++-mingw-w64-x86-64-posix $(dpkg-query -W -f '${Version}' g++-mingw-w64-x86-64-posix)"$'\n'
-versions+="recipe $(cat "$0" "$toolchain" | sha256sum | cut -c1-16)"$'\n'
+versions+="recipe $(cat "$0" "$toolchain" "$jq_time"/* | sha256sum | cut -c1-16)"$'\n'
 key="$(printf '%s' "$versions" | sha256sum | cut -c1-16)"
 prefix="$cache/$key"
 
@@ -166,14 +169,32 @@ build_oniguruma() {
   cmake_build oniguruma "$(srcdir libonig)" -DENABLE_BINARY_COMPATIBLE_POSIX_API=OFF
 }
 
+# The mingw C runtime has no strptime and no timegm, and its gmtime stops at
+# the year 3000, so jq's date builtins (fromdate, strptime, mktime, todate of
+# later dates) would fail on Windows. jq_time.c supplies them as part of
+# libjq; jq_time.h, put in front of each of jq's files, declares them under
+# names of their own and defines the HAVE_ macros that make jq use them.
+# jq 1.6's mktime turns a local time into UTC with the tm_gmtoff field, which
+# the runtime's struct tm lacks (it would answer "mktime not supported"):
+# here it calls jq's timegm wrapper instead, whose result is UTC already.
 build_jq() {
   cd "$(srcdir jq)"
+  cp "$jq_time/jq_time.c" "$jq_time/jq_time.h" src/
+  sed -i 's|^LIBJQ_SRC = |LIBJQ_SRC = src/jq_time.c |' Makefile.am
+  grep -q '^LIBJQ_SRC = src/jq_time.c ' Makefile.am || fail "jq's Makefile.am has no LIBJQ_SRC"
+  sed -i 's/^  time_t t = my_mktime(&tm);$/  time_t t = my_timegm(\&tm);/' src/builtin.c
+  grep -q '^  time_t t = my_timegm(&tm);$' src/builtin.c || fail "jq's mktime is not where it was"
   autoreconf -fi
   ./configure --host="$triple" CC="$triple-gcc-posix" --prefix="$stage" \
     --with-oniguruma="$stage" --disable-shared --enable-static \
     --disable-docs --disable-maintainer-mode --disable-valgrind
   # The library target alone misses the generated builtins: build all.
-  make -j "$jobs"
+  make -j "$jobs" CPPFLAGS="-include $PWD/src/jq_time.h"
+  # The builtins must call the functions of jq_time.c, not the runtime's.
+  local used
+  used="$("$triple-nm" src/builtin.o | sed -n 's/^ *U \(zorv_jq_[a-z_]*\)$/\1/p' | sort -u | tr '\n' ' ')"
+  [ "$used" = "zorv_jq_gmtime_r zorv_jq_strptime zorv_jq_timegm " ] ||
+    fail "jq's builtins do not use the date functions of jq_time.c (they use: $used)"
   make install
 }
 

@@ -24,7 +24,8 @@ result::RunResult showHelp(const run::Context& ctx, const std::vector<std::strin
   if (options::RunOptions.Help || options::RunOptions.HelpAll) {
     return help::ShowExplicitHelp(ctx, words, options::RunOptions.HelpAll);
   }
-  if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+  if (auto err = configuration::LoadSessionID(ctx.configuration))
+    return result::Error(*err).Build();
   return loggedIn(ctx) ? help::BuildInfo(ctx) : help::BuildInfoWithLoginHint(ctx);
 }
 
@@ -33,7 +34,8 @@ result::RunResult runClientCommand(const run::Context& ctx, command::lexer::Lexe
   logger::Log(localize::LogCommandPreparingExecution);
   const clientcommands::Policy& policy = clientcommands::PolicyOf(exec.Action());
   if (policy.usesSession) {
-    if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+    if (auto err = configuration::LoadSessionID(ctx.configuration))
+      return result::Error(*err).Build();
   }
   const configuration::Reader& config = ctx.configuration;
   if (policy.needsLogin && config.SessionID().empty()) return help::BuildNotLoggedInError();

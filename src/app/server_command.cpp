@@ -45,7 +45,8 @@ result::RunResult runServerCommand(const run::Context& ctx, const std::string& a
   if (execution.Definition().Help.Experimental && !config.ExperimentalCommands()) {
     return help::BuildExperimentalCommandNotEnabledHelp();
   }
-  if (auto err = configuration::LoadSessionID()) return result::Error(*err).Build();
+  if (auto err = configuration::LoadSessionID(ctx.configuration))
+    return result::Error(*err).Build();
   return runCommand(ctx, lex, execution);
 }
 

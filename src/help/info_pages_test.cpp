@@ -22,7 +22,7 @@ class InfoPages : public configuration::testing::ConfigurationTest {
     theme::SetTestTheme();
     options::ResetForTest();
     ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-    configuration::GetReadWriter().SetServerURL("https://cli.test.example");
+    readWriter().SetServerURL("https://cli.test.example");
   }
   void TearDown() override {
     theme::SetTheme("none");
@@ -65,13 +65,13 @@ const std::string kLoginTip =
     "For help on login, use '<Code>zorv help</Code> <Code>login</Code>'.";
 
 TEST_F(InfoPages, OverviewTipsDependOnTheLogin) {
-  const result::RunResult loggedIn = BuildInfo(context_());
+  const result::RunResult loggedIn = BuildInfo(context_.over(readWriter()));
   EXPECT_EQ(loggedIn.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_TRUE(loggedIn.ExitCodeRenderingHidden());
   EXPECT_EQ(loggedIn.ErrorText(), "");
   EXPECT_EQ(loggedIn.OutputText(), head() + documentationAndTips(kTargetTip));
 
-  EXPECT_EQ(BuildInfoWithLoginHint(context_()).OutputText(),
+  EXPECT_EQ(BuildInfoWithLoginHint(context_.over(readWriter())).OutputText(),
             head() + documentationAndTips(kLoginTip));
   EXPECT_TRUE(server_.Sent().empty()) << "without --info the server is not asked";
 }
@@ -79,7 +79,7 @@ TEST_F(InfoPages, OverviewTipsDependOnTheLogin) {
 TEST_F(InfoPages, InfoOptionPutsTheClientInformationBetweenUsageAndDocumentation) {
   options::RunOptions.Info = true;
   server_.Fail("connection refused");  // the catalogue refresh fails: the cache is shown
-  const result::RunResult page = BuildInfoWithLoginHint(context_());
+  const result::RunResult page = BuildInfoWithLoginHint(context_.over(readWriter()));
   const std::string configLine = "Configuration:" + std::string(35 - 14, ' ') + configPath();
   EXPECT_EQ(page.OutputText(),
             head() +

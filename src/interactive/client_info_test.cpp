@@ -24,7 +24,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
   void SetUp() override {
     theme::SetTestTheme();
     ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-    configuration::GetReadWriter().SetServerURL("https://cli.test.example");
+    readWriter().SetServerURL("https://cli.test.example");
   }
   void TearDown() override { theme::SetTheme("none"); }
 
@@ -36,7 +36,7 @@ class ClientInfo : public configuration::testing::ConfigurationTest {
 };
 
 TEST_F(ClientInfo, NobodyLoggedInWithoutCachedCatalogue) {
-  EXPECT_EQ(BuildClientInformation(context_()),
+  EXPECT_EQ(BuildClientInformation(context_.over(readWriter())),
             (std::vector<std::string>{
                 row("CLI server URL:", "https://cli.test.example (server vUNKNOWN)"),
                 row("Configuration:", configPath()),
@@ -47,13 +47,13 @@ TEST_F(ClientInfo, NobodyLoggedInWithoutCachedCatalogue) {
 
 TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
   cacheCatalogueOfServerVersion("2.71.0");
-  configuration::ReadWriter& cfg = configuration::GetReadWriter();
+  configuration::ReadWriter& cfg = readWriter();
   ASSERT_EQ(cfg.SetAutocompleteConfiguration({"zsh", "/home/u/.zshrc"}), std::nullopt);
   ASSERT_EQ(cfg.SetAutocompleteConfiguration({"bash", "/home/u/.bashrc"}), std::nullopt);
   cfg.SetAuthentication("user@example.org", "accounts.example.org");
   cfg.SetSessionID("session");
   cfg.SetTargetHierarchy({{"globalaccount", "ga-sub", "ga-guid", "Global", std::nullopt}});
-  EXPECT_EQ(BuildClientInformation(context_()),
+  EXPECT_EQ(BuildClientInformation(context_.over(readWriter())),
             (std::vector<std::string>{
                 row("CLI server URL:", "https://cli.test.example (server v2.71.0)"),
                 row("User:", "user@example.org at accounts.example.org"),
@@ -67,8 +67,8 @@ TEST_F(ClientInfo, LoggedInUserWithAutocompleteAndTarget) {
 }
 
 TEST_F(ClientInfo, UserWithoutIssuerIsTheMailAlone) {
-  configuration::GetReadWriter().SetAuthentication("user@example.org", "");
-  const std::vector<std::string> lines = BuildClientInformation(context_());
+  readWriter().SetAuthentication("user@example.org", "");
+  const std::vector<std::string> lines = BuildClientInformation(context_.over(readWriter()));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], row("User:", "user@example.org"));
 }

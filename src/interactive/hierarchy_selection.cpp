@@ -371,19 +371,22 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     const TargetPath& currentTarget) {
   const treeData tree = collectTreeData(globalAccounts);
   const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.size())));
-  // The screen is made as one text, line by line.
+  // The screen is written some thousand lines at a time, each part whole
+  // lines: one text of the whole tree of a large organisation would take as
+  // much memory again, and a write per line would take long.
+  constexpr size_t kScreenPart = size_t{64} << 10;
   std::string text = "\n";
   text += BuildTargetInformation(config);
   text += "\n\n";
   text += localize::Sprintf(localize::TargetSelectionPromptFull);
   text += '\n';
-  // Room for every line at once: the marker's styling sequences take room but
-  // no columns.
-  const std::string first = makeSelectionEntry(1);
-  const size_t styling = first.size() - visibleWidth(first);
-  text.reserve(text.size() + tree.text.size() + tree.size() * (width + styling + 4));
+  text.reserve(kScreenPart + 1024);
   int currentEntry = 0;
   for (size_t i = 0; i < tree.size(); ++i) {
+    if (text.size() >= kScreenPart) {
+      printer::Fprint(printer::Console(), text);
+      text.clear();
+    }
     if (i > 0 && tree.startsGlobalAccount[i]) text += '\n';
     text += "  ";
     text += alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width);

@@ -9,9 +9,12 @@
 // instead of process-wide setters: app::Run makes the context once, after the
 // configuration is loaded, and passes it to the dispatch, which passes it to
 // the help pages, the completion answers, the client commands and the server
-// command run; unit tests make their own. The seams of the platform (console,
-// files, processes) belong here too. What stays process-wide is what is set
-// once at start and only read afterwards: the run options and the trace.
+// command run; unit tests make their own. The configuration carries the file
+// locations it was loaded from (Reader::Files). What stays process-wide is
+// what start-up sets once and the rest only reads: the run options, the
+// trace, the theme, and the values start-up fixes for the forms without
+// arguments that the printer, the prompts and the loaded configuration keep
+// (the bound console, this run's file locations and loaded configuration).
 namespace zorv::run {
 
 struct Context {

@@ -1,10 +1,9 @@
 #pragma once
 
-// Test support: run contexts over the loaded configuration (or a given one)
-// with one commands cache, the real one of the test's home unless a backend
-// is given, and requests sent over the given transport (none by default: a
-// request then fails) with a fake clock, and the console bound when the
-// context is made (a test's console fixture, or the process's own).
+// Test support: run contexts over a given configuration with one commands cache, the real one of
+// the test's home unless a backend is given, and requests sent over the given transport (none by
+// default: a request then fails) with a fake clock, and the console bound when the context is made
+// (a test's console fixture, or the process's own).
 
 #include <optional>
 #include <utility>
@@ -25,8 +24,6 @@ class ContextForTest {
     metadata_.emplace(std::move(backend));
   }
 
-  // A context over the configuration loaded now.
-  Context operator()() { return over(configuration::GetReadWriter()); }
   // A context over `configuration`; without a backend given, the commands
   // cache is the real one of the first configuration's file locations.
   Context over(configuration::ReadWriter& configuration) {

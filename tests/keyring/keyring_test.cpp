@@ -8,6 +8,7 @@
 #include <libsecret/secret.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "storage/configuration/configuration.h"
@@ -39,20 +40,21 @@ class Session : public ::testing::Test {
   virtual const char* mode() const = 0;
 
   std::string service() const { return "cli.zorv.example:session"; }
-  usererr::MaybeError load() const {
-    return LoadConfiguration(MissingFile::Create, client::kVersion, files_);
+  usererr::MaybeError load() {
+    return LoadConfigurationInto(configuration_, MissingFile::Create, client::kVersion, files_);
   }
   std::string key() const { return files_.GetHashOfConfigFolderPath(); }
   std::string sessionFile() const { return files_.GetSessionCacheFilePath(); }
   void saveSession(const std::string& id) {
-    GetReadWriter().SetSessionID(id);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    configuration_->SetSessionID(id);
+    ASSERT_EQ(configuration_->Save(), std::nullopt);
   }
   std::string reloadedSession() {
     EXPECT_EQ(load(), std::nullopt);
-    return GetReader().SessionID();
+    return configuration_->SessionID();
   }
   file::storage files_;
+  std::unique_ptr<ReadWriter> configuration_;
 };
 
 class SecretService : public Session {

@@ -220,7 +220,7 @@ TEST_F(Enablement, TheProfilePathOverrideWinsForEveryShell) {
 
 TEST_F(Enablement, MigrateRepairsBlocksAndForgetsFilesThatAreGone) {
   ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-  configuration::ReadWriter& config = configuration::GetReadWriter();
+  configuration::ReadWriter& config = readWriter();
   const std::string bashrc = rc("export A=1\n");
   const std::string zshrc = home_.path("home/.zshrc");
   WriteFile(zshrc, kBegin + "\n");
@@ -230,7 +230,7 @@ TEST_F(Enablement, MigrateRepairsBlocksAndForgetsFilesThatAreGone) {
             std::nullopt);
   WriteFile(storage().configDirectory + "/autocomplete/bash/script", "old");
 
-  ASSERT_EQ(Migrate(configuration::GetReadWriter()), std::nullopt);
+  ASSERT_EQ(Migrate(readWriter()), std::nullopt);
   EXPECT_EQ(ReadFile(bashrc), "export A=1\n" + kBlock + "\n");
   EXPECT_EQ(ReadFile(zshrc),
             kBegin + "\n" + kBegin + "\neval \"$(zorv --autocomplete=init:zsh)\"\n" + kEnd + "\n");
@@ -260,7 +260,7 @@ TEST_F(Enablement, MigrateAddsTheBlockThatASharedFileLacks) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-    configuration::ReadWriter& config = configuration::GetReadWriter();
+    configuration::ReadWriter& config = readWriter();
     const std::string profile = home_.path("home/.profile");
     WriteFile(profile, c.content);
     ASSERT_EQ(config.SetAutocompleteConfiguration({"bash", profile}), std::nullopt);

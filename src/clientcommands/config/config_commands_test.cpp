@@ -26,7 +26,7 @@ class ConfigCommands : public configuration::testing::ConfigurationTest {
  protected:
   console::Console console_;
   console::Binding bound_{console_};
-  run::Context runContext() { return context_(); }
+  run::Context runContext() { return context_.over(readWriter()); }
   run::testing::ContextForTest context_;
   void SetUp() override {
     theme::style::Platform platform = theme::style::SystemPlatform();
@@ -44,9 +44,9 @@ class ConfigCommands : public configuration::testing::ConfigurationTest {
   usererr::MaybeError ChangeAndSave(const std::string& name, const std::string& value) {
     auto setting = settings::ByParameterName(name);
     if (!setting) return setting.error();
-    auto changed = configuration::GetReadWriter().ChangeSetting(**setting, value);
+    auto changed = readWriter().ChangeSetting(**setting, value);
     if (!changed) return changed.error();
-    return configuration::GetReadWriter().Save();
+    return readWriter().Save();
   }
   // Replaces the file behind the loaded configuration, to see whether the
   // command writes it.

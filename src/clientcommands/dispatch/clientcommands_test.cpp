@@ -87,9 +87,8 @@ class ClientCommandConstraints : public configuration::testing::ConfigurationTes
  protected:
   void SetUp() override {
     ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-    configuration::GetReadWriter().SetTargetHierarchy(
-        {{std::string(configuration::NodeTypeGlobalAccount), "ga-sub", "ga-guid", "Global",
-          std::nullopt}});
+    readWriter().SetTargetHierarchy({{std::string(configuration::NodeTypeGlobalAccount), "ga-sub",
+                                      "ga-guid", "Global", std::nullopt}});
   }
 
   // The error text of preparing the command line; empty when it is accepted.
@@ -99,7 +98,7 @@ class ClientCommandConstraints : public configuration::testing::ConfigurationTes
     if (!execution) return "no such command";
     command::lexer::Lexer lexer(std::move(words));
     command::ExecutionServices services;
-    services.configuration = &configuration::GetReader();
+    services.configuration = &reader();
     services.ask = [](const input::Prompt&) -> usererr::Result<std::string> {
       return usererr::NewCanceledS("no prompt expected");
     };

@@ -34,7 +34,8 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
   LoginFlowTest() { EXPECT_EQ(loadAsThisBuild(), std::nullopt); }
 
   result::RunResult login(const Params& params) {
-    return RunLoginCommand(context_(), command::ParameterValueAccessor::FromValues(params));
+    return RunLoginCommand(context_.over(readWriter()),
+                           command::ParameterValueAccessor::FromValues(params));
   }
   // A login with everything given on the command line.
   result::RunResult loginWithParameters(const Params& extra = {}) {
@@ -45,9 +46,12 @@ class LoginFlowTest : public configuration::testing::ConfigurationTest {
   // The configuration as the next run finds it.
   const configuration::Reader& reloaded() {
     EXPECT_EQ(loadAsThisBuild(), std::nullopt);
-    return configuration::GetReader();
+    return reader();
   }
-  std::string storedSession() { return configuration::getSessionIDIfFound().value(); }
+  std::string storedSession() {
+    return configuration::getSessionIDIfFound(storage(), reader().IsSecureSessionStorageEnabled())
+        .value();
+  }
   void setting(const configuration::settings::Setting& s, const std::string& value) {
     ASSERT_TRUE(loaded().ChangeSetting(s, value).ok());
     ASSERT_EQ(loaded().Save(), std::nullopt);

@@ -20,7 +20,7 @@ class Logout : public configuration::testing::ConfigurationTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-    configuration::ReadWriter& cfg = configuration::GetReadWriter();
+    configuration::ReadWriter& cfg = readWriter();
     cfg.SetServerURL(kServer);
     cfg.AddTrustedURL(kServer);
     cfg.SetFavorites({{kServer, std::vector<std::string>{"ga-guid"}}});
@@ -30,7 +30,7 @@ class Logout : public configuration::testing::ConfigurationTest {
 
   // A complete login as the login command leaves it.
   void logIn(const std::string& subdomain = "ga-sub") {
-    configuration::ReadWriter& cfg = configuration::GetReadWriter();
+    configuration::ReadWriter& cfg = readWriter();
     cfg.SetUserName("user@example.org");
     cfg.SetCustomIdp("custom-idp");
     cfg.SetAuthentication("user@example.org", "accounts.example.org");
@@ -46,7 +46,7 @@ class Logout : public configuration::testing::ConfigurationTest {
   }
 
   void expectLoggedOut() const {
-    const configuration::Reader& cfg = configuration::GetReader();
+    const configuration::Reader& cfg = reader();
     EXPECT_EQ(cfg.SessionID(), "");
     EXPECT_EQ(cfg.UserName(), "");
     EXPECT_EQ(cfg.CustomIdp(), "");
@@ -77,7 +77,7 @@ class Logout : public configuration::testing::ConfigurationTest {
 TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {
   logIn();
   server_.Answer(200, {{"X-TAZU-Server-Message", "Goodbye<br>See you"}});
-  const result::RunResult result = runLogout(context_());
+  const result::RunResult result = runLogout(context_.over(readWriter()));
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(),
             "Successfully logged out user 'user@example.org' from CLI server " +
@@ -93,9 +93,9 @@ TEST_F(Logout, EndsTheSessionAtTheServerAndCleansTheLogin) {
 
 TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
   logIn();
-  configuration::GetReadWriter().SetSessionID("");
+  readWriter().SetSessionID("");
   for (int run = 0; run < 2; ++run) {
-    const result::RunResult result = runLogout(context_());
+    const result::RunResult result = runLogout(context_.over(readWriter()));
     EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
     EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
     EXPECT_EQ(result.ServerMessage(), "");
@@ -107,7 +107,7 @@ TEST_F(Logout, WithoutSessionLogsOutImplicitlyWithoutAskingTheServer) {
 TEST_F(Logout, ASessionThatExpiredAtTheServerIsAnImplicitLogout) {
   logIn();
   server_.Answer(401, {{"X-TAZU-Server-Message", "Session unknown"}});
-  const result::RunResult result = runLogout(context_());
+  const result::RunResult result = runLogout(context_.over(readWriter()));
   EXPECT_EQ(result.ExitCode(), usererr::ExitCode::Ok);
   EXPECT_EQ(result.OutputText(), "There was no active login - you are logged out.");
   EXPECT_EQ(result.ServerMessage(), "Session unknown");
@@ -138,7 +138,7 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     const size_t sentBefore = server_.Sent().size();
     if (c.status > 0) server_.Answer(c.status, {{"X-TAZU-Server-Message", "busy"}});
     if (c.status == 0) server_.Fail("connection refused");
-    const result::RunResult result = runLogout(context_());
+    const result::RunResult result = runLogout(context_.over(readWriter()));
     EXPECT_EQ(result.ExitCode(), c.exitCode);
     EXPECT_EQ(result.OutputText(), "");
     EXPECT_NE(result.ErrorText().find(c.text), std::string::npos) << result.ErrorText();
@@ -148,7 +148,7 @@ TEST_F(Logout, FailuresLeaveTheConfigurationUntouched) {
     }
     EXPECT_EQ(server_.Sent().size(), sentBefore + (c.status < 0 ? 0 : 1));
     EXPECT_EQ(configText(), before);
-    EXPECT_EQ(configuration::GetReader().SessionID(), kSession);
+    EXPECT_EQ(reader().SessionID(), kSession);
   }
 }
 

@@ -2,6 +2,11 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -191,41 +196,53 @@ class Reader {
 
  private:
   // The text between the quotes, at the opening quote; escaped says whether
-  // it holds a backslash. Eight bytes at a time are passed over while none
-  // of them is a quote or a backslash.
+  // it holds a backslash.
   usererr::MaybeError rawString(std::string_view& raw, bool& escaped) {
     const char* start = ++at_;
     escaped = false;
-    const char* p = start;
-    for (;;) {
-      while (end_ - p >= 8 && !holdsQuoteOrBackslash(p)) p += 8;
+    for (const char* p = start;;) {
+      p = quoteOrBackslash(p, end_);
       if (p == end_) break;
       if (*p == '"') {
         raw = std::string_view(start, static_cast<size_t>(p - start));
         at_ = p + 1;
         return std::nullopt;
       }
-      if (*p == '\\') {
-        // The escaped character is never the end of the string.
-        escaped = true;
-        if (++p == end_) break;
-      }
-      ++p;
+      // The escaped character is never the end of the string.
+      escaped = true;
+      if (end_ - p < 2) break;
+      p += 2;
     }
     return broken("unterminated string");
   }
 
-  // Whether one of the eight bytes at p is a quote or a backslash: a byte
-  // equal to the one looked for becomes zero, and a zero byte is the one
-  // whose high bit survives subtracting one from every byte.
-  static bool holdsQuoteOrBackslash(const char* p) {
+  // The first quote or backslash from p on, or end: sixteen bytes at a time
+  // where the processor compares them at once, else eight in a word (a byte
+  // equal to the one looked for becomes zero, and a zero byte is one whose
+  // high bit survives subtracting one from every byte).
+  static const char* quoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; end - p >= 16; p += 16) {
+      __m128i chunk;
+      std::memcpy(&chunk, p, sizeof chunk);
+      const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash))));
+      if (found != 0) return p + std::countr_zero(found);
+    }
+#endif
     constexpr uint64_t kOnes = 0x0101010101010101U;
     constexpr uint64_t kHighs = 0x8080808080808080U;
-    uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    const uint64_t quotes = word ^ (kOnes * '"');
-    const uint64_t backslashes = word ^ (kOnes * '\\');
-    return ((((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighs) != 0;
+    for (; end - p >= 8; p += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      const uint64_t quotes = word ^ (kOnes * '"');
+      const uint64_t backslashes = word ^ (kOnes * '\\');
+      if ((((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighs) break;
+    }
+    while (p < end && *p != '"' && *p != '\\') ++p;
+    return p;
   }
 
   static int hexValue(char c) {

@@ -94,6 +94,11 @@ TEST(DecodeTargetAnswers, EscapesAndSkippedValuesAreReadAsJSON) {
        ""},
       {"{\"guid\":\"g\",\"other\":\"\\\\\"}", "g", ""},
       {" \n\t{ \"guid\" : \"g\" } \r\n", "g", ""},
+      // Long strings are searched many bytes at a time.
+      {R"({"guid": "0123456789abcdef0123\"456789", "displayName": "0123456789abcdefXYZ\\"})",
+       "0123456789abcdef0123\"456789", "0123456789abcdefXYZ\\"},
+      {R"({"guid": "0123456789abcdef0123456789)", nullptr, nullptr},
+      {R"({"guid": "0123456789abcdef0123456789\)", nullptr, nullptr},
       {R"({"guid": "g", "other": 01})", nullptr, nullptr},
       {R"({"guid": "g", "other": 1.})", nullptr, nullptr},
       {R"({"guid": "g", "other": -})", nullptr, nullptr},

@@ -278,22 +278,6 @@ std::vector<std::string> sandboxCatalogueQueries() {
 // Runs every query on every input both natively and with the engine (one
 // program with a branch per query) and compares the results byte for byte
 // wherever the native side answers.
-//
-// The engine built with the mingw C runtime lacks two date functions the
-// native side has: it has no strptime (fromdate, fromdateiso8601 and
-// strptime fail), and the runtime's gmtime refuses years after 3000 (todate
-// of later dates fails). Those two answers of the engine are its faults on
-// Windows, not differences of the native side.
-bool engineLacksTheDateFunction(const std::string& theirs) {
-#ifdef _WIN32
-  return theirs == "error: strptime/1 not implemented on this platform\n" ||
-         theirs == "error: errror converting number of seconds since epoch to datetime\n";
-#else
-  (void)theirs;
-  return false;
-#endif
-}
-
 size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Value> inputs) {
   // The corpus holds no query that could harm the process: the engine runs
   // in it, which is much faster than a child per evaluation.
@@ -329,7 +313,6 @@ size_t compareWithEngine(const std::vector<std::string>& queries, std::vector<Va
       ++answered;
       std::vector<QueryResult> theirs;
       engine->Run(static_cast<int>(i % kChunk), inputs[k], 0, theirs);
-      if (engineLacksTheDateFunction(describe(theirs))) continue;
       EXPECT_EQ(describe(mine), describe(theirs))
           << "query: " << queries[i] << "\ninput " << k << ": "
           << StringBytes(Value::Adopt(jv_dump_string(inputs[k].Copy(), 0)).Borrow());
@@ -348,6 +331,62 @@ std::vector<Value> corpusInputs() {
 TEST(NativeQueryTest, GeneratedCorpusEqualsTheEngine) {
   const size_t answered = compareWithEngine(generatedQueries(), corpusInputs());
   EXPECT_GT(answered, 1000u);  // the corpus exercises the native side, not only the engine
+}
+
+// The engine's date functions, which some C runtimes lack (strptime,
+// timegm) or limit (gmtime before 1970 or after the year 3000): every
+// system answers as the GNU C library does, the forms the native side
+// leaves to the engine included.
+TEST(NativeQueryTest, TheEnginesDatesAreTheSameOnEverySystem) {
+  struct Case {
+    const char* query;
+    const char* answer;  // the results as JSON, or the engine's error
+  } cases[] = {
+      {R"("2023-11-14T22:13:20Z" | fromdate)", "1700000000"},
+      {R"("2024-02-29T23:59:59Z" | fromdateiso8601)", "1709251199"},
+      {R"("9999-12-31T23:59:59Z" | fromdate)", "253402300799"},
+      {R"("2023-13-01T00:00:00Z" | fromdate)",
+       R"(error: date "2023-13-01T00:00:00Z" does not match format "%Y-%m-%dT%H:%M:%SZ")"},
+      {"253402300799 | todate", R"("9999-12-31T23:59:59Z")"},
+      {"32535216000 | todateiso8601", R"("3001-01-01T00:00:00Z")"},
+      {"-1 | todate", R"("1969-12-31T23:59:59Z")"},
+      {"253402300799 | gmtime", "[9999,11,31,23,59,59,5,364]"},
+      {R"(253402300799 | strftime("%A, %B %d, %Y"))", R"("Friday, December 31, 9999")"},
+      {R"("2023-11-14T22:13:20Z" | strptime("%Y-%m-%dT%H:%M:%SZ"))", "[2023,10,14,22,13,20,2,317]"},
+      {R"("14/11/2023 22:13" | strptime("%d/%m/%Y %H:%M"))", "[2023,10,14,22,13,0,2,317]"},
+      {R"("14/11/2023 22:13" | strptime("%d/%m/%Y %H:%M") | mktime)", "1699999980"},
+      {R"("Tue, 14 Nov 2023 22:13:20 GMT" | strptime("%a, %d %b %Y %T %Z") | mktime)",
+       "1700000000"},
+      // No date read: the weekday and day of the year stay unknown.
+      {R"("10:20 pm" | strptime("%I:%M %p"))", "[1900,0,0,22,20,0,8,367]"},
+      // The month and day from the day of the year.
+      {R"("2023 318" | strptime("%Y %j") | todate)", R"("2023-11-14T00:00:00Z")"},
+      // Fields out of range carry over.
+      {"[2024,1,30,0,0,0,0,0] | mktime", "1709251200"},
+      {"1700000000.5 | gmtime | mktime", "1700000000"},
+      {"[253402300799, 0, -86400, 951782400, 1700000000] | map(todate | fromdate)",
+       "[253402300799,0,-86400,951782400,1700000000]"},
+      {"now | floor | . as $t | todate | fromdate == $t", "true"},
+  };
+  EngineBudget inProcess;
+  inProcess.isolated = false;
+  const EngineBudget saved = SetEngineBudget(inProcess);
+  for (const Case& c : cases) {
+    const std::shared_ptr<Program> program = Program::ForText(SingleProgramText(c.query));
+    ASSERT_NE(program, nullptr) << c.query;
+    std::vector<QueryResult> results;
+    program->Run(0, Value(), 0, results);
+    std::string answer;
+    for (const QueryResult& r : results) {
+      if (!answer.empty()) answer += "\n";
+      answer +=
+          r.failed
+              ? "error: " + r.error
+              : std::string(StringBytes(Value::Adopt(jv_dump_string(r.value.Copy(), 0)).Borrow()));
+    }
+    EXPECT_EQ(answer, c.answer) << c.query;
+  }
+  SetEngineBudget(saved);
 }
 
 TEST(NativeQueryTest, SandboxCatalogueQueriesAreNativeAndEqualTheEngine) {

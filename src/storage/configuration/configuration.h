@@ -125,12 +125,19 @@ usererr::MaybeError LoadConfiguration(MissingFile missing = MissingFile::Create)
 usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion);
 usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion,
                                       const file::storage& files);
+// The same into the given slot instead of the loaded configuration of this
+// run (GetReader): the slot holds what was loaded, also when the load failed
+// part way (tests load their own configurations this way).
+usererr::MaybeError LoadConfigurationInto(std::unique_ptr<ReadWriter>& slot, MissingFile missing,
+                                          std::string clientVersion, const file::storage& files);
 
-// Fetches the session identifier of the loaded configuration unless that has
-// happened already; the error of fetching it (a session file that cannot be
-// read). Commands that use the session call it first, so that error ends
-// their run instead of reading as "not logged in".
+// Fetches the session identifier of the configuration (the loaded one of
+// this run without an argument) unless that has happened already; the error
+// of fetching it (a session file that cannot be read). Commands that use the
+// session call it first, so that error ends their run instead of reading as
+// "not logged in".
 usererr::MaybeError LoadSessionID();
+usererr::MaybeError LoadSessionID(const Reader& configuration);
 
 // The loaded configuration; aborting with an internal error before
 // LoadConfiguration.
@@ -148,8 +155,5 @@ void SetDefaultServerURL(std::string url);
 std::pair<std::vector<TargetHierarchyItem>, bool> FindNodeRecursive(
     std::string_view type, std::string_view id, const std::vector<TargetHierarchyItem>& path,
     const NodeHierarchy& node);
-
-// For tests: replaces the loaded configuration (nullptr: none loaded).
-void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration);
 
 }  // namespace zorv::configuration

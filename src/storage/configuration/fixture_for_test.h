@@ -2,7 +2,8 @@
 
 // Test support: a temporary home with the file locations of its default
 // configuration, an in-memory credential store, and loading from those
-// locations as a client of a fixed version.
+// locations as a client of a fixed version into the fixture's own
+// configuration (this run's loaded configuration, GetReader, stays unloaded).
 
 #include <gtest/gtest.h>
 
@@ -31,29 +32,34 @@ class ConfigurationTest : public ::testing::Test {
     SetCredentialStore(std::move(store));
   }
   ~ConfigurationTest() override {
-    SetConfigurationForTest(nullptr);
     SetCredentialStore(nullptr);
     SetDefaultServerURL(defaultServer_);
   }
 
   // Loads the configuration of the home as a client of version
   // kClientVersion.
-  usererr::MaybeError loadConfiguration(MissingFile missing = MissingFile::Create) const {
-    return LoadConfiguration(missing, kClientVersion, files_);
+  usererr::MaybeError loadConfiguration(MissingFile missing = MissingFile::Create) {
+    return LoadConfigurationInto(configuration_, missing, kClientVersion, files_);
   }
   // The same as the build's version.
-  usererr::MaybeError loadAsThisBuild(MissingFile missing = MissingFile::Create) const {
-    return LoadConfiguration(missing, client::kVersion, files_);
+  usererr::MaybeError loadAsThisBuild(MissingFile missing = MissingFile::Create) {
+    return LoadConfigurationInto(configuration_, missing, client::kVersion, files_);
+  }
+  // The configuration loaded last; aborting before the first load.
+  const Reader& reader() const { return readWriter(); }
+  ReadWriter& readWriter() const {
+    if (!configuration_) usererr::InternalError("the test loaded no configuration");
+    return *configuration_;
   }
   // Saves the session identifier, as a login or a logout does.
-  static void saveSession(const std::string& id) {
-    GetReadWriter().SetSessionID(id);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  void saveSession(const std::string& id) const {
+    readWriter().SetSessionID(id);
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
   // The session of the configuration loaded anew.
-  std::string reloadedSession() const {
+  std::string reloadedSession() {
     EXPECT_EQ(loadConfiguration(), std::nullopt);
-    return GetReader().SessionID();
+    return reader().SessionID();
   }
   const file::storage& storage() const { return files_; }
   std::string configPath() const { return storage().GetConfigurationFilePath(); }
@@ -61,12 +67,11 @@ class ConfigurationTest : public ::testing::Test {
   void writeConfig(const std::string& text) const { testsupport::WriteFile(configPath(), text); }
   std::string sessionPath() const { return storage().GetSessionCacheFilePath(); }
   // The loaded configuration as its concrete record.
-  mutableConfiguration& loaded() const {
-    return dynamic_cast<mutableConfiguration&>(GetReadWriter());
-  }
+  mutableConfiguration& loaded() const { return dynamic_cast<mutableConfiguration&>(readWriter()); }
 
   testsupport::TempHome home_;
   file::storage files_;
+  std::unique_ptr<ReadWriter> configuration_;
   MemoryCredentialStore* store_ = nullptr;
   std::string defaultServer_;
 };

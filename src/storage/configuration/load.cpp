@@ -57,10 +57,6 @@ ReadWriter& GetReadWriter() {
   return *clientConfiguration();
 }
 
-void SetConfigurationForTest(std::unique_ptr<ReadWriter> configuration) {
-  clientConfiguration() = std::move(configuration);
-}
-
 usererr::MaybeError LoadConfiguration(MissingFile missing) {
   return LoadConfiguration(missing, client::kVersion);
 }
@@ -71,11 +67,16 @@ usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVer
 
 usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVersion,
                                       const file::storage& files) {
+  return LoadConfigurationInto(clientConfiguration(), missing, std::move(clientVersion), files);
+}
+
+usererr::MaybeError LoadConfigurationInto(std::unique_ptr<ReadWriter>& slot, MissingFile missing,
+                                          std::string clientVersion, const file::storage& files) {
   auto owned = std::make_unique<mutableConfiguration>();
   mutableConfiguration& config = *owned;
   config.clientVersion = std::move(clientVersion);
   config.files = files;
-  clientConfiguration() = std::move(owned);
+  slot = std::move(owned);
 
   const file::storage& storage = config.files;
   const std::string path = storage.GetConfigurationFilePath();
@@ -112,8 +113,10 @@ usererr::MaybeError LoadConfiguration(MissingFile missing, std::string clientVer
   return initDefaultsAndSettings(config);
 }
 
-usererr::MaybeError LoadSessionID() {
-  const auto* config = dynamic_cast<const mutableConfiguration*>(&GetReader());
+usererr::MaybeError LoadSessionID() { return LoadSessionID(GetReader()); }
+
+usererr::MaybeError LoadSessionID(const Reader& configuration) {
+  const auto* config = dynamic_cast<const mutableConfiguration*>(&configuration);
   return config ? config->loadSessionID() : std::nullopt;
 }
 

@@ -46,16 +46,16 @@ TEST_F(Load, TheFirstRunWritesTheDefaults) {
   }
   EXPECT_TRUE(trace.Contains("Loading configuration from " + configPath() + "\n"));
   EXPECT_TRUE(trace.Contains("Storing configuration to " + configPath() + "\n"));
-  EXPECT_EQ(GetReader().ServerURL(), "https://cli.zorv.example");
-  EXPECT_EQ(GetReader().SessionID(), "");
-  EXPECT_EQ(GetReader().FormatOption(), "text");
-  EXPECT_TRUE(GetReader().IsSecureSessionStorageEnabled());
+  EXPECT_EQ(reader().ServerURL(), "https://cli.zorv.example");
+  EXPECT_EQ(reader().SessionID(), "");
+  EXPECT_EQ(reader().FormatOption(), "text");
+  EXPECT_TRUE(reader().IsSecureSessionStorageEnabled());
 }
 
 TEST_F(Load, TheDefaultServerCanBeReplaced) {
   SetDefaultServerURL("https://127.0.0.1:8443");
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  EXPECT_EQ(GetReader().ServerURL(), "https://127.0.0.1:8443");
+  EXPECT_EQ(reader().ServerURL(), "https://127.0.0.1:8443");
 }
 
 TEST_F(Load, AnExistingFileIsReadIgnoringCaseAndUnknownKeys) {
@@ -67,7 +67,7 @@ TEST_F(Load, AnExistingFileIsReadIgnoringCaseAndUnknownKeys) {
   const std::string before = configText();
   ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(configText(), before);  // complete: nothing to fill in, nothing saved
-  const Reader& r = GetReader();
+  const Reader& r = reader();
   EXPECT_EQ(r.ServerURL(), "https://mine");
   EXPECT_EQ(r.UserName(), "me");
   EXPECT_EQ(r.Subdomain(), "ga");
@@ -76,7 +76,7 @@ TEST_F(Load, AnExistingFileIsReadIgnoringCaseAndUnknownKeys) {
   EXPECT_TRUE(r.ExperimentalCommands());
   EXPECT_FALSE(r.VerboseOption());
 
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   EXPECT_EQ(configText().find("futureField"), std::string::npos);
   EXPECT_NE(configText().find("\"other.tool\": \"kept\""), std::string::npos);
 }
@@ -97,7 +97,7 @@ TEST_F(Load, AnUnversionedFileCountsAsVersion1_8_0UntilTheNextSave) {
   ASSERT_EQ(loadConfiguration(), std::nullopt);
   EXPECT_EQ(loaded().version(), "1.8.0");
   EXPECT_EQ(configText(), before);
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   EXPECT_EQ(loaded().version(), "2.116.3");
   EXPECT_NE(configText().find("\"Version\": \"2.116.3\""), std::string::npos);
 }
@@ -148,11 +148,14 @@ TEST_F(Load, AConfigurationThatCannotBeReadIsAFileError) {
 
 TEST_F(Load, ADevelopmentClientAcceptsEveryVersionAndStampsItsOwn) {
   writeConfig(R"({"Version": "99.0.0"})");
-  ASSERT_EQ(LoadConfiguration(MissingFile::Create, "DEV", files_), std::nullopt);
+  ASSERT_EQ(LoadConfigurationInto(configuration_, MissingFile::Create, "DEV", files_),
+            std::nullopt);
   EXPECT_NE(configText().find("\"Version\": \"DEV\""), std::string::npos);
 }
 
 TEST_F(Load, ReadersBeforeTheLoadAreProgrammingErrors) {
+  // In a process of its own, which has loaded nothing.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(GetReader(), "GetReader called before initialization configuration");
   EXPECT_DEATH(GetReadWriter(), "GetReadWriter called before initialization configuration");
 }

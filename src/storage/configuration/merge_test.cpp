@@ -139,7 +139,7 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
     writeConfig(text.replace(at, from.size(), to));
   }
   std::string storedSession() const {
-    const auto it = store_->secrets.find({sessionServiceName(), getSessionIDKey()});
+    const auto it = store_->secrets.find({sessionServiceName(), getSessionIDKey(storage())});
     return it == store_->secrets.end() ? "" : it->second;
   }
   static std::vector<TargetHierarchyItem> target(const std::string& subdomain) {
@@ -163,7 +163,7 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
     const std::string keptSession = loaded().sessionID;
     logIn(loaded(), user, server, subdomain);
     writeConfig(encodeConfiguration(mine));
-    store_->secrets[{sessionServiceName(), getSessionIDKey()}] = "sid-" + user;
+    store_->secrets[{sessionServiceName(), getSessionIDKey(storage())}] = "sid-" + user;
     mine = kept;
     loaded().sessionID = keptSession;
   }
@@ -171,11 +171,11 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
                    const std::string& subdomain) {
     EXPECT_EQ(storedSession(), "sid-" + user);
     ASSERT_EQ(loadConfiguration(), std::nullopt);
-    EXPECT_EQ(GetReader().UserName(), user);
-    EXPECT_EQ(GetReader().AuthenticationMail(), user + "@example.com");
-    EXPECT_EQ(GetReader().ServerURL(), server);
-    EXPECT_EQ(GetReader().TargetHierarchy(), target(subdomain));
-    EXPECT_EQ(GetReader().SessionID(), "sid-" + user);
+    EXPECT_EQ(reader().UserName(), user);
+    EXPECT_EQ(reader().AuthenticationMail(), user + "@example.com");
+    EXPECT_EQ(reader().ServerURL(), server);
+    EXPECT_EQ(reader().TargetHierarchy(), target(subdomain));
+    EXPECT_EQ(reader().SessionID(), "sid-" + user);
   }
   std::vector<std::string> temporaryFiles() const {
     std::vector<std::string> found;
@@ -188,55 +188,55 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
 
 TEST_F(SaveAfterAnotherRun, TheLastLoginWinsWhole) {
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  logIn(GetReadWriter(), "alice", "https://one", "demo");
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  logIn(readWriter(), "alice", "https://one", "demo");
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  ASSERT_EQ(GetReader().SessionID(), "sid-alice");
+  ASSERT_EQ(reader().SessionID(), "sid-alice");
 
   // Two logins start from alice's; erin's on another server saves first,
   // then bob's on alice's server: nothing of erin's may stay.
   anotherRunLogsIn("erin", "https://two", "deep-labs");
-  logIn(GetReadWriter(), "bob", "https://one", "bobs");
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  logIn(readWriter(), "bob", "https://one", "bobs");
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   expectLogin("bob", "https://one", "bobs");
 }
 
 TEST_F(SaveAfterAnotherRun, ATargetChosenForTheLoginBeforeGivesWayToANewLogin) {
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  logIn(GetReadWriter(), "alice", "https://one", "demo");
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  logIn(readWriter(), "alice", "https://one", "demo");
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  ASSERT_EQ(GetReader().SessionID(), "sid-alice");
+  ASSERT_EQ(reader().SessionID(), "sid-alice");
 
   anotherRunLogsIn("erin", "https://one", "deep-labs");
   // This run only changes the target of alice's login, and a setting.
-  GetReadWriter().SetTargetHierarchy(target("partner-lab"));
-  ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Theme, "none"));
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  readWriter().SetTargetHierarchy(target("partner-lab"));
+  ASSERT_TRUE(*readWriter().ChangeSetting(settings::Theme, "none"));
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   expectLogin("erin", "https://one", "deep-labs");
-  EXPECT_EQ(GetReader().ThemeParameter(), "none");
+  EXPECT_EQ(reader().ThemeParameter(), "none");
 
   // Without another login in between the target changes as before.
-  GetReadWriter().SetTargetHierarchy(target("other"));
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  readWriter().SetTargetHierarchy(target("other"));
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  EXPECT_EQ(GetReader().TargetHierarchy(), target("other"));
+  EXPECT_EQ(reader().TargetHierarchy(), target("other"));
 }
 
 TEST_F(SaveAfterAnotherRun, ASaveKeepingTheLoginWritesOnlyTheOtherChanges) {
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  logIn(GetReadWriter(), "alice", "https://one", "demo");
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  logIn(readWriter(), "alice", "https://one", "demo");
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   ASSERT_EQ(loadConfiguration(), std::nullopt);
 
-  logIn(GetReadWriter(), "erin", "https://two", "deep-labs");
-  GetReadWriter().AddTrustedURL("https://two");
-  ASSERT_EQ(GetReadWriter().SaveKeepingLogin(), std::nullopt);
+  logIn(readWriter(), "erin", "https://two", "deep-labs");
+  readWriter().AddTrustedURL("https://two");
+  ASSERT_EQ(readWriter().SaveKeepingLogin(), std::nullopt);
   EXPECT_EQ(storedSession(), "sid-alice");
-  EXPECT_EQ(GetReader().UserName(), "erin");  // still in memory, for the save to come
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  EXPECT_EQ(reader().UserName(), "erin");  // still in memory, for the save to come
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   expectLogin("erin", "https://two", "deep-labs");
-  EXPECT_TRUE(GetReader().IsURLTrusted("https://two"));
+  EXPECT_TRUE(reader().IsURLTrusted("https://two"));
 }
 
 TEST_F(SaveAfterAnotherRun, ALoginThatCannotBeWrittenKeepsThePreviousOne) {
@@ -257,13 +257,13 @@ TEST_F(SaveAfterAnotherRun, ALoginThatCannotBeWrittenKeepsThePreviousOne) {
   for (const Case& c : cases) {
     ASSERT_EQ(file::MakeDirectories(storage().configDirectory), std::error_code{});
     ASSERT_EQ(loadConfiguration(), std::nullopt);
-    logIn(GetReadWriter(), "alice", "https://one", "demo");
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    logIn(readWriter(), "alice", "https://one", "demo");
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
     ASSERT_EQ(loadConfiguration(), std::nullopt);
 
-    logIn(GetReadWriter(), "erin", "https://two", "deep-labs");
+    logIn(readWriter(), "erin", "https://two", "deep-labs");
     c.breakFile(configPath());
-    const usererr::MaybeError e = GetReadWriter().Save();
+    const usererr::MaybeError e = readWriter().Save();
     ASSERT_TRUE(e.has_value()) << c.label;
     EXPECT_NE(e->Message().find("Could not write configuration."), std::string::npos)
         << e->Message();
@@ -288,8 +288,8 @@ TEST_F(SaveAfterAnotherRun, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
   ASSERT_GE(busy, 0);
   ASSERT_EQ(flock(busy, LOCK_EX), 0);  // as a writer at work holds it
 #endif
-  ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_TRUE(*readWriter().ChangeSetting(settings::Format, "json"));
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
 #ifdef _WIN32
   std::fclose(busy);
 #else
@@ -301,22 +301,22 @@ TEST_F(SaveAfterAnotherRun, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
 
 TEST_F(SaveAfterAnotherRun, KeepsTheOtherRunsSettingAndSession) {
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  GetReadWriter().SetSessionID("sid-1");
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  readWriter().SetSessionID("sid-1");
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  ASSERT_EQ(GetReader().SessionID(), "sid-1");
+  ASSERT_EQ(reader().SessionID(), "sid-1");
 
   // Meanwhile: another run sets the theme and logs out.
   replaceInFile(R"("theme": "default")", R"("theme": "none")");
   store_->secrets.clear();
 
-  ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_TRUE(*readWriter().ChangeSetting(settings::Format, "json"));
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   EXPECT_TRUE(store_->secrets.empty());  // the logout stays
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  EXPECT_EQ(GetReader().FormatOption(), "json");
-  EXPECT_EQ(GetReader().ThemeParameter(), "none");
-  EXPECT_EQ(GetReader().SessionID(), "");
+  EXPECT_EQ(reader().FormatOption(), "json");
+  EXPECT_EQ(reader().ThemeParameter(), "none");
+  EXPECT_EQ(reader().SessionID(), "");
   EXPECT_TRUE(testsupport::Exists(file::LockFilePath(configPath())));
 }
 
@@ -335,8 +335,8 @@ TEST_F(SaveAfterAnotherRun, RefusesToWriteOverAFileItCannotRead) {
     ASSERT_EQ(loadConfiguration(), std::nullopt);
     replaceInFile(c.from, c.to);
     const std::string written = configText();
-    ASSERT_TRUE(*GetReadWriter().ChangeSetting(settings::Format, "json"));
-    const usererr::MaybeError e = GetReadWriter().Save();
+    ASSERT_TRUE(*readWriter().ChangeSetting(settings::Format, "json"));
+    const usererr::MaybeError e = readWriter().Save();
     ASSERT_TRUE(e.has_value()) << c.to;
     EXPECT_EQ(usererr::ToInt(e->ExitCode()), c.exitCode);
     EXPECT_NE(e->Message().find(c.message), std::string::npos) << e->Message();

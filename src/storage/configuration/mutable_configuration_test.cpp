@@ -105,7 +105,7 @@ class Autocompletion : public testing::ConfigurationTest {};
 
 TEST_F(Autocompletion, EntriesAreReplacedByShellAndEveryChangeIsSaved) {
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  ReadWriter& rw = GetReadWriter();
+  ReadWriter& rw = readWriter();
   ASSERT_EQ(rw.SetAutocompleteConfiguration({"bash", "/h/.bashrc"}), std::nullopt);
   ASSERT_EQ(rw.SetAutocompleteConfiguration({"zsh", "/h/.zshrc"}), std::nullopt);
   ASSERT_EQ(rw.SetAutocompleteConfiguration({"bash", "/h/.bash_profile"}), std::nullopt);

@@ -99,7 +99,7 @@ class CredentialManagerSession : public testing::ConfigurationTest {
 
   void SetUp() override {
     ASSERT_EQ(loadConfiguration(), std::nullopt);
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
   std::wstring target() const {
     return platform::windows::Widen("cli.zorv.example:session:" +

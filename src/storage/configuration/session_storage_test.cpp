@@ -30,8 +30,8 @@ class SessionStorage : public testing::ConfigurationTest {
   // Loads the configuration with the given value of login.securestore.
   void load(const std::string& secureStore) {
     ASSERT_EQ(loadConfiguration(), std::nullopt);
-    ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, secureStore).ok());
-    ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+    ASSERT_TRUE(readWriter().ChangeSetting(settings::LoginSecureStore, secureStore).ok());
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
   std::pair<std::string, std::string> entry() const {
     return {"cli.zorv.example:session", storage().GetHashOfConfigFolderPath()};
@@ -59,7 +59,8 @@ TEST_F(SessionStorage, AWorkingStoreHoldsTheSessionAndNoSessionFileIsLeftBehind)
                              entry().second + "'.\n"));
   // Nothing left to remove: no error. (A save that leaves the session as it
   // was loaded does not touch the store at all.)
-  ASSERT_EQ(saveOrDeleteSessionID(""), std::nullopt);
+  ASSERT_EQ(saveOrDeleteSessionID(storage(), reader().IsSecureSessionStorageEnabled(), ""),
+            std::nullopt);
   EXPECT_TRUE(trace.Contains("Session ID not found in secure storage for session key '" +
                              entry().second + "'.\n"));
   EXPECT_TRUE(trace.Contains("Removing session from " + sessionPath() + "\n"));
@@ -135,7 +136,7 @@ TEST_F(SessionStorage, ASecretTheStoreRefusesGoesToTheFile) {
 TEST_F(SessionStorage, ANewConfigurationRemovesAStaleStoredSession) {
   store_->secrets[entry()] = "left over";
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  EXPECT_EQ(GetReader().SessionID(), "");
+  EXPECT_EQ(reader().SessionID(), "");
   EXPECT_FALSE(store_->secrets.contains(entry()));
 }
 
@@ -143,10 +144,10 @@ TEST_F(SessionStorage, AnUnusableCacheFolderDoesNotStopARunWithoutSession) {
   store_->failAll = true;
   WriteFile(home_.path("cache"), "a file where the cache folder should be");
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  EXPECT_EQ(GetReader().SessionID(), "");
+  EXPECT_EQ(reader().SessionID(), "");
   // Storing a session needs the folder, though.
-  GetReadWriter().SetSessionID("sid");
-  EXPECT_EQ(GetReadWriter().Save()->Message(), "Could not create directory for configurations");
+  readWriter().SetSessionID("sid");
+  EXPECT_EQ(readWriter().Save()->Message(), "Could not create directory for configurations");
 }
 
 TEST_F(SessionStorage, EachConfigurationFileHasItsOwnSession) {
@@ -172,13 +173,13 @@ TEST_F(SessionStorage, AnUnreadableSessionFileStopsOnlyWhatNeedsTheSession) {
   load("false");
   std::filesystem::create_directories(sessionPath());
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  const usererr::MaybeError e = LoadSessionID();
+  const usererr::MaybeError e = LoadSessionID(reader());
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->Message(),
             "Could not read cached session. Reason: Encountered error: Is a directory. File: " +
                 platform::SystemPathForm(sessionPath()));
-  EXPECT_EQ(GetReader().SessionID(), "");
-  EXPECT_EQ(LoadSessionID()->Message(), e->Message());  // the same answer again
+  EXPECT_EQ(reader().SessionID(), "");
+  EXPECT_EQ(LoadSessionID(reader())->Message(), e->Message());  // the same answer again
 }
 
 TEST_F(SessionStorage, TheStoreIsAskedOnlyWhenTheSessionIsNeeded) {
@@ -186,12 +187,12 @@ TEST_F(SessionStorage, TheStoreIsAskedOnlyWhenTheSessionIsNeeded) {
   saveSession("sid-lazy");
   store_->calls = 0;
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  GetReadWriter().SetUserName("changed");
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);  // the session is left where it is
+  readWriter().SetUserName("changed");
+  ASSERT_EQ(readWriter().Save(), std::nullopt);  // the session is left where it is
   EXPECT_EQ(store_->calls, 0);
-  EXPECT_EQ(GetReader().SessionID(), "sid-lazy");
-  EXPECT_EQ(GetReader().SessionID(), "sid-lazy");
-  EXPECT_EQ(LoadSessionID(), std::nullopt);
+  EXPECT_EQ(reader().SessionID(), "sid-lazy");
+  EXPECT_EQ(reader().SessionID(), "sid-lazy");
+  EXPECT_EQ(LoadSessionID(reader()), std::nullopt);
   EXPECT_EQ(store_->calls, 1);
 }
 
@@ -199,8 +200,8 @@ TEST_F(SessionStorage, ChangingWhereSessionsAreKeptMovesTheUnreadSession) {
   load("false");
   saveSession("sid-moving");
   ASSERT_EQ(loadConfiguration(), std::nullopt);
-  ASSERT_TRUE(GetReadWriter().ChangeSetting(settings::LoginSecureStore, "true").ok());
-  ASSERT_EQ(GetReadWriter().Save(), std::nullopt);
+  ASSERT_TRUE(readWriter().ChangeSetting(settings::LoginSecureStore, "true").ok());
+  ASSERT_EQ(readWriter().Save(), std::nullopt);
   EXPECT_EQ(store_->secrets.at(entry()), "sid-moving");
   EXPECT_FALSE(Exists(sessionPath()));
   EXPECT_EQ(reloadedSession(), "sid-moving");
@@ -210,9 +211,9 @@ TEST_F(SessionStorage, AFailedSessionSaveLeavesTheConfigurationFileAlone) {
   load("false");
   const std::string before = configText();
   std::filesystem::create_directories(sessionPath());  // the session file cannot be written
-  GetReadWriter().SetUserName("changed");
-  GetReadWriter().SetSessionID("sid");
-  const usererr::MaybeError e = GetReadWriter().Save();
+  readWriter().SetUserName("changed");
+  readWriter().SetSessionID("sid");
+  const usererr::MaybeError e = readWriter().Save();
   ASSERT_TRUE(e.has_value());
   EXPECT_TRUE(e->Message().starts_with("Could not write cached session.")) << e->Message();
   EXPECT_EQ(configText(), before);
