@@ -165,6 +165,40 @@ TEST_F(WindowsConsoleTest, EveryConsoleEventAtAQuestionRestoresTheConsoleAndEnds
   }
 }
 
+// Ctrl+C pressed while the question appears, before its reader has the
+// console in raw mode, comes as the console's interrupt event: it is held
+// back and cancels the question as Ctrl+C typed at it does, with the
+// console as before, instead of ending the process.
+TEST_F(WindowsConsoleTest, CtrlCWhileTheQuestionAppearsCancelsIt) {
+  // The prompt's output, during which the key is pressed.
+  class InterruptedOutput : public console::Stream {
+   public:
+    void Write(std::string_view text) override {
+      shown += text;
+      answer = platform::windows::AnswerConsoleEvent(CTRL_C_EVENT);
+    }
+    theme::style::ColorProfile Profile() const override {
+      return theme::style::ColorProfile::NoColor;
+    }
+    std::string shown;
+    platform::windows::ConsoleEventAnswer answer;
+  };
+  InterruptedOutput output;
+  bound_.UseStreams(&output, &shown_);
+  Prompt question;
+  question.Reader = ClearTextInputReader;
+  question.PromptPrefix = "Trust";
+  LineScanner scanner = NewStdinScanner();
+  const usererr::Result<std::string> answer = question.ProcessInput(scanner);
+  bound_.UseStreams(&shown_, &shown_);
+  EXPECT_EQ(output.shown, "Trust> ");
+  EXPECT_TRUE(output.answer.handled);
+  EXPECT_EQ(output.answer.endSignal, 0);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().ExitCode(), usererr::ExitCode::Canceled);
+  expectModesAsBefore();
+}
+
 // A question that catches the signals itself (the multiple choice) answers
 // an interrupt; when the window closes and its reader does not get to it
 // (blocked in a read), the event routine restores the console itself
