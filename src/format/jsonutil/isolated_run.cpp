@@ -154,12 +154,12 @@ std::string errorText(jv message) {
   return text;
 }
 
-extern "C" void childOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
+extern "C" void ChildOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
 
 // The worker's part: the results go out on fd; the limits are set.
 [[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd) {
-  jv_nomem_handler(childOutOfMemory, nullptr);
-  jq_set_nomem_handler(jq, childOutOfMemory, nullptr);
+  jv_nomem_handler(ChildOutOfMemory, nullptr);
+  jq_set_nomem_handler(jq, ChildOutOfMemory, nullptr);
 
   Writer w(fd);
   jq_start(jq, input.Copy(), 0);
@@ -301,8 +301,8 @@ bool decode(Reader& r, jv& out, int depth) {
 
 constexpr char kWorkerTask[] = "jq";
 
-extern "C" void discardWorkerMessage(void*, jv message) { jv_free(message); }
-extern "C" jv noWorkerInput(jq_state*, void*) { return jv_invalid(); }
+extern "C" void DiscardWorkerMessage(void*, jv message) { jv_free(message); }
+extern "C" jv NoWorkerInput(jq_state*, void*) { return jv_invalid(); }
 
 // The request for a worker; false when the input is nested too deeply.
 bool makeRequest(const std::string& programText, const Value& input, size_t maxResults,
@@ -334,14 +334,14 @@ void runTask(std::string_view request, int fd) {
   }
   jq_state* jq = jq_init();
   if (jq == nullptr) platform::ExitWorker(kNoMemoryExit);
-  jq_set_error_cb(jq, discardWorkerMessage, nullptr);
-  jq_set_debug_cb(jq, discardWorkerMessage, nullptr);
-  jq_set_input_cb(jq, noWorkerInput, nullptr);
+  jq_set_error_cb(jq, DiscardWorkerMessage, nullptr);
+  jq_set_debug_cb(jq, DiscardWorkerMessage, nullptr);
+  jq_set_input_cb(jq, NoWorkerInput, nullptr);
   if (jq_compile(jq, text.c_str()) == 0) platform::ExitWorker(3);
   runChild(jq, Value::Adopt(input), static_cast<size_t>(maxResults), fd);
 }
 
-[[maybe_unused]] const bool taskRegistered = platform::RegisterWorkerTask(kWorkerTask, runTask);
+[[maybe_unused]] const bool kTaskRegistered = platform::RegisterWorkerTask(kWorkerTask, runTask);
 
 // Appends the results in `data`; false when it ends with a result cut off.
 bool decodeResults(std::string_view data, std::vector<QueryResult>& out) {
