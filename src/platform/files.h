@@ -39,7 +39,6 @@ std::error_code GetFileInfo(const std::string& path, FileInfo& info, bool follow
 // The names in a folder except "." and "..", sorted.
 std::error_code ListDirectory(const std::string& path, std::vector<std::string>& names);
 
-
 // Removes a file (not a folder).
 std::error_code RemoveFile(const std::string& path);
 // Removes an empty folder.

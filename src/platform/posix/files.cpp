@@ -172,7 +172,7 @@ bool MapSmallRegularFile(const std::string& path, std::size_t maxSize, FileConte
   const auto size = static_cast<std::size_t>(st.st_size);
   auto mapping = std::make_shared<Mapping>();
   // A small file is read: the mapping's own calls cost more than the copy.
-  constexpr std::size_t kReadUpTo = 64 * 1024;
+  constexpr std::size_t kReadUpTo = std::size_t{64} * 1024;
   if (size > kReadUpTo) {
     mapping->address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
   }
