@@ -165,6 +165,28 @@ namespace {
 
 bool loggedIn(const configuration::Reader& config) { return !config.SessionID().empty(); }
 
+// Whether "help ACTION TYPE" may be the help of one command, which needs
+// only the group that TYPE names: the action word is no group or alias of
+// the cached catalogue, no qualified type and no client command's object
+// type, each of which has a page of its own (ShowParameterizedHelp).
+bool mayBeOneCommand(const run::Context& ctx, const std::vector<std::string>& words) {
+  const std::string& first = words[0];
+  return !first.empty() && first.find('/') == std::string::npos &&
+         !firstWordIsClientCommandObjectType(clientcommands::GetClientCommands(), first) &&
+         !ctx.metadata.CachedGroupMayBeNamed(first);
+}
+
+// The help page of the command that the first two words name in a
+// catalogue that may hold only its group; nothing when they name none.
+std::optional<result::RunResult> oneCommandHelp(const command::Metadata& metadata,
+                                                const std::vector<std::string>& words) {
+  const command::CommandLookup lookup = metadata.FindCommand(words[0], words[1]);
+  if (!lookup.found || lookup.error) return std::nullopt;
+  auto exec = command::GetCommandForExecution(metadata, words[0], words[1]);
+  if (!exec.ok() || !exec->has_value()) return std::nullopt;
+  return BuildCommandHelp(**exec);
+}
+
 // The error when no catalogue can be had at all: what the first error shows,
 // that help could not be obtained and, for the default server, whom to ask.
 result::RunResult helpFailed(const usererr::Error& first, const std::string& serverURL) {
@@ -191,7 +213,12 @@ result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<st
   }
   const configuration::Reader& config = ctx.configuration;
   const std::string serverURL = config.ServerURL();
-  command::cache::MetadataOrCached got = ctx.metadata.GetMetadataOrCached(serverURL);
+  // The help of one command reads only the group of its type from the
+  // cache, so its cost does not grow with the catalogue.
+  const bool oneCommand = !all && words.size() >= 2 && mayBeOneCommand(ctx, words);
+  command::cache::MetadataOrCached got =
+      oneCommand ? ctx.metadata.GetMetadataOrCachedFor(serverURL, words[1])
+                 : ctx.metadata.GetMetadataOrCached(serverURL);
   if (got.serverError) {
     if (!got.metadata.ok()) return helpFailed(*got.serverError, serverURL);
     printer::Fprintln(printer::Stderr(),
@@ -200,6 +227,13 @@ result::RunResult ShowExplicitHelp(const run::Context& ctx, const std::vector<st
   }
   const bool fromServer = !got.serverError;
   usererr::Result<command::Metadata>& metadata = got.metadata;
+  if (got.narrowed) {
+    if (auto page = oneCommandHelp(*metadata, words)) return std::move(*page);
+    // Any other page is made from the whole cached catalogue, which the
+    // server has just confirmed or could not be asked about.
+    metadata = ctx.metadata.GetCachedMetadata();
+    if (!metadata.ok()) return result::Error(metadata.error()).Build();
+  }
   if (!words.empty() && !all) {
     // A definition of the cached catalogue that does not decode is fetched
     // once more from the server, as before running a command.

@@ -305,6 +305,27 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
     size_t parentLine;
   };
   treeData data;
+  // Room for every line at once, from a count of the nodes and their names
+  // (indents and types are guessed): growing line by line would copy the
+  // lines of a large organisation many times over.
+  size_t nodes = 0;
+  size_t names = 0;
+  for (std::vector<const std::vector<NodeHierarchy>*> pending{&globalAccounts}; !pending.empty();) {
+    const std::vector<NodeHierarchy>* list = pending.back();
+    pending.pop_back();
+    for (const NodeHierarchy& node : *list) {
+      ++nodes;
+      names += node.DisplayName.size();
+      if (!node.Children.empty()) pending.push_back(&node.Children);
+      if (!node.Subaccounts.empty()) pending.push_back(&node.Subaccounts);
+    }
+  }
+  data.text.reserve(names + nodes * 32);
+  data.lineEnds.reserve(nodes);
+  data.nodes.reserve(nodes);
+  data.parents.reserve(nodes);
+  data.depths.reserve(nodes);
+  data.startsGlobalAccount.reserve(nodes);
   // What stands left of the tree lines below a node of each depth: the
   // visit is depth first, so the entries up to a node's depth belong to its
   // ancestors when it is visited.

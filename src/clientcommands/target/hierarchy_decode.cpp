@@ -6,9 +6,11 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace zorv::clientcommands {
@@ -64,7 +66,15 @@ enum class Kind { Null, Bool, Number, String, Array, Object, Broken };
 class Reader {
  public:
   explicit Reader(std::string_view text)
-      : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+      : begin_(text.data()),
+        at_(text.data()),
+        end_(text.data() + text.size()),
+        items_(kMaxHierarchyDepth + 2) {}
+
+  // Where the items of a list of nodes at that depth are collected; made
+  // for every depth at once, so that a list stays where it is while the
+  // lists below it are read.
+  std::vector<NodeHierarchy>& itemsAt(int depth) { return items_.at(static_cast<size_t>(depth)); }
 
   usererr::Error broken(std::string_view what) const {
     return usererr::Error::Technical("json: " + std::string(what) + " at offset " +
@@ -367,6 +377,7 @@ class Reader {
   const char* begin_;
   const char* at_;
   const char* end_;
+  std::vector<std::vector<NodeHierarchy>> items_;
 };
 
 // A field of text; null leaves it empty.
@@ -399,15 +410,23 @@ usererr::MaybeError readNodes(Reader& in, const Place& place, int depth,
       return wrongKind(place, "array");
   }
   in.take('[');
-  std::vector<NodeHierarchy> nodes;
+  // The items are collected where the lists of this depth are, and then
+  // moved into a list of just their number: a list grown item by item would
+  // leave its outgrown copies and its spare room behind for every node.
+  std::vector<NodeHierarchy>& items = in.itemsAt(depth + 1);
+  items.clear();
   if (!in.take(']')) {
     size_t index = 0;
     do {
       const Place at{&place, {}, index++};
-      if (usererr::MaybeError e = decodeNode(in, at, depth + 1, nodes.emplace_back())) return e;
+      if (usererr::MaybeError e = decodeNode(in, at, depth + 1, items.emplace_back())) return e;
     } while (in.take(','));
     if (!in.take(']')) return in.broken("expected ',' or ']'");
   }
+  std::vector<NodeHierarchy> nodes;
+  nodes.reserve(items.size());
+  std::move(items.begin(), items.end(), std::back_inserter(nodes));
+  items.clear();
   out = std::move(nodes);
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "command/cache/cache.h"
 
+#include <algorithm>
+
 #include "command/cache/tidy.h"
 #include "command/encode.h"
 #include "command/load.h"
@@ -64,6 +66,43 @@ MetadataOrCached MetadataCache::GetMetadataOrCached(const std::string& serverURL
       checkAndUpdateCacheIfNeeded(serverURL, cached().ok() ? *cached() : none);
   if (current.ok()) return {std::move(current), std::nullopt};
   return {cached(), current.error()};
+}
+
+MetadataOrCached MetadataCache::GetMetadataOrCachedFor(const std::string& serverURL,
+                                                       std::string_view qualifiedType) {
+  if (cached_ || !backend_.loadCacheGroup) return GetMetadataOrCached(serverURL);
+  usererr::Result<Metadata> narrowed =
+      backend_.loadCacheGroup(SplitQualifiedType(qualifiedType).first);
+  if (!narrowed.ok()) return GetMetadataOrCached(serverURL);
+  protocol::CommandMetadataResponse answer = backend_.fetch(serverURL, narrowed->ETag);
+  if (answer.Error) return {std::move(narrowed), std::move(answer.Error), true};
+  if (!narrowed->ETag.empty() && narrowed->ETag == answer.Etag &&
+      narrowed->ServerVersion == answer.ServerVersion) {
+    return {std::move(narrowed), std::nullopt, true};
+  }
+  // A new catalogue, or a new server version to be stored with the whole
+  // cached one; one that cannot be taken leaves the cached group standing in.
+  static const Metadata none;
+  usererr::Result<Metadata> current =
+      applyAnswer(std::move(answer), cached().ok() ? *cached() : none);
+  if (current.ok()) return {std::move(current), std::nullopt, false};
+  return {std::move(narrowed), current.error(), true};
+}
+
+bool MetadataCache::CachedGroupMayBeNamed(std::string_view word) {
+  const auto names = [word](const Metadata& metadata) {
+    for (const auto& [name, group] : metadata.Groups) {
+      if (name == word ||
+          std::find(group.Aliases.begin(), group.Aliases.end(), word) != group.Aliases.end()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (cached_) return !cached_->ok() || names(**cached_);
+  if (!backend_.loadCacheGroup) return true;
+  const usererr::Result<Metadata> found = backend_.loadCacheGroup(word);
+  return !found.ok() || names(*found);
 }
 
 usererr::MaybeError MetadataCache::RefreshMetadata(const std::string& serverURL) {

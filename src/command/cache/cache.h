@@ -81,6 +81,9 @@ struct MetadataOrCached {
   usererr::Result<Metadata> metadata;
   // Set when the server could not be asked: its error.
   usererr::MaybeError serverError;
+  // Set when the catalogue holds only the group that a qualified type
+  // names (GetMetadataOrCachedFor).
+  bool narrowed = false;
 };
 
 class MetadataCache {
@@ -100,6 +103,16 @@ class MetadataCache {
   // GetMetadata, and when the server cannot be asked the cached catalogue
   // with the server's error beside it; the cache file is read once.
   MetadataOrCached GetMetadataOrCached(const std::string& serverURL);
+  // GetMetadataOrCached narrowed as GetMetadataFor is: while the cached
+  // catalogue is current, or when the server cannot be asked, it holds only
+  // the group that `qualifiedType` names (and `narrowed` is set); a new
+  // catalogue from the server is handed out whole.
+  MetadataOrCached GetMetadataOrCachedFor(const std::string& serverURL,
+                                          std::string_view qualifiedType);
+  // Whether `word` is the name or an alias of a group of the cached
+  // catalogue, read through the index without the rest; true when that
+  // cannot be told.
+  bool CachedGroupMayBeNamed(std::string_view word);
   // The cached catalogue if it can be read, else GetMetadata.
   usererr::Result<Metadata> GetMetadataCachePreferred(const std::string& serverURL);
   // GetMetadata and GetMetadataCachePreferred for finding the command of

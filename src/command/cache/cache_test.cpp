@@ -262,6 +262,56 @@ TEST(MetadataCacheTest, OneGroupServesWhileTheCopyIsCurrentAndIsNeverStored) {
   EXPECT_EQ(w.file, storedForm("t2", "1.1"));
 }
 
+// The same for the help of one command, which falls back on the cached
+// copy when the server cannot be asked or sends what cannot be taken.
+TEST(MetadataCacheTest, OneGroupStandsInForTheCacheAlsoWhenTheServerFails) {
+  NarrowingWorld w;
+  w.file = storedForm("t1", "1.0");
+  const auto summary = [](const MetadataOrCached& got) {
+    return got.metadata->FindCommand("list", "accounts/subaccount").definition->Help.Summary;
+  };
+  w.answer = confirmed("t1", "1.0");
+  MetadataOrCached got = w.cache().GetMetadataOrCachedFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_TRUE(got.narrowed);
+  EXPECT_FALSE(got.serverError);
+  EXPECT_EQ(summary(got), "narrowed");
+  EXPECT_EQ(w.reads, 0);
+
+  w.answer.Error = usererr::NewErrorS("Error loading commands from server");
+  got = w.cache().GetMetadataOrCachedFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_TRUE(got.narrowed);
+  ASSERT_TRUE(got.serverError);
+  EXPECT_EQ(got.serverError->Message(), "Error loading commands from server");
+
+  // A catalogue that does not decode is refused; the cached group stands in.
+  w.answer = delivered(R"({"groups": 5})", "t2", "1.0");
+  got = w.cache().GetMetadataOrCachedFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_TRUE(got.narrowed);
+  EXPECT_TRUE(got.serverError);
+  EXPECT_EQ(w.writes, 0);
+
+  w.answer = delivered(kBody, "t2", "1.0");
+  got = w.cache().GetMetadataOrCachedFor(kServer, "accounts/subaccount");
+  ASSERT_TRUE(got.metadata.ok());
+  EXPECT_FALSE(got.narrowed);
+  EXPECT_FALSE(got.serverError);
+  EXPECT_EQ(summary(got), "List");
+  EXPECT_EQ(w.file, storedForm("t2", "1.0"));
+  EXPECT_EQ(w.sentTags, (std::vector<std::string>{"t1", "t1", "t1", "t1"}));
+
+  // Whether a word names a group is read through the index too.
+  w.groupWords.clear();
+  MetadataCache cache = w.cache();
+  EXPECT_TRUE(cache.CachedGroupMayBeNamed("accounts"));
+  EXPECT_FALSE(cache.CachedGroupMayBeNamed("list"));
+  EXPECT_EQ(w.groupWords, (std::vector<std::string>{"accounts", "list"}));
+  w.file.reset();
+  EXPECT_TRUE(w.cache().CachedGroupMayBeNamed("list")) << "cannot be told";
+}
+
 TEST(MetadataCacheTest, NewTagBringsTheNewDocument) {
   World w;
   w.file = storedForm("t1", "1.0");

@@ -6,7 +6,6 @@
 #include "support/localize/localize.h"
 #include "support/terminal/sanitize.h"
 #include "terminal/console/console.h"
-#include "terminal/input/console.h"
 #include "terminal/input/terminal_state.h"
 #include "terminal/printer/printer.h"
 #include "terminal/printer/stream.h"
@@ -52,15 +51,16 @@ Services withStatusLine(const Services& services, StatusLine& line) {
 // What a terminating signal during the wait leaves on the error stream:
 // the status line erased and, for an interrupt, one line telling that the
 // operation goes on at the server and which command shows its state.
-input::TerminalChange interruptNotice(const std::string& statusCommand, bool lineShown) {
+input::TerminalChange interruptNotice(console::Console& console, const std::string& statusCommand,
+                                      bool lineShown) {
   input::TerminalChange change;
-  change.outputFd = input::StdErrFd();
+  change.outputFd = console.Err();
   if (lineShown) change.onSignal = kEraseLine;
   const std::string command = printer::Simple(statusCommand).Code().String();
   change.onInterrupt = theme::style::Adapt(
       printer::Localized(localize::WaitInterruptedOperationContinues, command).Text().String() +
           "\n",
-      printer::Stderr().Profile());
+      console.Stderr().Profile());
   return change;
 }
 
@@ -74,6 +74,7 @@ bool CallWaits(const command::Definition& definition,
 result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoader& loadMetadata,
                                       const Services& services) {
   const bool jsonRequested = call.userFormat == "json";
+  console::Console& console = *services.console;
   const command::Definition& definition = call.execution->Definition();
   const command::WaitConfiguration& waitConfiguration = definition.WaitConfiguration;
 
@@ -87,7 +88,7 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
   if (!jsonRequested) {
     const std::string command = printer::Simple(statusCommand).Code().String();
     printer::Fprintln(
-        printer::Stderr(),
+        console.Stderr(),
         printer::Localized(localize::WaitPollingCommandHint, command).Text().String());
   }
 
@@ -95,9 +96,9 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
   {
     const std::string awaited =
         terminal::SanitizeText(call.execution->Action() + " " + call.execution->QualifiedType());
-    const int columns = console::Current().Capabilities().columns(input::StdErrFd());
-    StatusLine line(services.statusLine, awaited, printer::Stderr(), columns, services.now());
-    const input::TerminalChangeScope notice(interruptNotice(statusCommand, line.Shown()));
+    const int columns = console.Capabilities().columns(console.Err());
+    StatusLine line(services.statusLine, awaited, console.Stderr(), columns, services.now());
+    const input::TerminalChangeScope notice(interruptNotice(console, statusCommand, line.Shown()));
     line.Draw(services.now());
     Services polling = withStatusLine(services, line);
     polling.userFormat = call.userFormat;
@@ -115,8 +116,8 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const MetadataLoade
     if (jsonRequested && !outcome.error) {
       answer = std::move(rendered);
     } else {
-      if (!jsonRequested) printer::Fprintln(printer::Stdout(), "");
-      printer::Fprintln(printer::Stdout(), rendered);
+      if (!jsonRequested) printer::Fprintln(console.Stdout(), "");
+      printer::Fprintln(console.Stdout(), rendered);
     }
   }
   if (outcome.error) return result::Error(*outcome.error).Build();
@@ -130,7 +131,7 @@ result::RunResult waitForAsyncCommand(const AsyncCall& call, const run::Context&
                                       command::ExecutionServices execution) {
   return waitForAsyncCommand(
       call, CachedMetadataLoader(ctx.metadata, ctx.configuration),
-      DefaultServices(ctx.configuration, ctx.connection, std::move(execution)));
+      DefaultServices(ctx.configuration, ctx.connection, std::move(execution), ctx.console));
 }
 
 }  // namespace zorv::wait

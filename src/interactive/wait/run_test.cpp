@@ -33,7 +33,7 @@ class WaitStepTest : public ::testing::Test {
   // The run for a user who asked for `userFormat`; the wait leaves the
   // format option as it found it.
   result::RunResult run(const std::string& userFormat, std::string wait = "10m",
-                        bool statusLine = false) {
+                        bool statusLine = false, console::Console* shownOn = nullptr) {
     options::RunOptions.Format = userFormat;
     command::ExecutionServices reading;
     reading.configuration = configuration_.get();
@@ -42,6 +42,7 @@ class WaitStepTest : public ::testing::Test {
     const AsyncCall call{execution_.get(), &values, userFormat, "compatible only", &first_};
     Services services = server_.services(reading);
     services.statusLine = statusLine;
+    if (shownOn != nullptr) services.console = shownOn;
     return waitForAsyncCommand(
         call, [] { return testing::catalogue(); }, services);
   }
@@ -90,6 +91,21 @@ TEST_F(WaitStepTest, PrintsTheHintAndTheLastAnswerAndRestoresTheFormat) {
   EXPECT_EQ(options::RunOptions.Format, "");
   ASSERT_EQ(server_.requests.size(), 1u);
   EXPECT_EQ(server_.requests[0].ParameterValues.at("id"), "G1");
+}
+
+TEST_F(WaitStepTest, ShowsItsOutputOnTheConsoleOfItsServicesNotTheBoundOne) {
+  printer::BufferStream out;
+  printer::BufferStream err;
+  console::Console runConsole;
+  runConsole.UseStreams(&out, &err);
+  server_.answers = {done()};
+  ASSERT_EQ(run("", "10m", false, &runConsole).ExitCode(), usererr::ExitCode::Ok);
+  EXPECT_EQ(err.str(),
+            "Command accepted. Waiting for completion, polling status with zorv get jobs/job "
+            "--id G1 ...\n");
+  EXPECT_EQ(out.str(), "\n{\"state\":\"DONE\"}\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(WaitStepTest, TheStatusLineIsRedrawnEverySecondAndErasedBeforeTheAnswer) {

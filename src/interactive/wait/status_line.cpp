@@ -1,7 +1,5 @@
 #include "interactive/wait/status_line.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "support/localize/localize.h"
@@ -41,13 +39,12 @@ std::string ElapsedText(Duration elapsed) {
   return buffer;
 }
 
-bool StatusLineWanted() {
+bool StatusLineWanted(const console::Console& console) {
   // The trace writes its lines to the same stream.
   if (options::RunOptions.Verbose) return false;
   if (&theme::CurrentTheme() == &theme::Unstyled()) return false;
-  const console::Console& console = console::Current();
-  if (!console.Capabilities().isTerminal(STDERR_FILENO)) return false;
-  return console.ProfileOf(STDERR_FILENO) != theme::style::ColorProfile::NoColor;
+  if (!console.Capabilities().isTerminal(console.Err())) return false;
+  return console.ProfileOf(console.Err()) != theme::style::ColorProfile::NoColor;
 }
 
 StatusLine::StatusLine(bool shown, std::string awaited, printer::Stream& err, int columns,

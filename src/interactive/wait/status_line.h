@@ -38,10 +38,10 @@ class StatusLine {
   std::optional<int> status_;
 };
 
-// Whether the status line is shown on the process's error stream: it is a
+// Whether the status line is shown on the console's error stream: it is a
 // terminal that shows styling, the theme is not the unstyled one, and the
 // trace (which writes to the same stream) is off.
-bool StatusLineWanted();
+bool StatusLineWanted(const console::Console& console);
 
 // The time gone by as shown: 7s, 1m05s, 2h03m00s.
 std::string ElapsedText(Duration elapsed);

@@ -92,7 +92,7 @@ usererr::MaybeError wait(const protocol::CommandExecutionRequest& request,
 
 Services DefaultServices(const configuration::Reader& config,
                          const protocol::Connection& connection,
-                         command::ExecutionServices execution) {
+                         command::ExecutionServices execution, console::Console& console) {
   Services s;
   s.now = [] { return Clock::now(); };
   s.sleep = [](Duration d) { std::this_thread::sleep_for(d); };
@@ -102,7 +102,8 @@ Services DefaultServices(const configuration::Reader& config,
     return protocol::PostCommand(context, config.Subdomain(), request);
   };
   s.execution = std::move(execution);
-  s.statusLine = StatusLineWanted();
+  s.statusLine = StatusLineWanted(console);
+  s.console = &console;
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "protocol/commands.h"
 #include "storage/configuration/configuration.h"
 #include "support/usererr/usererr.h"
+#include "terminal/console/console.h"
 
 namespace zorv::wait {
 
@@ -31,6 +32,9 @@ struct Services {
   command::ExecutionServices execution;
   // Whether the status line is shown on the error stream while polling.
   bool statusLine = false;
+  // The console the hint, the status line and the last answer are shown on
+  // (the run's; the one bound when the services are made by default).
+  console::Console* console = &console::Current();
   // The output format the user asked for, in which the last answer's
   // formatter renders (the polls themselves always ask for JSON).
   std::string userFormat;
@@ -38,11 +42,11 @@ struct Services {
 
 // The steady clock, a real sleep, and the command endpoint of the configured
 // server in the subdomain of the configured global account (asking for JSON);
-// the status line when the error stream is a
-// terminal that shows the styled theme. `execution` is given by the caller.
+// the status line when the console's error stream is a terminal that shows
+// the styled theme. `execution` and the console are given by the caller.
 Services DefaultServices(const configuration::Reader& config,
                          const protocol::Connection& connection,
-                         command::ExecutionServices execution);
+                         command::ExecutionServices execution, console::Console& console);
 
 // How a wait ended.
 struct WaitOutcome {

@@ -51,6 +51,16 @@ class ConfigurationTest : public ::testing::Test {
     if (!configuration_) usererr::InternalError("the test loaded no configuration");
     return *configuration_;
   }
+  // Saves the session identifier, as a login or a logout does.
+  void saveSession(const std::string& id) const {
+    readWriter().SetSessionID(id);
+    ASSERT_EQ(readWriter().Save(), std::nullopt);
+  }
+  // The session of the configuration loaded anew.
+  std::string reloadedSession() {
+    EXPECT_EQ(loadConfiguration(), std::nullopt);
+    return reader().SessionID();
+  }
   const file::storage& storage() const { return files_; }
   std::string configPath() const { return storage().GetConfigurationFilePath(); }
   std::string configText() const { return testsupport::ReadFile(configPath()); }

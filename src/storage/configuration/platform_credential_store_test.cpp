@@ -101,15 +101,6 @@ class CredentialManagerSession : public testing::ConfigurationTest {
     ASSERT_EQ(loadConfiguration(), std::nullopt);
     ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
-  // Saves the session identifier, as a login or a logout does.
-  void saveSession(const std::string& id) {
-    readWriter().SetSessionID(id);
-    ASSERT_EQ(readWriter().Save(), std::nullopt);
-  }
-  std::string reloadedSession() {
-    EXPECT_EQ(loadConfiguration(), std::nullopt);
-    return reader().SessionID();
-  }
   std::wstring target() const {
     return platform::windows::Widen("cli.zorv.example:session:" +
                                     storage().GetHashOfConfigFolderPath());

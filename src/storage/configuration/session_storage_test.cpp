@@ -33,15 +33,6 @@ class SessionStorage : public testing::ConfigurationTest {
     ASSERT_TRUE(readWriter().ChangeSetting(settings::LoginSecureStore, secureStore).ok());
     ASSERT_EQ(readWriter().Save(), std::nullopt);
   }
-  // Saves the session identifier, as a login does.
-  void saveSession(const std::string& id) {
-    readWriter().SetSessionID(id);
-    ASSERT_EQ(readWriter().Save(), std::nullopt);
-  }
-  std::string reloadedSession() {
-    EXPECT_EQ(loadConfiguration(), std::nullopt);
-    return reader().SessionID();
-  }
   std::pair<std::string, std::string> entry() const {
     return {"cli.zorv.example:session", storage().GetHashOfConfigFolderPath()};
   }

@@ -409,6 +409,55 @@ TEST(HelpTextsE2E, EscapesInTheCatalogueAreShownNotExecuted) {
   ExpectInOrder(RunZorv(home, {"help"}, env).out, {"ops\\u001b[2J", "Ops <b>bold</b> %s %d {x}"});
 }
 
+// The help of one command reads only its group from the cache; an action
+// word that also names a group still gets that group's page, as with the
+// whole catalogue.
+TEST(HelpTextsE2E, AnActionWordThatNamesAGroupGetsTheGroupsPage) {
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.Started()) << sandbox.Banner();
+  const std::string action = R"({"index": 0,
+      "responseMappings": [{"case": [], "response": [{"statusCodes": [200]}]}],
+      "help": {"summary": "SUMMARY"}})";
+  const auto actionWith = [&](const std::string& summary) {
+    std::string text = action;
+    text.replace(text.find("SUMMARY"), 7, summary);
+    return text;
+  };
+  const std::string catalogue = R"({"groups": {
+    "ops": {"summary": "Operations", "aliases": ["op"], "objectTypes": {"job": {"actions": {
+      "run": )" + actionWith("Run a job") +
+                                R"(, "kit": )" + actionWith("Kit of a job") + R"(}}}},
+    "tools": {"summary": "Tools and kits", "aliases": ["kit"], "objectTypes": {"box": {"actions": {
+      "get": )" + actionWith("Get a box") +
+                                "}}}}}}";
+  ASSERT_EQ(
+      HttpRequest("POST", sandbox.URL() + "/__sandbox/config",
+                  R"({"catalogue": )" + catalogue + "}", {{"Content-Type", "application/json"}})
+          .status,
+      200);
+  TempHome home;
+  const std::map<std::string, std::string> env = {{"ZORV_DEFAULTSERVER", sandbox.URL()},
+                                                  {"NO_COLOR", "1"}};
+  // The first call downloads the catalogue; the later ones read the cache.
+  const RunOutput first = RunZorv(home, {"help", "run", "ops/job"}, env);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(RunZorv(home, {"help", "run", "ops/job"}, env).out, first.out);
+    EXPECT_EQ(RunZorv(home, {"help", "run", "op/job"}, env).out, first.out);
+    ExpectInOrder(first.out, {"Usage: zorv [OPTIONS] run ops/job", "Run a job"});
+    // "kit" is an action of ops/job and an alias of the group tools.
+    const RunOutput kit = RunZorv(home, {"help", "kit", "ops/job"}, env);
+    EXPECT_EQ(kit.exitCode, 0) << kit.err;
+    EXPECT_EQ(kit.out, RunZorv(home, {"help", "tools"}, env).out);
+    EXPECT_EQ(kit.out.find("Kit of a job"), std::string::npos) << kit.out;
+    ExpectInOrder(kit.out, {"OBJECTS and their ACTIONS in GROUP \"tools\""});
+    // A type of another group is found through its own group.
+    ExpectInOrder(RunZorv(home, {"help", "get", "kit/box"}, env).out,
+                  {"Usage: zorv [OPTIONS] get tools/box", "Get a box"});
+  }
+}
+
 }  // namespace
 }  // namespace zorv::e2e::help
 
