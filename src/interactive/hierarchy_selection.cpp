@@ -391,7 +391,8 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     const configuration::Reader& config, const std::vector<NodeHierarchy>& globalAccounts,
     const TargetPath& currentTarget) {
   const treeData tree = collectTreeData(globalAccounts);
-  const size_t width = visibleWidth(makeSelectionEntry(static_cast<int>(tree.size())));
+  const SelectionEntries markers(static_cast<int>(tree.size()));
+  const size_t width = visibleWidth(markers(static_cast<int>(tree.size())));
   // The screen is written some thousand lines at a time, each part whole
   // lines: one text of the whole tree of a large organisation would take as
   // much memory again, and a write per line would take long.
@@ -410,7 +411,7 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     }
     if (i > 0 && tree.startsGlobalAccount[i]) text += '\n';
     text += "  ";
-    text += alignVisible(makeSelectionEntry(static_cast<int>(i + 1)), width);
+    text += alignVisible(markers(static_cast<int>(i + 1)), width);
     text += tree.line(i);
     text += '\n';
     if (currentEntry == 0 && tree.depths[i] == currentTarget.size()) {

@@ -21,6 +21,28 @@ std::string makeSelectionEntry(int index) {
   return printer::Simple(std::move(marker)).LineNumber().String();
 }
 
+SelectionEntries::SelectionEntries(int highest) {
+  const std::string first = makeSelectionEntry(1);
+  const size_t at = first.find("[1]");
+  if (at == std::string::npos) return;
+  before_ = first.substr(0, at);
+  after_ = first.substr(at + 3);
+  wraps_ = highest <= 1 || makeSelectionEntry(highest) == wrapped(highest);
+}
+
+std::string SelectionEntries::wrapped(int index) const {
+  std::string marker = before_;
+  marker += '[';
+  marker += std::to_string(index);
+  marker += ']';
+  marker += after_;
+  return marker;
+}
+
+std::string SelectionEntries::operator()(int index) const {
+  return wraps_ ? wrapped(index) : makeSelectionEntry(index);
+}
+
 std::string alignMarker(const std::string& marker, size_t width) {
   if (marker.size() >= width) return marker;
   return std::string(width - marker.size(), ' ') + marker;

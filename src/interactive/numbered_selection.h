@@ -15,6 +15,24 @@ namespace zorv::interactive {
 // here), "[n]" for n > 0, rendered in the list number style.
 std::string makeSelectionEntry(int index);
 
+// The markers "[1]" to "[highest]" of a long list, each the same as
+// makeSelectionEntry's. The style is applied once: when it only wraps the
+// text in the same sequences (checked on the shortest and the longest
+// marker), the others are the number put between them; else each marker
+// is styled on its own.
+class SelectionEntries {
+ public:
+  explicit SelectionEntries(int highest);
+  std::string operator()(int index) const;
+
+ private:
+  std::string wrapped(int index) const;
+
+  bool wraps_ = false;
+  std::string before_;
+  std::string after_;
+};
+
 // The marker right-aligned in `width` columns (counted on the rendered text,
 // so that markers of one list line up whatever their styling).
 std::string alignMarker(const std::string& marker, size_t width);

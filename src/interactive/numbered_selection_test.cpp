@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interactive/scripted_console_for_test.h"
+#include "terminal/theme/theme.h"
 
 namespace zorv::interactive {
 namespace {
@@ -14,6 +15,27 @@ TEST(NumberedSelectionTest, MarkersOfEntries) {
   EXPECT_EQ(makeSelectionEntry(0), "[.]");
   EXPECT_EQ(makeSelectionEntry(12), "[12]");
   EXPECT_EQ(entryLine("[1]", 4, "name"), "   [1] name");
+}
+
+// The markers of a long list are styled once and come out the same as
+// each styled on its own, in every theme.
+TEST(NumberedSelectionTest, MarkersOfALongListAreTheSameAsEachOnItsOwn) {
+  for (const char* name : {"none", "default", "test"}) {
+    if (std::string(name) == "test") {
+      theme::SetTestTheme();
+    } else {
+      theme::SetTheme(name);
+    }
+    for (const int highest : {1, 9, 10, 1000, 55001}) {
+      const SelectionEntries markers(highest);
+      for (const int i : {1, 2, 9, 10, 99, 100, 999, 1000, 55001}) {
+        if (i <= highest) {
+          EXPECT_EQ(markers(i), makeSelectionEntry(i)) << name << " " << i;
+        }
+      }
+    }
+  }
+  theme::SetTheme("none");
 }
 
 TEST(NumberedSelectionTest, WhatAnAnswerStandsFor) {

@@ -61,8 +61,8 @@ std::time_t UtcSeconds(std::tm& time) {
   }
   const std::int64_t days =
       daysFromCivil(year, static_cast<unsigned>(month + 1), 1) + time.tm_mday - 1;
-  const std::int64_t seconds =
-      days * kSecondsPerDay + std::int64_t{time.tm_hour} * 3600 + time.tm_min * 60 + time.tm_sec;
+  const std::int64_t seconds = days * kSecondsPerDay + std::int64_t{time.tm_hour} * 3600 +
+                               std::int64_t{time.tm_min} * 60 + time.tm_sec;
   UtcTime(static_cast<std::time_t>(seconds), time);
   return static_cast<std::time_t>(seconds);
 }

@@ -17,7 +17,7 @@ struct Modes {
   bool hasOutput = false;
 };
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+HANDLE handleOf(int fd) { return windows::HandleOfFd(fd); }
 
 Modes modesOf(const ConsoleMode& mode) {
   Modes m;
@@ -80,8 +80,11 @@ std::optional<int> SignalOfKey(const ConsoleMode& saved, unsigned char byte) {
 bool TerminalSize(int fd, std::size_t& columns, std::size_t& rows) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(handleOf(fd), &info)) return false;
-  columns = static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
-  rows = static_cast<std::size_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (width <= 0 || height <= 0) return false;
+  columns = static_cast<std::size_t>(width);
+  rows = static_cast<std::size_t>(height);
   return true;
 }
 

@@ -135,14 +135,14 @@ std::error_code SetModifiedTime(const std::string& path, std::int64_t ns, bool f
 
 FileLock::~FileLock() {
   // Closing the handle releases the lock.
-  if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (handle_ != kNone) ::CloseHandle(windows::HandleOf(handle_));
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
-    if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    if (handle_ != kNone) ::CloseHandle(windows::HandleOf(handle_));
     handle_ = other.handle_;
     other.handle_ = kNone;
   }

@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 
+#include "platform/windows/console_events.h"
+#include "platform/windows/console_input.h"
 #include "platform/windows/wide.h"
 
 namespace zorv::platform {
@@ -38,25 +40,9 @@ int signalOf(DWORD event) {
 
 // Runs on a thread of its own, which the system starts for each event.
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  const int signal = signalOf(event);
-  if (signal == kSignalInterrupt && interruptHeld) {
-    interruptPending = true;
-    return TRUE;
-  }
-  if (catcherActive) {
-    caught = signal;
-    ::SetEvent(caughtEvent);
-    // The window closes once this returns: give the reader time to put
-    // the console back.
-    if (signal != kSignalInterrupt && signal != kSignalQuit) ::Sleep(2000);
-    return TRUE;
-  }
-  if (void (*handler)(int) = installed.load()) {
-    handler(signal);
-    if (endRequested != 0) endBy(endRequested);
-    return TRUE;
-  }
-  return FALSE;
+  const windows::ConsoleEventAnswer answer = windows::AnswerConsoleEvent(event);
+  if (answer.endSignal != 0) endBy(answer.endSignal);
+  return answer.handled ? TRUE : FALSE;
 }
 
 void ensureRoutine() {
@@ -65,6 +51,36 @@ void ensureRoutine() {
 }
 
 }  // namespace
+
+namespace windows {
+
+ConsoleEventAnswer AnswerConsoleEvent(DWORD event) {
+  const int signal = signalOf(event);
+  if (signal == kSignalInterrupt && interruptHeld) {
+    interruptPending = true;
+    return {true, 0};
+  }
+  if (catcherActive) {
+    caught = signal;
+    ::SetEvent(caughtEvent);
+    // The reader answers an interrupt or quit, and restores the console and
+    // ends the process for the others.
+    if (signal == kSignalInterrupt || signal == kSignalQuit) return {true, 0};
+    // The session ends once this returns. A reader that does not get to it
+    // in time (blocked in a read) is overtaken: the console is restored
+    // here.
+    ::Sleep(kReaderGraceMilliseconds);
+  }
+  if (void (*handler)(int) = installed.load()) {
+    endRequested = 0;
+    handler(signal);
+    return {true, endRequested.exchange(0)};
+  }
+  if (catcherActive) return {true, signal};
+  return {false, 0};
+}
+
+}  // namespace windows
 
 std::span<const int> TerminatingSignals() { return kTerminating; }
 
@@ -113,13 +129,21 @@ SignalCatcher::~SignalCatcher() {
 }
 
 SignalCatcher::Wait SignalCatcher::WaitForInput(int fd) {
-  const auto input = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  const HANDLE input = windows::HandleOfFd(fd);
+  // A console's input handle is signalled for any event in its buffer, also
+  // for those that give no character (a key let go): those are dropped, so
+  // that the read that follows does not block with a signal unanswered.
+  const bool console = windows::IsConsoleInput(input);
   HANDLE handles[2] = {input, caughtEvent};
   const DWORD count = active_ ? 2 : 1;
-  const DWORD ready = ::WaitForMultipleObjects(count, handles, FALSE, INFINITE);
-  if (caught != 0) return Wait::Signal;
-  if (ready == WAIT_OBJECT_0) return Wait::Input;
-  return Wait::Failed;
+  for (;;) {
+    if (caught != 0) return Wait::Signal;
+    if (console && windows::ConsoleInputReady(input)) return Wait::Input;
+    const DWORD ready = ::WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+    if (caught != 0) return Wait::Signal;
+    if (ready != WAIT_OBJECT_0) return Wait::Failed;
+    if (!console) return Wait::Input;
+  }
 }
 
 int SignalCatcher::Caught() const { return caught; }

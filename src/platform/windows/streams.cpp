@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/windows/console_input.h"
 #include "platform/windows/wide.h"
 
 namespace zorv::platform {
@@ -15,7 +16,7 @@ std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size) {
 
 namespace {
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+HANDLE handleOf(int fd) { return windows::HandleOfFd(fd); }
 
 bool& virtualTerminal() {
   static bool enabled = false;
@@ -24,7 +25,12 @@ bool& virtualTerminal() {
 
 }  // namespace
 
+// A console's input is read as UTF-16 and handed out as UTF-8
+// (console_input.h); files and pipes as the bytes they hold.
 std::ptrdiff_t ReadSome(int fd, void* buffer, std::size_t size) {
+  if (const HANDLE handle = handleOf(fd); windows::IsConsoleInput(handle)) {
+    return windows::ReadConsoleUtf8(handle, buffer, size);
+  }
   const unsigned part = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return ::_read(fd, buffer, part);
 }

@@ -148,7 +148,7 @@ PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) no
 
 void PendingReplacement::discard() {
   if (handle_ == kNone) return;
-  ::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
+  ::CloseHandle(windows::HandleOf(std::exchange(handle_, kNone)));
   ::DeleteFileW(windows::FilePath(temp_).c_str());
 }
 
@@ -195,14 +195,14 @@ std::error_code PendingReplacement::Prepare(const std::string& target, std::stri
 
 std::error_code PendingReplacement::Append(std::string_view data) {
   if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
-  const std::error_code ec = writeAll(reinterpret_cast<HANDLE>(handle_), data);
+  const std::error_code ec = writeAll(windows::HandleOf(handle_), data);
   if (ec) discard();
   return ec;
 }
 
 std::error_code PendingReplacement::Flush() {
   if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
-  if (!synced_ || ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) return {};
+  if (!synced_ || ::FlushFileBuffers(windows::HandleOf(handle_))) return {};
   const std::error_code ec = windows::LastError();
   discard();
   return ec;
@@ -210,7 +210,7 @@ std::error_code PendingReplacement::Flush() {
 
 std::error_code PendingReplacement::Commit() {
   if (handle_ == kNone) return std::make_error_code(std::errc::bad_file_descriptor);
-  windows::UniqueHandle h(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
+  windows::UniqueHandle h(windows::HandleOf(std::exchange(handle_, kNone)));
   // Renamed while still open, so that no one else can take it in between.
   const std::wstring to = windows::FilePath(target_);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));

@@ -2,8 +2,10 @@
 
 // UTF-8 inside the program, UTF-16 at the Windows API.
 
+#include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -64,6 +66,18 @@ inline std::wstring FilePath(const std::string& path) {
   }
   return wide;
 }
+
+// A handle kept as an integer: the C runtime gives a descriptor's handle as
+// intptr_t (_get_osfhandle), and the portable headers keep the handles of
+// their objects (a lock, a pending replacement) as std::intptr_t.
+inline HANDLE HandleOf(std::intptr_t value) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a HANDLE given as an integer by the Windows API
+  return reinterpret_cast<HANDLE>(value);
+}
+
+// The handle of one of the C runtime's descriptors; INVALID_HANDLE_VALUE
+// for none.
+inline HANDLE HandleOfFd(int fd) { return HandleOf(::_get_osfhandle(fd)); }
 
 // A Windows error as a portable error where it has one.
 inline std::error_code ErrorOf(DWORD error) {
