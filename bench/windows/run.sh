@@ -1,11 +1,14 @@
 #!/bin/sh
 # zorv.exe's start-up under Wine side by side with a hello-world program under
 # Wine, interleaved in one run: what zorv adds to Wine's own start of a
-# process. Prints the medians, the median of the per-pair ratios and whether
-# the goal is met.
+# process. Then a rendering's queries that need the query engine, run in one
+# worker process (as renderings run them) side by side with one worker
+# process per query. Prints the medians, the median of the per-pair ratios
+# and whether the goal is met.
 #   BUILD_DIR          Linux build folder for the comparing tool (default: build)
 #   WINDOWS_BUILD_DIR  folder of scripts/windows-build.sh (default: build-windows)
 #   REPETITIONS        pairs per comparison (default: 41)
+#   QUERIES            engine queries of the rendering (default: 10)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/build.sh"
@@ -46,3 +49,17 @@ echo "-- start-up under Wine (one running Wine server)"
 # Against a program that prints a line and imports the same DLLs: zorv's own.
 "$compare" "zorv.exe --version vs hello.exe with zorv's imports" 1.5 "$runs" \
   -- "$wine" "$zorv" --version -- "$wine" "$work/hello_imports.exe"
+
+queries_exe="$windows_build/bench/windows/zorv_bench_rendering_queries.exe"
+if [ ! -f "$queries_exe" ]; then
+  echo "(skipped the engine queries: no $queries_exe;"
+  echo " ZORV_WINDOWS_TARGETS=zorv_bench_rendering_queries scripts/windows-build.sh builds it)"
+  exit 0
+fi
+queries=${QUERIES:-10}
+"$wine" "$queries_exe" shared 1
+echo "-- a rendering's $queries engine queries under Wine"
+# Each query alone costs a process start and compiling its program again;
+# shared, one start and one compile for all of them.
+"$compare" "$queries queries: one worker vs one per query" 0.5 "$runs" \
+  -- "$wine" "$queries_exe" shared "$queries" -- "$wine" "$queries_exe" separate "$queries"

@@ -46,6 +46,12 @@ using WorkerTask = void (*)(std::string_view request, int resultFd);
 // the command line. Returns true.
 bool RegisterWorkerTask(const char* name, WorkerTask task);
 
+// Registers `task` under `name` for a worker that answers requests one after
+// another (Worker::StartServing): the task answers one request on resultFd
+// and returns, and the worker waits for the next. Called and recognised as
+// RegisterWorkerTask. Returns true.
+bool RegisterServingWorkerTask(const char* name, WorkerTask task);
+
 class Worker {
  public:
   Worker() = default;
@@ -66,10 +72,30 @@ class Worker {
                                const char* task, const std::function<std::string()>& request,
                                Worker& out);
 
+  // Starts a worker that answers requests one after another, each sent with
+  // Send and read back with ReadAnswer: this program started once, inside
+  // the limits, running the task registered with RegisterServingWorkerTask
+  // on each request (Windows, where a worker costs a process start and all
+  // the work that copying a process would have saved). The memory budget
+  // holds for the worker's whole life. POSIX gives function_not_supported:
+  // a copy of this process per request costs less there.
+  static std::error_code StartServing(const WorkerLimits& limits, const char* task, Worker& out);
+
+  // Sends a serving worker its next request, on which it may spend
+  // cpuSeconds of processor time (0: no limit).
+  std::error_code Send(std::string_view request, int cpuSeconds);
+
   // Reads what the worker writes into data until it closes its end, the
   // deadline passes (timedOut) or more than maxBytes arrived (tooMuch).
   void Read(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes, std::string& data,
             bool& timedOut, bool& tooMuch);
+
+  // Reads an answer of a serving worker as Read does, and ends as well once
+  // complete(data) holds: true then, and the worker waits for its next
+  // request. Otherwise the worker has ended or must be ended (Wait).
+  bool ReadAnswer(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes,
+                  std::string& data, bool& timedOut, bool& tooMuch,
+                  const std::function<bool(std::string_view)>& complete);
 
   // Waits for the worker's end; with `kill` ends it first.
   WorkerStatus Wait(bool kill);
@@ -83,6 +109,10 @@ class Worker {
   WorkerLimits limits_;
   [[maybe_unused]] bool outOfCpu_ = false;
   [[maybe_unused]] bool outOfMemory_ = false;
+  // A serving worker's request pipe, and its processor time when it was
+  // sent the request it works on (Windows).
+  [[maybe_unused]] void* requestPipe_ = nullptr;
+  [[maybe_unused]] unsigned long long cpuAtRequest_ = 0;
 };
 
 // Ends a worker at once with the exit code (no destructors, no buffers).

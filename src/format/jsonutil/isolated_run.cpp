@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/environment.h"
 #include "platform/streams.h"
@@ -22,11 +24,14 @@ EngineBudget& budget() {
   return b;
 }
 
-// The rendering's budget in force: what is left of it.
+// The rendering's budget in force: what is left of it, and the worker its
+// evaluations share where a worker is a new process of this program.
 struct RenderingTime {
   bool active = false;
   int seconds = 0;                    // the whole budget, for the message
   std::chrono::milliseconds left{0};  // counted down by each evaluation
+  std::unique_ptr<platform::Worker> worker;
+  bool noServingWorker = false;  // the system has none: a worker per evaluation
 };
 
 RenderingTime& renderingTime() {
@@ -48,7 +53,9 @@ constexpr char kTooDeepTag = 'D';
 
 class Writer {
  public:
-  explicit Writer(int fd) : fd_(fd) {}
+  // `framed`: each part written behind its length, for a worker that
+  // answers many requests on one descriptor (see Frames).
+  explicit Writer(int fd, bool framed = false) : fd_(fd), framed_(framed) {}
   // Into a text instead of a descriptor.
   explicit Writer(std::string& text) : text_(&text) {}
 
@@ -76,21 +83,77 @@ class Writer {
       used_ = 0;
       return;
     }
+    if (used_ == 0) return;
+    if (framed_) {
+      const auto n = static_cast<uint32_t>(used_);
+      writeOut(&n, sizeof n);
+    }
+    writeOut(buf_, used_);
+    used_ = 0;
+  }
+  // Flushes and ends the answer of a framed writer: an empty part.
+  void End() {
+    Flush();
+    const uint32_t none = 0;
+    writeOut(&none, sizeof none);
+  }
+
+ private:
+  void writeOut(const void* data, size_t n) {
+    const auto* p = static_cast<const char*>(data);
     size_t done = 0;
-    while (done < used_) {
-      const std::ptrdiff_t w = platform::WriteSome(fd_, buf_ + done, used_ - done);
+    while (done < n) {
+      const std::ptrdiff_t w = platform::WriteSome(fd_, p + done, n - done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) platform::ExitWorker(1);  // the parent is gone or gave up
       done += static_cast<size_t>(w);
     }
-    used_ = 0;
   }
 
- private:
   int fd_ = -1;
+  bool framed_ = false;
   std::string* text_ = nullptr;
   char buf_[1 << 16];
   size_t used_ = 0;
+};
+
+// The answer of a worker that answers many requests (a framed Writer): parts
+// of a length and that many bytes, ended by an empty part.
+class Frames {
+ public:
+  // Takes the whole parts in `data`, all that arrived so far; true once the
+  // empty part arrived.
+  bool Take(std::string_view data) {
+    while (!ended_ && data.size() - at_ >= sizeof(uint32_t)) {
+      uint32_t n = 0;
+      std::memcpy(&n, data.data() + at_, sizeof n);
+      if (n == 0) {
+        ended_ = true;
+        at_ += sizeof n;
+      } else if (data.size() - at_ - sizeof n >= n) {
+        payload_.append(data.data() + at_ + sizeof n, n);
+        at_ += sizeof n + n;
+      } else {
+        break;
+      }
+    }
+    return ended_;
+  }
+  // What arrived, the bytes of a part cut off included.
+  std::string Payload(std::string_view data) const {
+    std::string all = payload_;
+    if (!ended_ && data.size() - at_ > sizeof(uint32_t)) all.append(data.substr(at_ + 4));
+    return all;
+  }
+  // The bytes a worker may write for an answer of `budget` bytes.
+  static size_t Budget(size_t budget) {
+    return budget + (budget / (1 << 16) + 2) * sizeof(uint32_t);
+  }
+
+ private:
+  std::string payload_;
+  size_t at_ = 0;
+  bool ended_ = false;
 };
 
 // Encodes a value (borrowed); false when it is nested too deeply.
@@ -156,12 +219,10 @@ std::string errorText(jv message) {
 
 extern "C" void ChildOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
 
-// The worker's part: the results go out on fd; the limits are set.
-[[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd) {
+// The results of jq on input, at most maxResults (0: all), into w.
+void writeResults(jq_state* jq, const Value& input, size_t maxResults, Writer& w) {
   jv_nomem_handler(ChildOutOfMemory, nullptr);
   jq_set_nomem_handler(jq, ChildOutOfMemory, nullptr);
-
-  Writer w(fd);
   jq_start(jq, input.Copy(), 0);
   size_t count = 0;
   while (maxResults == 0 || count < maxResults) {
@@ -188,6 +249,12 @@ extern "C" void ChildOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
     }
     ++count;
   }
+}
+
+// The worker's part: the results go out on fd; the limits are set.
+[[noreturn]] void runChild(jq_state* jq, const Value& input, size_t maxResults, int fd) {
+  Writer w(fd);
+  writeResults(jq, input, maxResults, w);
   w.Flush();
   platform::ExitWorker(0);
 }
@@ -300,6 +367,8 @@ bool decode(Reader& r, jv& out, int depth) {
 // runs it as runChild does.
 
 constexpr char kWorkerTask[] = "jq";
+// The same, one request after another, each program compiled once.
+constexpr char kServingWorkerTask[] = "jq-serving";
 
 extern "C" void DiscardWorkerMessage(void*, jv message) { jv_free(message); }
 extern "C" jv NoWorkerInput(jq_state*, void*) { return jv_invalid(); }
@@ -319,14 +388,27 @@ bool makeRequest(const std::string& programText, const Value& input, size_t maxR
   return ok;
 }
 
-void runTask(std::string_view request, int fd) {
-  Reader r(request);
+// A request's parts; the worker ends when it cannot read them.
+struct WorkerRequest {
   std::string text;
   uint64_t maxResults = 0;
+  Value input;
+};
+
+WorkerRequest readRequest(std::string_view request) {
+  Reader r(request);
+  WorkerRequest out;
   jv input;
-  if (!r.Chars(text) || !r.Raw(&maxResults, sizeof maxResults) || !decode(r, input, 0)) {
+  if (!r.Chars(out.text) || !r.Raw(&out.maxResults, sizeof out.maxResults) ||
+      !decode(r, input, 0)) {
     platform::ExitWorker(2);
   }
+  out.input = Value::Adopt(input);
+  return out;
+}
+
+// The program compiled in the worker; it ends when it does not compile.
+jq_state* compileInWorker(const std::string& text) {
   // The engine reads the jq command's user library from the home folder;
   // the queries must not change with it.
   for (const char* name : {"HOME", "USERPROFILE", "HOMEDRIVE", "HOMEPATH"}) {
@@ -338,10 +420,29 @@ void runTask(std::string_view request, int fd) {
   jq_set_debug_cb(jq, DiscardWorkerMessage, nullptr);
   jq_set_input_cb(jq, NoWorkerInput, nullptr);
   if (jq_compile(jq, text.c_str()) == 0) platform::ExitWorker(3);
-  runChild(jq, Value::Adopt(input), static_cast<size_t>(maxResults), fd);
+  return jq;
 }
 
-[[maybe_unused]] const bool kTaskRegistered = platform::RegisterWorkerTask(kWorkerTask, runTask);
+void runTask(std::string_view request, int fd) {
+  const WorkerRequest r = readRequest(request);
+  runChild(compileInWorker(r.text), r.input, static_cast<size_t>(r.maxResults), fd);
+}
+
+// Programs stay compiled for the worker's later requests; an engine state
+// is reused as this process reuses its own (Program::Run).
+void serveTask(std::string_view request, int fd) {
+  static std::unordered_map<std::string, jq_state*> programs;
+  const WorkerRequest r = readRequest(request);
+  jq_state*& jq = programs[r.text];
+  if (jq == nullptr) jq = compileInWorker(r.text);
+  Writer w(fd, true);
+  writeResults(jq, r.input, static_cast<size_t>(r.maxResults), w);
+  w.End();
+}
+
+[[maybe_unused]] const bool kTaskRegistered =
+    platform::RegisterWorkerTask(kWorkerTask, runTask) &&
+    platform::RegisterServingWorkerTask(kServingWorkerTask, serveTask);
 
 // Appends the results in `data`; false when it ends with a result cut off.
 bool decodeResults(std::string_view data, std::vector<QueryResult>& out) {
@@ -384,7 +485,72 @@ void runInProcess(jq_state* jq, const Value& input, size_t maxResults,
   }
 }
 
+size_t& workerCount() {
+  static size_t n = 0;
+  return n;
+}
+
+// How an evaluation in a worker ended.
+struct Ended {
+  std::string data;  // the encoded results
+  bool timedOut = false;
+  bool tooMuch = false;
+  bool inputTooDeep = false;
+  platform::WorkerStatus status;
+};
+
+// Runs an evaluation in the worker that the evaluations of the rendering in
+// force share, started for the first of them, where the system has such
+// workers (a new process of this program that compiles each program once,
+// instead of a copy of this process per evaluation). A worker that did not
+// answer in full is ended, and the next evaluation starts another. False
+// when there is no such worker to run it in.
+bool runInRenderingWorker(const platform::WorkerLimits& limits, const std::string& programText,
+                          const Value& input, size_t maxResults,
+                          std::chrono::steady_clock::time_point deadline, size_t maxBytes,
+                          Ended& ended) {
+  RenderingTime& rendering = renderingTime();
+  if (!rendering.active || rendering.noServingWorker) return false;
+  if (rendering.worker == nullptr) {
+    auto worker = std::make_unique<platform::Worker>();
+    if (const std::error_code ec =
+            platform::Worker::StartServing(limits, kServingWorkerTask, *worker)) {
+      rendering.noServingWorker = ec == std::errc::function_not_supported;
+      return false;
+    }
+    ++workerCount();
+    rendering.worker = std::move(worker);
+  }
+  std::string request;
+  if (!makeRequest(programText, input, maxResults, request)) {
+    ended.inputTooDeep = true;
+    return true;
+  }
+  platform::Worker& worker = *rendering.worker;
+  if (worker.Send(request, limits.cpuSeconds)) {
+    // Gone since its last answer: one of its own for this evaluation.
+    rendering.worker.reset();
+    return false;
+  }
+  Frames frames;
+  std::string raw;
+  const bool answered =
+      worker.ReadAnswer(deadline, Frames::Budget(maxBytes), raw, ended.timedOut, ended.tooMuch,
+                        [&](std::string_view data) { return frames.Take(data); });
+  ended.data = frames.Payload(raw);
+  if (answered) {
+    ended.status.exited = true;
+    ended.status.exitCode = 0;
+    return true;
+  }
+  ended.status = worker.Wait(ended.timedOut || ended.tooMuch);
+  rendering.worker.reset();
+  return true;
+}
+
 }  // namespace
+
+size_t EngineWorkerCount() { return workerCount(); }
 
 EngineBudget SetEngineBudget(const EngineBudget& b) {
   const EngineBudget previous = budget();
@@ -435,30 +601,36 @@ void RunIsolated(jq_state* jq, const std::string& programText, const Value& inpu
   platform::WorkerLimits limits;
   limits.cpuSeconds = cpuSeconds;
   limits.memoryBytes = b.memoryMiB * 1024 * 1024;
-  platform::Worker worker;
-  bool inputTooDeep = false;
-  const auto request = [&] {
-    std::string text;
-    inputTooDeep = !makeRequest(programText, input, maxResults, text);
-    return text;
-  };
-  if (std::error_code ec = platform::Worker::Start(
-          limits, [&](int fd) { runChild(jq, input, maxResults, fd); }, kWorkerTask, request,
-          worker)) {
-    out.push_back(
-        QueryResult::Error(localize::Sprintf(localize::JsonutilEngineNotStarted, ec.message())));
-    return;
+  const size_t maxBytes = b.outputMiB * 1024 * 1024;
+  Ended ended;
+  if (!runInRenderingWorker(limits, programText, input, maxResults, started + wall, maxBytes,
+                            ended)) {
+    platform::Worker worker;
+    const auto request = [&] {
+      std::string text;
+      ended.inputTooDeep = !makeRequest(programText, input, maxResults, text);
+      return text;
+    };
+    if (std::error_code ec = platform::Worker::Start(
+            limits, [&](int fd) { runChild(jq, input, maxResults, fd); }, kWorkerTask, request,
+            worker)) {
+      out.push_back(
+          QueryResult::Error(localize::Sprintf(localize::JsonutilEngineNotStarted, ec.message())));
+      return;
+    }
+    ++workerCount();
+    worker.Read(started + wall, maxBytes, ended.data, ended.timedOut, ended.tooMuch);
+    ended.status = worker.Wait(ended.timedOut || ended.tooMuch);
   }
-  std::string data;
-  bool timedOut = false;
-  bool tooMuch = false;
-  worker.Read(started + wall, b.outputMiB * 1024 * 1024, data, timedOut, tooMuch);
-  const platform::WorkerStatus status = worker.Wait(timedOut || tooMuch);
   if (rendering.active) {
     rendering.left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   }
+  const bool timedOut = ended.timedOut;
+  const bool tooMuch = ended.tooMuch;
+  const platform::WorkerStatus& status = ended.status;
+  const std::string& data = ended.data;
 
-  if (inputTooDeep) {
+  if (ended.inputTooDeep) {
     out.push_back(QueryResult::Error(
         localize::Sprintf(localize::JsonutilEngineResultTooDeep, kMaxResultDepth)));
     return;

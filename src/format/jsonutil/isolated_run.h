@@ -38,7 +38,9 @@ EngineBudget SetEngineBudget(const EngineBudget& budget);
 // in force, each evaluation is held to what is left of it as well as to its
 // own limits; once it is spent, no further evaluation starts and each gives
 // an error that says so instead. A budget made while another is in force
-// leaves the outer one in force.
+// leaves the outer one in force. Where a worker is a new process of this
+// program (Windows), the evaluations of the rendering share one, which
+// compiles each program once; it ends with the budget.
 class RenderingBudget {
  public:
   RenderingBudget();
@@ -59,6 +61,11 @@ class RenderingBudget {
 // process of this program (Windows) compiles it again.
 void RunIsolated(jq_state* jq, const std::string& programText, const Value& input,
                  size_t maxResults, std::vector<QueryResult>& out);
+
+// How many worker processes evaluations have started in this process; lets
+// tests observe that the evaluations of a rendering share one where a worker
+// is a new process of this program.
+size_t EngineWorkerCount();
 
 // The deepest result passed back from the child.
 inline constexpr int kMaxResultDepth = 4096;

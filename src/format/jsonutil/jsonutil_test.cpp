@@ -293,6 +293,53 @@ TEST_F(EngineBudgetTest, RunawayQueriesEndAsQueryErrors) {
                                                     "results"});
 }
 
+TEST_F(EngineBudgetTest, EvaluationsOfARenderingShareAWorkerUntilOneFails) {
+  const Value body = decode(R"({"l":[1,2,3],"s":"abc"})");
+  struct Case {
+    std::string_view query;
+    std::string_view text;
+  } cases[] = {
+      {"reduce .l[] as $x (0; . + $x)", "6"},
+      {". as $b | $b.s | ascii_upcase", "ABC"},
+      {"def f: .l | length; f", "3"},
+      // The engine aborts: the worker ends with it.
+      {".l | .[nan:] | length", "<null>"},
+      {"reduce .l[] as $x (1; . * $x)", "6"},
+      // Past its processor time: the worker is ended.
+      {"until(false; .)", "<null>"},
+      {"def g: 7; g", "7"},
+      {"reduce .l[] as $x (0; . + $x)", "6"},
+  };
+  const size_t before = EngineWorkerCount();
+  TraceCapture trace;
+  {
+    const RenderingBudget rendering;
+    QuerySet set([&] {
+      std::vector<std::string> q;
+      for (const auto& c : cases) q.emplace_back(c.query);
+      return q;
+    }());
+    for (size_t i = 0; i < set.Size(); ++i) {
+      ignoringEngineLeaks(
+          [&] { EXPECT_EQ(GetValueFromJSON(body, set, i).text, cases[i].text) << cases[i].query; });
+    }
+  }
+  EXPECT_EQ(trace.Lines(),
+            (std::vector<std::string>{
+                "Query '.l | .[nan:] | length' failed with the query engine ended unexpectedly "
+                "(Aborted)",
+                "Query 'until(false; .)' failed with the query ran longer than its budget of 1 "
+                "seconds"}));
+#ifdef _WIN32
+  // A worker is a new process of this program: one until the abort, one
+  // until the time limit, one for the rest.
+  EXPECT_EQ(EngineWorkerCount() - before, 3u);
+#else
+  // A copy of this process per evaluation.
+  EXPECT_EQ(EngineWorkerCount() - before, std::size(cases));
+#endif
+}
+
 TEST_F(EngineBudgetTest, DebugAndStderrWriteNothingAndPassTheirInputOn) {
   const Value body = decode(R"({"a":"x"})");
   // What reaches the error stream meanwhile.

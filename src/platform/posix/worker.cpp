@@ -78,6 +78,25 @@ std::error_code Worker::Start(const WorkerLimits& limits, const std::function<vo
 
 bool RegisterWorkerTask(const char* /*name*/, WorkerTask /*task*/) { return true; }
 
+bool RegisterServingWorkerTask(const char* /*name*/, WorkerTask /*task*/) { return true; }
+
+std::error_code Worker::StartServing(const WorkerLimits& /*limits*/, const char* /*task*/,
+                                     Worker& /*out*/) {
+  return std::make_error_code(std::errc::function_not_supported);
+}
+
+std::error_code Worker::Send(std::string_view /*request*/, int /*cpuSeconds*/) {
+  return std::make_error_code(std::errc::function_not_supported);
+}
+
+bool Worker::ReadAnswer(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes,
+                        std::string& data, bool& timedOut, bool& tooMuch,
+                        const std::function<bool(std::string_view)>& /*complete*/) {
+  // No serving workers here: a worker's answer is all it writes.
+  Read(deadline, maxBytes, data, timedOut, tooMuch);
+  return false;
+}
+
 void Worker::Read(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes,
                   std::string& data, bool& timedOut, bool& tooMuch) {
   using Clock = std::chrono::steady_clock;

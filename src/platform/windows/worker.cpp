@@ -11,6 +11,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +25,12 @@
 // A worker is this program started again with a hidden first argument that
 // names the task, inside a Job Object that holds it to its memory and ends
 // it when the parent closes the job. Its standard input is a pipe that
-// carries a marker, then the request; its results come back on its standard
-// output; its error stream goes to the null device. The parent watches the
-// worker's processor time and memory itself as well (Wine does not hold a
-// job to its limits) and ends the job when it goes over either.
+// carries a marker, then the request (a serving worker: requests one after
+// another, each behind its processor time limit and its length); its
+// results come back on its standard output; its error stream goes to the
+// null device. The parent watches the worker's processor time and memory
+// itself as well (Wine does not hold a job to its limits) and ends the job
+// when it goes over either.
 namespace zorv::platform {
 namespace {
 
@@ -82,6 +85,31 @@ bool startedAsWorkerFor(const char* name) {
   return named;
 }
 
+// Exactly n bytes from the pipe; false at its end or on an error.
+bool readExactly(HANDLE in, void* data, std::size_t n) {
+  auto* p = static_cast<char*>(data);
+  while (n > 0) {
+    DWORD got = 0;
+    const auto part = static_cast<DWORD>(std::min<std::size_t>(n, 1 << 20));
+    if (!::ReadFile(in, p, part, &got, nullptr) || got == 0) return false;
+    p += got;
+    n -= got;
+  }
+  return true;
+}
+
+// All of data into the pipe; false when the reader is gone.
+bool writeAll(HANDLE out, const char* data, std::size_t n) {
+  while (n > 0) {
+    DWORD done = 0;
+    const auto part = static_cast<DWORD>(std::min<std::size_t>(n, 1 << 20));
+    if (!::WriteFile(out, data, part, &done, nullptr) || done == 0) return false;
+    data += done;
+    n -= done;
+  }
+  return true;
+}
+
 // What the parent wrote on standard input, up to its end.
 bool readAll(HANDLE in, std::string& data) {
   char buffer[1 << 16];
@@ -130,11 +158,64 @@ DWORD WINAPI watchProcessorTime(void* limit) {
   }
 }
 
-[[noreturn]] void runWorker(WorkerTask task) {
+// The processor time (100 ns) at which a serving worker's current request
+// has used up its limit; 0 while it waits for one or has no limit.
+std::atomic<std::uint64_t> requestCpuEnd{0};
+
+// A serving worker's watch on its processor time, request by request.
+DWORD WINAPI watchRequests(void* /*unused*/) {
+  const HANDLE self = ::GetCurrentProcess();
+  for (;;) {
+    ::Sleep(kWatchMilliseconds * 2);
+    const std::uint64_t end = requestCpuEnd.load();
+    if (end != 0 && processorTime(self, nullptr) > end) ::TerminateProcess(self, kOutOfCpuExit);
+  }
+}
+
+void prepareWorkerProcess() {
   // A crash ends the worker with its exception code; no dialog waits for
   // someone to close it.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   std::signal(SIGABRT, onAbort);
+}
+
+int standardOutputDescriptor() {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime's descriptor for a handle
+  return ::_open_osfhandle(reinterpret_cast<intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE)),
+                           _O_BINARY | _O_WRONLY);
+}
+
+// A serving worker: after the marker, requests until the parent closes the
+// pipe, each as its processor time limit (100 ns; 0: none), its length and
+// its bytes.
+[[noreturn]] void runServingWorker(WorkerTask task) {
+  prepareWorkerProcess();
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  const std::string marker = markerOfThisProcess();
+  std::string head(marker.size(), '\0');
+  if (marker.empty() || !readExactly(in, head.data(), head.size()) || head != marker) {
+    ExitWorker(2);
+  }
+  const int fd = standardOutputDescriptor();
+  if (fd < 0) ExitWorker(2);
+  const HANDLE watch = ::CreateThread(nullptr, 0, watchRequests, nullptr, 0, nullptr);
+  if (watch == nullptr) ExitWorker(2);
+  ::CloseHandle(watch);
+  const HANDLE self = ::GetCurrentProcess();
+  std::string request;
+  for (;;) {
+    std::uint64_t header[2] = {};  // the processor time limit, the length
+    if (!readExactly(in, header, sizeof header)) ExitWorker(0);
+    request.resize(header[1]);
+    if (!readExactly(in, request.data(), request.size())) ExitWorker(2);
+    if (header[0] > 0) requestCpuEnd.store(processorTime(self, nullptr) + header[0]);
+    task(request, fd);
+    requestCpuEnd.store(0);
+  }
+}
+
+[[noreturn]] void runWorker(WorkerTask task) {
+  prepareWorkerProcess();
   const std::string marker = markerOfThisProcess();
   std::string data;
   if (!readAll(::GetStdHandle(STD_INPUT_HANDLE), data) || data.size() < marker.size() ||
@@ -151,9 +232,7 @@ DWORD WINAPI watchProcessorTime(void* limit) {
     if (watch == nullptr) ExitWorker(2);
     ::CloseHandle(watch);
   }
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime's descriptor for a handle
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE)),
-                                   _O_BINARY | _O_WRONLY);
+  const int fd = standardOutputDescriptor();
   if (fd < 0) ExitWorker(2);
   task(std::string_view(data).substr(start), fd);
   ExitWorker(0);
@@ -174,28 +253,26 @@ HANDLE asHandle(long long id) {
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(id));
 }
 
-}  // namespace
-
-bool RegisterWorkerTask(const char* name, WorkerTask task) {
-  if (startedAsWorkerFor(name) && ::GetEnvironmentVariableW(kMarkerVariable, nullptr, 0) > 0 &&
-      ::GetFileType(::GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE) {
-    runWorker(task);
-  }
-  return true;
+// Whether this process is the worker for `name` that a parent of this
+// program started.
+bool isWorkerFor(const char* name) {
+  return startedAsWorkerFor(name) && ::GetEnvironmentVariableW(kMarkerVariable, nullptr, 0) > 0 &&
+         ::GetFileType(::GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE;
 }
 
-Worker::~Worker() {
-  if (readFd_ >= 0) ::_close(readFd_);
-  if (id_ > 0) Wait(true);
-}
+// A worker process as started: suspended no more, in its job, with the
+// request pipe's write end and the results pipe's read end.
+struct StartedWorker {
+  windows::UniqueHandle job;
+  windows::UniqueHandle process;
+  windows::UniqueHandle requestWrite;
+  windows::UniqueHandle resultRead;
+  std::size_t memoryLimit = 0;  // what the job and the parent hold it to
+  std::string marker;           // to be written first on its standard input
+};
 
-std::error_code Worker::Start(const WorkerLimits&, const std::function<void(int)>&, Worker&) {
-  return std::make_error_code(std::errc::function_not_supported);
-}
-
-std::error_code Worker::Start(const WorkerLimits& limits, const std::function<void(int)>& /*body*/,
-                              const char* task, const std::function<std::string()>& request,
-                              Worker& out) {
+std::error_code startWorkerProcess(const WorkerLimits& limits, const char* task,
+                                   StartedWorker& out) {
   std::wstring path(32768, L'\0');
   const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), 32768);
   if (length == 0 || length >= 32768) return windows::LastError();
@@ -205,16 +282,15 @@ std::error_code Worker::Start(const WorkerLimits& limits, const std::function<vo
   if (!job.Valid()) return windows::LastError();
   // The budget is on top of what this process uses now, as a copy of it
   // would start with on POSIX.
-  out.limits_ = limits;
   if (limits.memoryBytes > 0) {
-    out.limits_.memoryBytes = limits.memoryBytes + privateBytes(::GetCurrentProcess());
+    out.memoryLimit = limits.memoryBytes + privateBytes(::GetCurrentProcess());
   }
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
   info.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  if (out.limits_.memoryBytes > 0) {
+  if (out.memoryLimit > 0) {
     info.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
-    info.ProcessMemoryLimit = out.limits_.memoryBytes;
+    info.ProcessMemoryLimit = out.memoryLimit;
   }
   if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &info,
                                  sizeof info)) {
@@ -238,10 +314,6 @@ std::error_code Worker::Start(const WorkerLimits& limits, const std::function<vo
   unsigned char nonce[kMarkerBytes];
   if (!FillRandom(nonce, sizeof nonce)) return std::make_error_code(std::errc::io_error);
   const std::string marker = hexOf(nonce, sizeof nonce);
-  const std::uint64_t cpuLimit = static_cast<std::uint64_t>(limits.cpuSeconds) * 10'000'000U;
-  std::string text = marker;
-  text.append(reinterpret_cast<const char*>(&cpuLimit), sizeof cpuLimit);
-  text += request();
 
   // The marker reaches the worker in its environment (set only while it
   // starts) and first on its standard input.
@@ -260,30 +332,98 @@ std::error_code Worker::Start(const WorkerLimits& limits, const std::function<vo
     return ec;
   }
   ::ResumeThread(thread.Get());
-  requestRead.Reset();
-  resultWrite.Reset();
+  out.job = std::move(job);
+  out.process = std::move(child);
+  out.requestWrite = std::move(requestWrite);
+  out.resultRead = std::move(resultRead);
+  out.marker = marker;
+  return {};
+}
 
-  out.job_ = job.Release();
-  out.id_ = static_cast<long long>(reinterpret_cast<intptr_t>(child.Release()));
-  out.readFd_ =
-      ::_open_osfhandle(reinterpret_cast<intptr_t>(resultRead.Release()), _O_BINARY | _O_RDONLY);
-  // The worker reads its whole request before it starts; one that ends
-  // early leaves the rest unwritten, which its status then tells.
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD n = 0;
-    const auto part = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
-    if (!::WriteFile(requestWrite.Get(), text.data() + done, part, &n, nullptr) || n == 0) break;
-    done += n;
+}  // namespace
+
+bool RegisterWorkerTask(const char* name, WorkerTask task) {
+  if (isWorkerFor(name)) runWorker(task);
+  return true;
+}
+
+bool RegisterServingWorkerTask(const char* name, WorkerTask task) {
+  if (isWorkerFor(name)) runServingWorker(task);
+  return true;
+}
+
+Worker::~Worker() {
+  if (readFd_ >= 0) ::_close(readFd_);
+  if (id_ > 0) Wait(true);
+}
+
+std::error_code Worker::Start(const WorkerLimits&, const std::function<void(int)>&, Worker&) {
+  return std::make_error_code(std::errc::function_not_supported);
+}
+
+std::error_code Worker::Start(const WorkerLimits& limits, const std::function<void(int)>& /*body*/,
+                              const char* task, const std::function<std::string()>& request,
+                              Worker& out) {
+  StartedWorker started;
+  if (std::error_code ec = startWorkerProcess(limits, task, started)) return ec;
+  out.limits_ = limits;
+  out.limits_.memoryBytes = started.memoryLimit;
+  out.job_ = started.job.Release();
+  out.id_ = static_cast<long long>(reinterpret_cast<intptr_t>(started.process.Release()));
+  out.readFd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(started.resultRead.Release()),
+                                  _O_BINARY | _O_RDONLY);
+  // The marker, the processor time limit, then the request. The worker
+  // reads its whole request before it starts; one that ends early leaves
+  // the rest unwritten, which its status then tells.
+  const std::uint64_t cpuLimit = static_cast<std::uint64_t>(limits.cpuSeconds) * 10'000'000U;
+  std::string text = started.marker;
+  text.append(reinterpret_cast<const char*>(&cpuLimit), sizeof cpuLimit);
+  text += request();
+  writeAll(started.requestWrite.Get(), text.data(), text.size());
+  return {};
+}
+
+std::error_code Worker::StartServing(const WorkerLimits& limits, const char* task, Worker& out) {
+  StartedWorker started;
+  if (std::error_code ec = startWorkerProcess(limits, task, started)) return ec;
+  out.limits_ = limits;
+  out.limits_.memoryBytes = started.memoryLimit;
+  out.job_ = started.job.Release();
+  out.id_ = static_cast<long long>(reinterpret_cast<intptr_t>(started.process.Release()));
+  out.readFd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(started.resultRead.Release()),
+                                  _O_BINARY | _O_RDONLY);
+  if (!writeAll(started.requestWrite.Get(), started.marker.data(), started.marker.size())) {
+    return std::make_error_code(std::errc::broken_pipe);
+  }
+  out.requestPipe_ = started.requestWrite.Release();
+  return {};
+}
+
+std::error_code Worker::Send(std::string_view request, int cpuSeconds) {
+  if (requestPipe_ == nullptr || id_ <= 0) return std::make_error_code(std::errc::broken_pipe);
+  limits_.cpuSeconds = cpuSeconds;
+  cpuAtRequest_ = processorTime(asHandle(id_), static_cast<HANDLE>(job_));
+  const std::uint64_t header[2] = {static_cast<std::uint64_t>(cpuSeconds) * 10'000'000U,
+                                   request.size()};
+  if (!writeAll(static_cast<HANDLE>(requestPipe_), reinterpret_cast<const char*>(header),
+                sizeof header) ||
+      !writeAll(static_cast<HANDLE>(requestPipe_), request.data(), request.size())) {
+    return std::make_error_code(std::errc::broken_pipe);
   }
   return {};
 }
 
 void Worker::Read(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes,
                   std::string& data, bool& timedOut, bool& tooMuch) {
+  ReadAnswer(deadline, maxBytes, data, timedOut, tooMuch, nullptr);
+}
+
+bool Worker::ReadAnswer(std::chrono::steady_clock::time_point deadline, std::size_t maxBytes,
+                        std::string& data, bool& timedOut, bool& tooMuch,
+                        const std::function<bool(std::string_view)>& complete) {
   timedOut = false;
   tooMuch = false;
-  if (readFd_ < 0) return;
+  if (readFd_ < 0) return false;
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime's descriptor is a handle
   const auto pipe = reinterpret_cast<HANDLE>(::_get_osfhandle(readFd_));
   const HANDLE process = asHandle(id_);
@@ -304,15 +444,20 @@ void Worker::Read(std::chrono::steady_clock::time_point deadline, std::size_t ma
         tooMuch = true;
         break;
       }
+      if (complete && complete(data)) return true;
       continue;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       timedOut = true;
       break;
     }
-    if (limits_.cpuSeconds > 0 && processorTime(process, static_cast<HANDLE>(job_)) > cpuLimit) {
-      outOfCpu_ = true;
-      break;
+    if (limits_.cpuSeconds > 0) {
+      // What the request used: the count since it was sent.
+      const std::uint64_t used = processorTime(process, static_cast<HANDLE>(job_));
+      if (used > cpuAtRequest_ && used - cpuAtRequest_ > cpuLimit) {
+        outOfCpu_ = true;
+        break;
+      }
     }
     if (limits_.memoryBytes > 0 && privateBytes(process) > limits_.memoryBytes) {
       outOfMemory_ = true;
@@ -323,6 +468,7 @@ void Worker::Read(std::chrono::steady_clock::time_point deadline, std::size_t ma
   if (outOfCpu_ || outOfMemory_) ::TerminateJobObject(static_cast<HANDLE>(job_), 1);
   ::_close(readFd_);
   readFd_ = -1;
+  return false;
 }
 
 WorkerStatus Worker::Wait(bool kill) {
@@ -330,6 +476,10 @@ WorkerStatus Worker::Wait(bool kill) {
   if (id_ <= 0) return result;
   const HANDLE process = asHandle(id_);
   id_ = -1;
+  if (requestPipe_ != nullptr) {
+    ::CloseHandle(static_cast<HANDLE>(requestPipe_));
+    requestPipe_ = nullptr;
+  }
   if (kill) ::TerminateJobObject(static_cast<HANDLE>(job_), 1);
   ::WaitForSingleObject(process, INFINITE);
   DWORD code = 1;
