@@ -16,8 +16,10 @@ using simdjson::error_code;
 using simdjson::SUCCESS;
 
 // Deeper nesting than this is refused rather than followed: the decoder
-// descends by recursion.
-constexpr int kMaxDepth = 1024;
+// descends by recursion. The parser keeps a slot for each open container up
+// to its own limit (the root value is depth 1), so a container may be opened
+// only below that limit; the count is checked before the container is opened.
+constexpr int kMaxDepth = static_cast<int>(simdjson::DEFAULT_MAX_DEPTH) - 1;
 
 // Reads catalogue documents with the on-demand parser, in the order of the
 // text. Values of unknown keys are checked to be JSON and passed over.
@@ -39,7 +41,8 @@ class Decoder {
 
   // The document root of a catalogue read lazily.
   error_code metadata(od::object& root, Metadata& out) {
-    return members(root, [&](std::string_view key, od::value value) -> error_code {
+    Nesting nesting(depth_);
+    return fields(root, [&](std::string_view key, od::value value) -> error_code {
       if (KeyIs(key, "ETag")) return decode(value, out.ETag);
       if (KeyIs(key, "ServerVersion")) return decode(value, out.ServerVersion);
       if (KeyIs(key, "Groups")) return decode(value, out.Groups);
@@ -49,6 +52,7 @@ class Decoder {
 
   // The document root of one definition.
   error_code definition(od::object& root, Definition& out) {
+    Nesting nesting(depth_);
     ZORV_TRY(definitionMembers(root, out));
     return checkDefaultCase(out);
   }
@@ -362,7 +366,7 @@ class Decoder {
   }
 
   error_code definitionMembers(od::object& object, Definition& out) {
-    return members(object, [&](std::string_view key, od::value value) -> error_code {
+    return fields(object, [&](std::string_view key, od::value value) -> error_code {
       if (KeyIs(key, "Parameters")) return decode(value, out.Parameters);
       if (KeyIs(key, "OptionalityConstraints")) return decode(value, out.OptionalityConstraints);
       if (KeyIs(key, "ValueConstraints")) return decode(value, out.ValueConstraints);
@@ -474,15 +478,16 @@ class Decoder {
     bool isNull = false;
     ZORV_TRY(v.is_null().get(isNull));
     if (isNull) return SUCCESS;
-    od::object object;
-    ZORV_TRY(v.get_object().get(object));
-    return members(object, field);
-  }
-
-  template <typename Field>
-  error_code members(od::object& object, Field&& field) {
     Nesting nesting(depth_);
     if (nesting.TooDeep()) return simdjson::DEPTH_ERROR;
+    od::object object;
+    ZORV_TRY(v.get_object().get(object));
+    return fields(object, field);
+  }
+
+  // Walks the members of an object already opened and counted.
+  template <typename Field>
+  error_code fields(od::object& object, Field&& field) {
     for (auto member : object) {
       std::string_view key;
       ZORV_TRY(keyOf(member, key));

@@ -2,6 +2,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -288,6 +289,44 @@ TEST_F(TempDir, MapFileGivesContentWithZeroPadding) {
   FileInfo info;
   EXPECT_EQ(MapFile(dir_.string(), 64, true, content, info), std::errc::is_a_directory);
   EXPECT_EQ(MapFile(path("none"), 64, true, content, info), std::errc::no_such_file_or_directory);
+}
+
+// Small files are read and larger ones mapped; either way the content is
+// the file's, and what is not a small regular file is refused at once.
+TEST_F(TempDir, MapSmallRegularFileGivesTheContentOfSmallRegularFilesOnly) {
+  const struct Case {
+    std::string content;
+    bool given;
+  } cases[] = {{"", false},
+               {"zorv", true},
+               {std::string(64 * 1024, 'a'), true},
+               {std::string(64 * 1024 + 1, 'b') + "end", true},
+               {std::string(300 * 1024, 'c'), true},
+               {std::string(300 * 1024 + 1, 'd'), false}};
+  for (const Case& c : cases) {
+    std::ofstream(path("f"), std::ios::binary | std::ios::trunc) << c.content;
+    FileContent content;
+    ASSERT_EQ(MapSmallRegularFile(path("f"), 300 * 1024, content), c.given) << c.content.size();
+    if (!c.given) continue;
+    ASSERT_EQ(std::string_view(content.data, content.size), c.content);
+    EXPECT_EQ(content.readable, c.content.size());
+    // The content outlives the name: the file is replaced by renaming.
+    const FileContent kept = content;
+    fs::rename(path("f"), path("gone"));
+    fs::remove(path("gone"));
+    EXPECT_EQ(std::string_view(kept.data, kept.size), c.content);
+  }
+  FileContent content;
+  EXPECT_FALSE(MapSmallRegularFile(path("none"), 1024, content));
+  EXPECT_FALSE(MapSmallRegularFile(dir_.string(), 1024, content));
+#if !defined(_WIN32)
+  std::ofstream(path("target"), std::ios::binary) << "x";
+  fs::create_symlink(path("target"), path("link"));
+  EXPECT_FALSE(MapSmallRegularFile(path("link"), 1024, content));
+  // A named pipe without writer: refused without waiting for one.
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(MapSmallRegularFile(path("fifo"), 1024, content));
+#endif
 }
 
 TEST_F(TempDir, ReplacesWholeFilesAndLeavesNoTemporaryFile) {
