@@ -10,9 +10,10 @@
 #   CLIENT_CPUS  CPUs of zorv and the reference commands (default: 10,11)
 #   SERVER_CPUS  CPUs of the sandbox (default: 12,13)
 #   SCALE_CASES  which of catalogue,hierarchy,table to run (default: all);
+#                tab runs only the list and TAB rows of the catalogue sizes;
 #                login runs only the first-login rows of the catalogue sizes
 #   CATALOGUE_SIZES  catalogue sizes to run, comma-separated (default: all)
-#   ZORV_BASELINE  a second zorv binary whose first login is measured in the
+#   ZORV_BASELINE  a second zorv binary whose first login (and TAB) is measured in the
 #                same run against the same curl (a build before a change)
 #   ZORV_BENCH_LARGE  1 to add the table of 1,000,000 rows
 set -eu

@@ -28,10 +28,12 @@ Tables of 10,000 and 100,000 rows (1,000,000 with ZORV_BENCH_LARGE=1):
 
 Environment: SANDBOX_CATALOGUE (the sandbox's served catalogue), SCALE_CASES
 (which of catalogue,hierarchy,table to run; default all; login runs only the
-first-login rows of the catalogue sizes), CATALOGUE_SIZES (the catalogue sizes
-to run, comma-separated; default all), ZORV_BASELINE (a second zorv binary,
-such as one built before a change: its first login is measured in the same
-run, right after, against the same curl), PAIRS (default 11; 5 at the largest
+first-login rows of the catalogue sizes, tab only the list and TAB rows),
+CATALOGUE_SIZES (the catalogue sizes to run, comma-separated; default all),
+ZORV_BASELINE (a second zorv binary, such as one built before a change: its
+first login is measured in the same run, right after, against the same curl,
+and its TAB in the same interleaved rounds, from copies of the homes),
+PAIRS (default 11; 5 at the largest
 catalogue), CLIENT_CPUS (default 10,11) for zorv and the reference commands,
 SERVER_CPUS (default 12,13) for the sandbox.
 """
@@ -197,7 +199,8 @@ def cache_file(home):
     sys.exit("no cached catalogue in " + home)
 
 
-def catalogue_cases(zorv, sandbox, generator, work, size, count, homes, login_only=False):
+def catalogue_cases(zorv, sandbox, generator, work, size, count, homes, login_only=False,
+                    tab_only=False):
     catalogue = os.path.join(work, f"catalogue-{size}.json")
     if not os.path.exists(catalogue) or os.path.getmtime(generator) > os.path.getmtime(catalogue):
         own = os.environ["SANDBOX_CATALOGUE"]
@@ -223,24 +226,25 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes, login_on
             shutil.rmtree(fresh, ignore_errors=True)
             os.makedirs(fresh)
 
-        clear_fresh()
-        fresh_env = environment(fresh, ca)
-        sent = recorded(url, ca, lambda: timed(login, fresh_env))
-        login_curl = curl_arguments(url, ca, sent)
-        z, c, r, cpu, rss = pairs(login, login_curl, fresh_env, count, clear_fresh)
         # The goals of this table hold at the largest catalogue (help of one
         # command: at every size); the smaller sizes show how cost grows.
         largest = size == max(CATALOGUE_SIZES)
-        report("first login vs curl", size, z, c, r, 1.5 if largest else None, rss,
-               2 * served / MIB if largest else None,
-               f"(CPU {cpu:.2f}x, served {served / MIB:.1f} MiB, {len(sent)} requests)")
-        if BASELINE:
-            base = [BASELINE] + login[1:]
-            z, c, r, cpu, rss = pairs(base, login_curl, fresh_env, count, clear_fresh)
-            report("first login (baseline) vs curl", size, z, c, r, None, rss, None,
-                   f"(CPU {cpu:.2f}x)")
-        if login_only:
-            return
+        if not tab_only:
+            clear_fresh()
+            fresh_env = environment(fresh, ca)
+            sent = recorded(url, ca, lambda: timed(login, fresh_env))
+            login_curl = curl_arguments(url, ca, sent)
+            z, c, r, cpu, rss = pairs(login, login_curl, fresh_env, count, clear_fresh)
+            report("first login vs curl", size, z, c, r, 1.5 if largest else None, rss,
+                   2 * served / MIB if largest else None,
+                   f"(CPU {cpu:.2f}x, served {served / MIB:.1f} MiB, {len(sent)} requests)")
+            if BASELINE:
+                base = [BASELINE] + login[1:]
+                z, c, r, cpu, rss = pairs(base, login_curl, fresh_env, count, clear_fresh)
+                report("first login (baseline) vs curl", size, z, c, r, None, rss, None,
+                       f"(CPU {cpu:.2f}x)")
+            if login_only:
+                return
 
         timed(login, env)
         command = [zorv, "list", "accounts/subaccount"]
@@ -253,6 +257,8 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes, login_on
     finally:
         proc.terminate()
         proc.wait()
+    if tab_only:
+        return
     # The help pages ask the server whether the cached catalogue is current;
     # over plain HTTP, so that the comparison with cat is not one with the
     # TLS handshake.
@@ -279,24 +285,61 @@ def catalogue_cases(zorv, sandbox, generator, work, size, count, homes, login_on
 
 
 def tab_cases(zorv, homes, count):
-    """TAB on a parameter at each size against the smallest, interleaved."""
-    request = [zorv, "list", "accounts/subaccount", "--autocomplete=ac:1:bash:--"]
+    """TAB on a parameter at each size against the smallest, interleaved;
+    with a baseline binary, its runs (on a copy of each home's cache folder,
+    so that each binary keeps the index it writes) go in the same rounds."""
+    words = ["list", "accounts/subaccount", "--autocomplete=ac:1:bash:--"]
+    envs = {size: environment(home) for size, home in homes.items()}
+    baseline = BASELINE
+    if baseline:
+        # Both binaries copied side by side: a file just linked in place
+        # starts a few per cent slower than a copy, which would favour one.
+        folder = os.path.dirname(homes[min(homes)])
+        zorv = shutil.copy(zorv, os.path.join(folder, "zorv-tab"))
+        baseline = shutil.copy(baseline, os.path.join(folder, "zorv-tab-baseline"))
+    sides = [("", [zorv] + words, envs)]
+    if baseline:
+        base_envs = {}
+        for size, home in homes.items():
+            copy = home + "/cache-baseline"
+            shutil.rmtree(copy, ignore_errors=True)
+            shutil.copytree(home + "/cache", copy, symlinks=True)
+            base_envs[size] = dict(envs[size], XDG_CACHE_HOME=copy)
+            # The baseline's own index, written by its first run.
+            timed([baseline] + words, base_envs[size], check=False)
+        sides.append((" (baseline)", [baseline] + words, base_envs))
     smallest = min(homes)
-    env_small = environment(homes[smallest])
     for size in sorted(homes):
-        env = environment(homes[size])
-        big, small, ratios = [], [], []
+        runs = []
+        for label, request, side_envs in sides:
+            runs.append((label, request, side_envs[size], side_envs[smallest]))
+        times = {(n, which): [] for n in range(len(runs)) for which in ("big", "small")}
+        ratios = {n: [] for n in range(len(runs))}
+        versus = []
         for i in range(max(count, 21)):
-            order = (env, env_small) if i % 2 == 0 else (env_small, env)
-            runs = {id(e): timed(request, e) for e in order}
-            b, s = runs[id(env)], runs[id(env_small)]
-            big.append(b[0])
-            small.append(s[0])
-            ratios.append(b[0] / s[0])
-        report(f"TAB on a parameter vs {smallest} commands", size,
-               statistics.median(big) * 1000, statistics.median(small) * 1000,
-               statistics.median(ratios), 1.5 if size == max(homes) else None, peak(request, env),
-               12.0 if size == max(homes) else None)
+            order = [(n, which) for n in range(len(runs)) for which in ("big", "small")]
+            # Each round starts at another place of the order.
+            shift = i % len(order)
+            order = order[shift:] + order[:shift]
+            got = {}
+            for n, which in order:
+                request, env = runs[n][1], runs[n][2 if which == "big" else 3]
+                got[(n, which)] = timed(request, env)[0]
+            for n in range(len(runs)):
+                times[(n, "big")].append(got[(n, "big")])
+                times[(n, "small")].append(got[(n, "small")])
+                ratios[n].append(got[(n, "big")] / got[(n, "small")])
+            if len(runs) > 1:
+                versus.append(got[(0, "big")] / got[(1, "big")])
+        for n, (label, request, env, _) in enumerate(runs):
+            extra = ""
+            if n == 0 and versus:
+                extra = f"(vs baseline at this size {statistics.median(versus):.2f}x)"
+            report(f"TAB on a parameter{label} vs {smallest}", size,
+                   statistics.median(times[(n, "big")]) * 1000,
+                   statistics.median(times[(n, "small")]) * 1000, statistics.median(ratios[n]),
+                   1.5 if size == max(homes) and n == 0 else None, peak(request, env),
+                   12.0 if size == max(homes) and n == 0 else None, extra)
 
 
 def hierarchy_cases(zorv, sandbox, seed_generator, work, size, count):
@@ -444,13 +487,14 @@ def main():
         for size in catalogue_sizes:
             count = default_pairs if size < 20000 else max(3, default_pairs // 2)
             catalogue_cases(zorv, sandbox, generator, work, size, count, {}, login_only=True)
-    if "catalogue" in parts:
+    if "catalogue" in parts or "tab" in parts:
         print("-- catalogue sizes (commands)")
         header("ref")
         homes = {}
         for size in catalogue_sizes:
             count = default_pairs if size < 20000 else max(3, default_pairs // 2)
-            catalogue_cases(zorv, sandbox, generator, work, size, count, homes)
+            catalogue_cases(zorv, sandbox, generator, work, size, count, homes,
+                            tab_only="catalogue" not in parts)
         print("-- TAB, against the smallest catalogue")
         header("small")
         tab_cases(zorv, homes, default_pairs)

@@ -39,11 +39,6 @@ std::error_code GetFileInfo(const std::string& path, FileInfo& info, bool follow
 // The names in a folder except "." and "..", sorted.
 std::error_code ListDirectory(const std::string& path, std::vector<std::string>& names);
 
-// The content of the regular file at path, read whole, when it is no
-// symbolic link, not empty and at most maxSize bytes long; false otherwise.
-// Never waits for a writer (a FIFO at path is not opened for reading).
-bool ReadSmallRegularFile(const std::string& path, std::size_t maxSize, std::string& out);
-
 // Removes a file (not a folder).
 std::error_code RemoveFile(const std::string& path);
 // Removes an empty folder.
@@ -95,6 +90,14 @@ struct FileContent {
 // A folder is std::errc::is_a_directory.
 std::error_code MapFile(const std::string& path, std::size_t padding, bool preload,
                         FileContent& out, FileInfo& info);
+
+// The content of the regular file at path, when it is no symbolic link, not
+// empty and at most maxSize bytes long; false otherwise. Never waits for a
+// writer (a FIFO at path is not opened for reading). A file larger than a
+// few pages is mapped where the system allows it (no padding: `readable` is
+// the size), so a reader that uses a small part of it pays for the pages it
+// touches, not for a copy of the whole; others are read.
+bool MapSmallRegularFile(const std::string& path, std::size_t maxSize, FileContent& out);
 
 // --- Reading and replacing whole files ---
 

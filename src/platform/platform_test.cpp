@@ -2,15 +2,21 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/calendar.h"
 #include "platform/credentials.h"
@@ -19,6 +25,7 @@
 #include "platform/folders.h"
 #include "platform/handle.h"
 #include "platform/library.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/random.h"
 #include "platform/startup.h"
@@ -88,6 +95,55 @@ TEST(RandomTest, FillsWithFreshBytes) {
     seen.emplace(reinterpret_cast<const char*>(b), sizeof b);
   }
   EXPECT_EQ(seen.size(), 8U);
+}
+
+#if defined(__linux__)
+// The flags of the mapping that holds the address `at`, as the kernel lists them.
+std::string mappingFlags(std::uintptr_t at) {
+  std::ifstream maps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &from, &to) == 2 &&
+        line.find(' ') == line.find_first_not_of("0123456789abcdef-")) {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return {};
+}
+#endif
+
+TEST(MemoryTest, HugePagesAreAskedForInsideTheBlockOnly) {
+  // Blocks of every size, ends that are not on a page boundary, and a block
+  // with no whole huge page inside: the content stays as it was.
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3} << 20, (std::size_t{9} << 20) + 123}) {
+    std::vector<char> block(size + 1);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    AdviseHugePages(block.data() + 1, size);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      ASSERT_EQ(block[i], static_cast<char>(i * 7)) << size << " at " << i;
+    }
+  }
+#if defined(__linux__)
+  if (!fs::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
+    GTEST_SKIP() << "this kernel has no huge pages for ordinary memory";
+  }
+  // Whole huge pages inside a large block are marked, the page before the
+  // first of them (shared with what lies before the block) is not.
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  std::vector<char> large(std::size_t{12} << 20);
+  AdviseHugePages(large.data(), large.size());
+  const auto first =
+      (reinterpret_cast<std::uintptr_t>(large.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  EXPECT_NE(mappingFlags(first).find(" hg"), std::string::npos) << mappingFlags(first);
+  if (first != reinterpret_cast<std::uintptr_t>(large.data())) {
+    EXPECT_EQ(mappingFlags(first - 1).find(" hg"), std::string::npos);
+  }
+#endif
 }
 
 TEST(CalendarTest, UtcBothWaysAndNumbersInTheCLocale) {
@@ -288,6 +344,44 @@ TEST_F(TempDir, MapFileGivesContentWithZeroPadding) {
   FileInfo info;
   EXPECT_EQ(MapFile(dir_.string(), 64, true, content, info), std::errc::is_a_directory);
   EXPECT_EQ(MapFile(path("none"), 64, true, content, info), std::errc::no_such_file_or_directory);
+}
+
+// Small files are read and larger ones mapped; either way the content is
+// the file's, and what is not a small regular file is refused at once.
+TEST_F(TempDir, MapSmallRegularFileGivesTheContentOfSmallRegularFilesOnly) {
+  const struct Case {
+    std::string content;
+    bool given;
+  } cases[] = {{"", false},
+               {"zorv", true},
+               {std::string(64 * 1024, 'a'), true},
+               {std::string(64 * 1024 + 1, 'b') + "end", true},
+               {std::string(300 * 1024, 'c'), true},
+               {std::string(300 * 1024 + 1, 'd'), false}};
+  for (const Case& c : cases) {
+    std::ofstream(path("f"), std::ios::binary | std::ios::trunc) << c.content;
+    FileContent content;
+    ASSERT_EQ(MapSmallRegularFile(path("f"), 300 * 1024, content), c.given) << c.content.size();
+    if (!c.given) continue;
+    ASSERT_EQ(std::string_view(content.data, content.size), c.content);
+    EXPECT_EQ(content.readable, c.content.size());
+    // The content outlives the name: the file is replaced by renaming.
+    const FileContent kept = content;
+    fs::rename(path("f"), path("gone"));
+    fs::remove(path("gone"));
+    EXPECT_EQ(std::string_view(kept.data, kept.size), c.content);
+  }
+  FileContent content;
+  EXPECT_FALSE(MapSmallRegularFile(path("none"), 1024, content));
+  EXPECT_FALSE(MapSmallRegularFile(dir_.string(), 1024, content));
+#if !defined(_WIN32)
+  std::ofstream(path("target"), std::ios::binary) << "x";
+  fs::create_symlink(path("target"), path("link"));
+  EXPECT_FALSE(MapSmallRegularFile(path("link"), 1024, content));
+  // A named pipe without writer: refused without waiting for one.
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(MapSmallRegularFile(path("fifo"), 1024, content));
+#endif
 }
 
 TEST_F(TempDir, ReplacesWholeFilesAndLeavesNoTemporaryFile) {

@@ -187,12 +187,13 @@ bool readIndexStart(Reader& r, const PaddedText& file, const FileStamp& stamp, M
   return file.Text().starts_with(writtenFormStart(metadata.ETag, metadata.ServerVersion));
 }
 
-// The index file's content; nothing when it is missing, no regular file or
-// too large to be an index.
-std::optional<std::string> readIndexFile(const std::string& path) {
-  std::string text;
-  if (!platform::ReadSmallRegularFile(path, kMaxIndexSize, text)) return std::nullopt;
-  return text;
+// The index file's content, mapped: a look-up of one group touches only the
+// pages it steps through, and nothing is copied; nothing when it is missing,
+// no regular file or too large to be an index.
+std::optional<platform::FileContent> readIndexFile(const std::string& path) {
+  platform::FileContent content;
+  if (!platform::MapSmallRegularFile(path, kMaxIndexSize, content)) return std::nullopt;
+  return content;
 }
 
 }  // namespace
@@ -340,8 +341,9 @@ usererr::Result<Metadata> loadIndexed(const IndexFiles& files, const Decode& dec
   if (const std::error_code ec = MapFile(files.cachePath, lazy, stamp, false)) {
     return file::newReadFileError(file::kDescriptionCommandsCache, files.cachePath, ec);
   }
-  if (const std::optional<std::string> index = readIndexFile(files.indexPath)) {
-    if (std::optional<Metadata> metadata = decode(*index, lazy, stamp)) {
+  if (const std::optional<platform::FileContent> index = readIndexFile(files.indexPath)) {
+    if (std::optional<Metadata> metadata =
+            decode(std::string_view(index->data, index->size), lazy, stamp)) {
       return std::move(*metadata);
     }
   }

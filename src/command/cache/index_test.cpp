@@ -278,6 +278,41 @@ TEST_F(IndexedCatalogue, IsMadeFromTheWrittenTextWithoutReadingTheFile) {
   EXPECT_EQ(indexWrites_, 1);
 }
 
+// An index of many pages (which is mapped rather than read) serves the
+// look-up of one group as the whole catalogue does, and is not rebuilt.
+TEST_F(IndexedCatalogue, ALargeIndexServesOneGroupAsTheWholeOne) {
+  std::string served = R"({"groups": {)";
+  for (int g = 0; g < 600; ++g) {
+    const std::string n = std::to_string(g);
+    if (g > 0) served += ',';
+    served += R"("group)" + n + R"(": {"aliases": ["g)" + n + R"("], "summary": "Group )" + n +
+              R"(", "objectTypes": {"thing": {"actions": {"list": {"index": )" + n +
+              R"(, "help": {"summary": "List the things of group )" + n +
+              R"("}}, "get": {"help": {"summary": "Get one"}}}}}})";
+  }
+  served += "}}";
+  auto decoded = LoadMetadata(PaddedText(served));
+  ASSERT_TRUE(decoded.ok());
+  WriteFile(files().cachePath, *EncodeMetadata(*decoded));
+  const auto whole = LoadIndexedCatalogue(files());
+  ASSERT_TRUE(whole.ok());
+  ASSERT_EQ(indexWrites_, 1);
+  platform::FileInfo info;
+  ASSERT_FALSE(platform::GetFileInfo(files().indexPath, info));
+  EXPECT_GT(info.size, 64u * 1024);
+  for (const char* type : {"group0/thing", "g0/thing", "group599/thing", "g217/thing"}) {
+    const auto narrowed = LoadIndexedCatalogueGroup(files(), SplitQualifiedType(type).first);
+    ASSERT_TRUE(narrowed.ok()) << type;
+    EXPECT_EQ(narrowed->Groups.size(), 1u) << type;
+    const CommandLookup expected = whole->FindCommand("list", type);
+    const CommandLookup actual = narrowed->FindCommand("list", type);
+    ASSERT_TRUE(actual.found) << type;
+    EXPECT_EQ(actual.qualifiedType, expected.qualifiedType);
+    EXPECT_EQ(actual.definition->Index, expected.definition->Index);
+  }
+  EXPECT_EQ(indexWrites_, 1);
+}
+
 TEST_F(IndexedCatalogue, ErrorsOfTheCacheFileAreItsOwn) {
   auto missing = LoadIndexedCatalogue(files());
   ASSERT_FALSE(missing.ok());

@@ -108,26 +108,6 @@ std::error_code ListDirectory(const std::string& path, std::vector<std::string>&
   return {};
 }
 
-bool ReadSmallRegularFile(const std::string& path, std::size_t maxSize, std::string& out) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!fd) return false;
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-      static_cast<std::size_t>(st.st_size) > maxSize) {
-    return false;
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(fd.Get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  out = std::move(text);
-  return true;
-}
-
 std::error_code RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? std::error_code{} : lastError();
 }
@@ -179,6 +159,35 @@ std::error_code FileLock::Acquire(const std::string& path, FileLock& out) {
   out = FileLock();
   out.handle_ = fd.Release();
   return {};
+}
+
+bool MapSmallRegularFile(const std::string& path, std::size_t maxSize, FileContent& out) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd) return false;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<std::size_t>(st.st_size) > maxSize) {
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  auto mapping = std::make_shared<Mapping>();
+  // A small file is read: the mapping's own calls cost more than the copy.
+  constexpr std::size_t kReadUpTo = std::size_t{64} * 1024;
+  if (size > kReadUpTo) {
+    mapping->address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+  }
+  if (mapping->address == MAP_FAILED) {
+    FileContent read;
+    if (readFile(fd.Get(), size, 0, read) || read.size != size) return false;
+    out = std::move(read);
+    return true;
+  }
+  mapping->length = size;
+  out.data = static_cast<const char*>(mapping->address);
+  out.size = size;
+  out.readable = size;
+  out.owner = std::move(mapping);
+  return true;
 }
 
 std::error_code MapFile(const std::string& path, std::size_t padding, bool preload,

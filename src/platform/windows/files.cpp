@@ -90,7 +90,9 @@ std::error_code ListDirectory(const std::string& path, std::vector<std::string>&
   return {};
 }
 
-bool ReadSmallRegularFile(const std::string& path, std::size_t maxSize, std::string& out) {
+// Read, not mapped: a mapped file could not be replaced by a rename while
+// this run holds it (see MapFile).
+bool MapSmallRegularFile(const std::string& path, std::size_t maxSize, FileContent& out) {
   windows::UniqueHandle h(::CreateFileW(windows::FilePath(path).c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
@@ -100,9 +102,12 @@ bool ReadSmallRegularFile(const std::string& path, std::size_t maxSize, std::str
   if (!::GetFileInformationByHandle(h.Get(), &data)) return false;
   const FileInfo info = infoOf(data, false);
   if (info.kind != FileKind::Regular || info.size == 0 || info.size > maxSize) return false;
-  std::string text;
-  if (readAll(h.Get(), info.size, text) || text.size() != info.size) return false;
-  out = std::move(text);
+  auto text = std::make_shared<std::string>();
+  if (readAll(h.Get(), info.size, *text) || text->size() != info.size) return false;
+  out.data = text->data();
+  out.size = text->size();
+  out.readable = text->size();
+  out.owner = std::move(text);
   return true;
 }
 
