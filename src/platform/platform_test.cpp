@@ -7,11 +7,16 @@
 #include <unistd.h>
 #endif
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/calendar.h"
 #include "platform/credentials.h"
@@ -20,6 +25,7 @@
 #include "platform/folders.h"
 #include "platform/handle.h"
 #include "platform/library.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/random.h"
 #include "platform/startup.h"
@@ -89,6 +95,55 @@ TEST(RandomTest, FillsWithFreshBytes) {
     seen.emplace(reinterpret_cast<const char*>(b), sizeof b);
   }
   EXPECT_EQ(seen.size(), 8U);
+}
+
+#if defined(__linux__)
+// The flags of the mapping that holds the address `at`, as the kernel lists them.
+std::string mappingFlags(std::uintptr_t at) {
+  std::ifstream maps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &from, &to) == 2 &&
+        line.find(' ') == line.find_first_not_of("0123456789abcdef-")) {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return {};
+}
+#endif
+
+TEST(MemoryTest, HugePagesAreAskedForInsideTheBlockOnly) {
+  // Blocks of every size, ends that are not on a page boundary, and a block
+  // with no whole huge page inside: the content stays as it was.
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3} << 20, (std::size_t{9} << 20) + 123}) {
+    std::vector<char> block(size + 1);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    AdviseHugePages(block.data() + 1, size);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      ASSERT_EQ(block[i], static_cast<char>(i * 7)) << size << " at " << i;
+    }
+  }
+#if defined(__linux__)
+  if (!fs::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
+    GTEST_SKIP() << "this kernel has no huge pages for ordinary memory";
+  }
+  // Whole huge pages inside a large block are marked, the page before the
+  // first of them (shared with what lies before the block) is not.
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  std::vector<char> large(std::size_t{12} << 20);
+  AdviseHugePages(large.data(), large.size());
+  const auto first =
+      (reinterpret_cast<std::uintptr_t>(large.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  EXPECT_NE(mappingFlags(first).find(" hg"), std::string::npos) << mappingFlags(first);
+  if (first != reinterpret_cast<std::uintptr_t>(large.data())) {
+    EXPECT_EQ(mappingFlags(first - 1).find(" hg"), std::string::npos);
+  }
+#endif
 }
 
 TEST(CalendarTest, UtcBothWaysAndNumbersInTheCLocale) {

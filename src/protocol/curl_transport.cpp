@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/memory.h"
 #include "platform/trust.h"
 #include "protocol/curl_library.h"
 #include "protocol/http_client.h"
@@ -13,6 +14,9 @@ namespace zorv::protocol {
 namespace {
 
 constexpr size_t kMebibyte = size_t{1} << 20;
+
+// From this size on a body's room is asked to be backed by huge pages.
+constexpr size_t kLargeBody = 2 * kMebibyte;
 
 // The spare bytes the JSON parsers need behind a body to read it in place.
 constexpr size_t kParserPadding = 64;
@@ -122,7 +126,18 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     t->decodedSoFar = {t->receivedAtLastCall, body.size()};
     t->receivedAtLastCall = received;
   }
-  if (body.size() + n + kParserPadding > body.capacity()) body.reserve(bodyRoom(*t, n));
+  if (body.size() + n + kParserPadding > body.capacity()) {
+    size_t room = bodyRoom(*t, n);
+    // A large body is written once from start to end: huge pages save most
+    // of the page faults of touching it the first time. The hint must come
+    // before what was received is copied over, as a huge page can only back
+    // a range of which nothing has been touched yet.
+    std::string larger;
+    larger.reserve(room);
+    if (room >= kLargeBody) platform::AdviseHugePages(larger.data(), larger.capacity());
+    larger.append(body);
+    body.swap(larger);
+  }
   body.append(data, n);
   return n;
 }

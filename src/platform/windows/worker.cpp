@@ -429,11 +429,13 @@ bool Worker::ReadAnswer(std::chrono::steady_clock::time_point deadline, std::siz
   const HANDLE process = asHandle(id_);
   const std::uint64_t cpuLimit = static_cast<std::uint64_t>(limits_.cpuSeconds) * 10'000'000U;
   char buffer[1 << 16];
+  DWORD wait = 1;  // milliseconds until the next look
   for (;;) {
     DWORD available = 0;
     // Fails once the worker and every copy of the write end are gone.
     if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) break;
     if (available > 0) {
+      wait = 1;
       DWORD n = 0;
       if (!::ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) ||
           n == 0) {
@@ -463,7 +465,11 @@ bool Worker::ReadAnswer(std::chrono::steady_clock::time_point deadline, std::siz
       outOfMemory_ = true;
       break;
     }
-    ::WaitForSingleObject(process, kWatchMilliseconds);
+    // An anonymous pipe cannot be waited for: look again soon, sooner
+    // while an answer has just been asked for or has just come in (a
+    // serving worker's answers often take a millisecond or two).
+    ::WaitForSingleObject(process, wait);
+    wait = std::min<DWORD>(wait * 2, kWatchMilliseconds);
   }
   if (outOfCpu_ || outOfMemory_) ::TerminateJobObject(static_cast<HANDLE>(job_), 1);
   ::_close(readFd_);
