@@ -378,8 +378,9 @@ class Prepared {
   // `commands`: the served definitions, in the order they are written.
   explicit Prepared(std::vector<const Command*> commands)
       : commands_(std::move(commands)), batches_((commands_.size() + kBatch - 1) / kBatch) {
-    // A small catalogue is made sooner than a thread is started.
-    if (batches_ < 4) return;
+    // Up to a few thousand definitions, a second thread and its memory
+    // cost about what it saves.
+    if (batches_ < kBatchesForHelper) return;
     try {
       helper_ = std::thread([this] { help(); });
     } catch (const std::system_error&) {
@@ -420,6 +421,7 @@ class Prepared {
  private:
   static constexpr size_t kBatch = 64;  // definitions made in one go
   static constexpr size_t kWindow = 8;  // batches held at a time
+  static constexpr size_t kBatchesForHelper = 32;
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
   struct Slot {

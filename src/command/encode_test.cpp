@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "command/load.h"
 
@@ -198,7 +201,7 @@ TEST(EncodeTest, StoredFormInPartsIsTheSameText) {
 // batches at once, on more than one thread: the text is the one made one
 // definition after another, and each place given is its definition's.
 TEST(EncodeTest, DefinitionsMadeAheadGiveTheTextMadeOneAfterAnother) {
-  auto served = LoadMetadata(PaddedText(generatedCatalogue(13)));
+  auto served = LoadMetadata(PaddedText(generatedCatalogue(21)));
   ASSERT_TRUE(served.ok()) << served.error().Cause()->Message();
   // Without a served document in hand, each definition is decoded and
   // written in turn.
@@ -212,7 +215,11 @@ TEST(EncodeTest, DefinitionsMadeAheadGiveTheTextMadeOneAfterAnother) {
   ASSERT_FALSE(StreamServedMetadata(
       *served, [&](std::string_view part) { joined.append(part); }, &places));
   EXPECT_TRUE(joined == *oneByOne) << "sizes " << joined.size() << " and " << oneByOne->size();
-  ASSERT_EQ(places.size(), 1300u);
+  ASSERT_EQ(places.size(), 2100u);
+  // The groups in name order: group0, group1, group10, ...
+  std::vector<std::string> groups;
+  for (int g = 0; g < 21; ++g) groups.push_back(std::to_string(g));
+  std::sort(groups.begin(), groups.end());
   size_t after = 0;
   for (size_t i = 0; i < places.size(); ++i) {
     const TextPlace& p = places[i];
@@ -221,9 +228,9 @@ TEST(EncodeTest, DefinitionsMadeAheadGiveTheTextMadeOneAfterAnother) {
     after = p.offset + p.length;
     auto definition = DecodeDefinition(PaddedText(joined.substr(p.offset, p.length)));
     ASSERT_TRUE(definition.ok()) << i;
-    // Groups 10 to 12 come after group1 in name order.
-    const size_t group = i / 100 < 2 ? i / 100 : i / 100 < 5 ? i / 100 + 8 : i / 100 - 3;
-    EXPECT_EQ(definition->Help.Summary, "Command " + std::to_string(group * 100 + i % 100)) << i;
+    EXPECT_EQ(definition->Help.Summary,
+              "Command " + std::to_string(std::stoi(groups[i / 100]) * 100 + i % 100))
+        << i;
   }
 }
 
@@ -231,9 +238,9 @@ TEST(EncodeTest, DefinitionsMadeAheadGiveTheTextMadeOneAfterAnother) {
 // catalogue, the first one in the written order is the one reported,
 // whichever was made first.
 TEST(EncodeTest, FirstDefinitionInOrderThatDoesNotDecodeIsTheOneReported) {
-  std::string doc = generatedCatalogue(13);
+  std::string doc = generatedCatalogue(21);
   const std::string bad = R"("broken": {"parameters": {"p": {"keys": "--p"}}},)";
-  doc.insert(doc.find("\"action5\"", doc.find("\"group12\"")), bad);
+  doc.insert(doc.find("\"action5\"", doc.find("\"group20\"")), bad);
   doc.insert(doc.find("\"action5\"", doc.find("\"group1\"")), bad);
   auto served = LoadMetadata(PaddedText(doc));
   ASSERT_TRUE(served.ok());
