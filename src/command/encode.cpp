@@ -1,6 +1,14 @@
 #include "command/encode.h"
 
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "command/decoding.h"
@@ -9,6 +17,8 @@
 
 namespace zorv::command {
 namespace {
+
+class Prepared;
 
 class Encoder {
  public:
@@ -25,6 +35,12 @@ class Encoder {
   }
 
   std::string Take() { return w_.Take(); }
+  // The text written so far, and forgetting it (keeping the room).
+  const std::string& Text() const { return w_.str(); }
+  void Clear() { w_.Discard(); }
+  // Takes the written text of served definitions from `prepared`, in the
+  // order they are written.
+  void Use(Prepared* prepared) { prepared_ = prepared; }
   // Hands the rest of the text to the sink.
   void Finish() { handOn(0); }
   void Reserve(size_t bytes) { w_.Reserve(bytes); }
@@ -245,7 +261,9 @@ class Encoder {
   // pointer into a served document ("/groups/G/objectTypes/O/actions/A").
   const std::string& FailurePlace() const { return failurePlace_; }
 
-  void write(const Command& c) {
+  void write(const Command& c);
+
+  void writeUnprepared(const Command& c) {
     if (c.DocumentText()) {
       // Decoded for writing only: a whole catalogue is never held decoded.
       usererr::Result<Definition> definition = c.DecodeWithoutKeeping();
@@ -338,6 +356,7 @@ class Encoder {
   }
 
   json::Writer w_;
+  Prepared* prepared_ = nullptr;
   const Sink* sink_ = nullptr;
   std::vector<TextPlace>* places_ = nullptr;
   size_t handedOn_ = 0;  // bytes handed to the sink
@@ -348,6 +367,176 @@ class Encoder {
   const std::string* objectType_ = nullptr;
   const std::string* action_ = nullptr;
 };
+
+// The written text of the served definitions of a catalogue, made ahead in
+// batches by a helper thread and by the writing thread together: decoding
+// and writing the definitions is most of the work of storing a catalogue,
+// and the compact text of each stands alone. A few batches are held at a
+// time, so the memory taken stays small whatever the catalogue's size.
+class Prepared {
+ public:
+  // `commands`: the served definitions, in the order they are written.
+  explicit Prepared(std::vector<const Command*> commands)
+      : commands_(std::move(commands)), batches_((commands_.size() + kBatch - 1) / kBatch) {
+    // Up to a few thousand definitions, a second thread and its memory
+    // cost about what it saves.
+    if (batches_ < kBatchesForHelper) return;
+    try {
+      helper_ = std::thread([this] { help(); });
+    } catch (const std::system_error&) {
+      // Without a helper the writing thread makes every batch itself.
+    }
+  }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  ~Prepared() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (helper_.joinable()) helper_.join();
+  }
+
+  struct Item {
+    std::string_view text;                  // when it decoded
+    const usererr::Error* error = nullptr;  // when it did not
+  };
+
+  // The next definition in order, which is `c`. The text stays valid until
+  // the next call.
+  Item Next(const Command& c) {
+    const size_t i = next_++;
+    // The caller walks the catalogue in the order the list was made in.
+    if (i >= commands_.size() || commands_[i] != &c) std::abort();
+    const size_t batch = i / kBatch;
+    const size_t k = i % kBatch;
+    if (batch != held_) acquire(batch);
+    const Slot& slot = slots_[batch % kWindow];
+    if (k >= slot.ends.size()) return {{}, &*slot.error};
+    const size_t from = k == 0 ? 0 : slot.ends[k - 1];
+    return {std::string_view(slot.encoder.Text()).substr(from, slot.ends[k] - from), nullptr};
+  }
+
+ private:
+  static constexpr size_t kBatch = 64;  // definitions made in one go
+  static constexpr size_t kWindow = 8;  // batches held at a time
+  static constexpr size_t kBatchesForHelper = 32;
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+  struct Slot {
+    size_t batch = kNone;  // the batch it holds or is being made
+    bool done = false;
+    Encoder encoder;
+    std::vector<size_t> ends;             // where each definition's text ends
+    std::optional<usererr::Error> error;  // of the definition after the last end
+  };
+
+  // Whether a batch may be taken on: a free slot is there for it.
+  bool claimable() const { return claimed_ < batches_ && claimed_ < released_ + kWindow; }
+
+  // Takes on the next batch and makes it, the lock released meanwhile.
+  void makeNext(std::unique_lock<std::mutex>& lock) {
+    const size_t batch = claimed_++;
+    Slot& slot = slots_[batch % kWindow];
+    slot.batch = batch;
+    slot.done = false;
+    lock.unlock();
+    make(batch, slot);
+    lock.lock();
+    slot.done = true;
+    changed_.notify_all();
+  }
+
+  void make(size_t batch, Slot& slot) {
+    slot.encoder.Clear();
+    slot.ends.clear();
+    slot.error.reset();
+    const size_t end = std::min(commands_.size(), (batch + 1) * kBatch);
+    for (size_t i = batch * kBatch; i < end; ++i) {
+      usererr::Result<Definition> definition = commands_[i]->DecodeWithoutKeeping();
+      if (!definition.ok()) {
+        slot.error = definition.error();
+        return;
+      }
+      slot.encoder.write(*definition);
+      slot.ends.push_back(slot.encoder.Text().size());
+    }
+  }
+
+  // The writing thread moves on to `batch`: the ones before it are free.
+  // It makes batches itself rather than wait.
+  void acquire(size_t batch) {
+    std::unique_lock lock(mutex_);
+    held_ = batch;
+    released_ = batch;
+    changed_.notify_all();
+    const Slot& slot = slots_[batch % kWindow];
+    while (slot.batch != batch || !slot.done) {
+      if (claimable()) {
+        makeNext(lock);
+      } else {
+        changed_.wait(lock);
+      }
+    }
+  }
+
+  void help() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || claimed_ >= batches_ || claimable(); });
+      if (stop_ || claimed_ >= batches_) return;
+      makeNext(lock);
+    }
+  }
+
+  const std::vector<const Command*> commands_;
+  const size_t batches_;
+  size_t next_ = 0;      // the writing thread's next definition
+  size_t held_ = kNone;  // the batch the writing thread reads from
+  std::array<Slot, kWindow> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under the mutex:
+  size_t claimed_ = 0;   // batches taken on
+  size_t released_ = 0;  // batches before it are no longer read
+  bool stop_ = false;
+  std::thread helper_;
+};
+
+void Encoder::write(const Command& c) {
+  if (prepared_ == nullptr || !c.DocumentText()) {
+    writeUnprepared(c);
+    return;
+  }
+  if (failure_) {
+    // Nothing more is handed on after a failure.
+    w_.Null();
+    return;
+  }
+  const Prepared::Item item = prepared_->Next(c);
+  if (item.error != nullptr) {
+    failed(*item.error);
+    return;
+  }
+  const size_t start = handedOn_ + w_.str().size();
+  w_.Written(item.text);
+  if (places_ != nullptr) places_->push_back({start, handedOn_ + w_.str().size() - start});
+  handOn(kPartSize);
+}
+
+// The served definitions not yet decoded, in the order they are written.
+std::vector<const Command*> servedDefinitions(const Metadata& served) {
+  std::vector<const Command*> commands;
+  for (const auto& [groupName, group] : served.Groups) {
+    for (const auto& [typeName, type] : group.ObjectTypes) {
+      for (const auto& [action, command] : type.Commands) {
+        if (command.DocumentText()) commands.push_back(&command);
+      }
+    }
+  }
+  return commands;
+}
 
 }  // namespace
 
@@ -385,6 +574,8 @@ usererr::Error servedFailure(const Encoder& e) {
 usererr::Result<std::string> EncodeServedMetadata(const Metadata& served, size_t expectedSize) {
   Encoder e;
   e.Reserve(expectedSize);
+  Prepared prepared(servedDefinitions(served));
+  e.Use(&prepared);
   e.write(served);
   if (e.Failure()) return servedFailure(e);
   return e.Take();
@@ -395,6 +586,8 @@ usererr::MaybeError StreamServedMetadata(const Metadata& served,
                                          std::vector<TextPlace>* places) {
   if (places != nullptr) places->clear();
   Encoder e(&sink, places);
+  Prepared prepared(servedDefinitions(served));
+  e.Use(&prepared);
   e.write(served);
   if (e.Failure()) return servedFailure(e);
   e.Finish();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
 #include "command/load.h"
 
 namespace zorv::command {
@@ -190,6 +195,70 @@ TEST(EncodeTest, StoredFormInPartsIsTheSameText) {
   auto back = LoadMetadata(PaddedText(joined));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->Groups.size(), 40u);
+}
+
+// A catalogue large enough that its definitions are made ahead, several
+// batches at once, on more than one thread: the text is the one made one
+// definition after another, and each place given is its definition's.
+TEST(EncodeTest, DefinitionsMadeAheadGiveTheTextMadeOneAfterAnother) {
+  auto served = LoadMetadata(PaddedText(generatedCatalogue(21)));
+  ASSERT_TRUE(served.ok()) << served.error().Cause()->Message();
+  // Without a served document in hand, each definition is decoded and
+  // written in turn.
+  auto oneByOne = EncodeMetadata(*served);
+  ASSERT_TRUE(oneByOne.ok());
+  auto whole = EncodeServedMetadata(*served, 0);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_TRUE(*whole == *oneByOne) << "sizes " << whole->size() << " and " << oneByOne->size();
+  std::string joined;
+  std::vector<TextPlace> places;
+  ASSERT_FALSE(StreamServedMetadata(
+      *served, [&](std::string_view part) { joined.append(part); }, &places));
+  EXPECT_TRUE(joined == *oneByOne) << "sizes " << joined.size() << " and " << oneByOne->size();
+  ASSERT_EQ(places.size(), 2100u);
+  // The groups in name order: group0, group1, group10, ...
+  std::vector<std::string> groups;
+  for (int g = 0; g < 21; ++g) groups.push_back(std::to_string(g));
+  std::sort(groups.begin(), groups.end());
+  size_t after = 0;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const TextPlace& p = places[i];
+    ASSERT_GE(p.offset, after) << i;
+    ASSERT_LE(p.offset + p.length, joined.size()) << i;
+    after = p.offset + p.length;
+    auto definition = DecodeDefinition(PaddedText(joined.substr(p.offset, p.length)));
+    ASSERT_TRUE(definition.ok()) << i;
+    EXPECT_EQ(definition->Help.Summary,
+              "Command " + std::to_string(std::stoi(groups[i / 100]) * 100 + i % 100))
+        << i;
+  }
+}
+
+// With definitions that do not decode both early and late in a large
+// catalogue, the first one in the written order is the one reported,
+// whichever was made first.
+TEST(EncodeTest, FirstDefinitionInOrderThatDoesNotDecodeIsTheOneReported) {
+  std::string doc = generatedCatalogue(21);
+  const std::string bad = R"("broken": {"parameters": {"p": {"keys": "--p"}}},)";
+  doc.insert(doc.find("\"action5\"", doc.find("\"group20\"")), bad);
+  doc.insert(doc.find("\"action5\"", doc.find("\"group1\"")), bad);
+  auto served = LoadMetadata(PaddedText(doc));
+  ASSERT_TRUE(served.ok());
+  auto whole = EncodeServedMetadata(*served, 0);
+  ASSERT_FALSE(whole.ok());
+  std::string joined;
+  auto failure = StreamServedMetadata(*served, [&](std::string_view part) { joined.append(part); });
+  ASSERT_TRUE(failure);
+  for (const usererr::Error* e : std::array<const usererr::Error*, 2>{&*failure, &whole.error()}) {
+    EXPECT_EQ(e->Message(), "Could not unmarshal metadata json");
+    ASSERT_NE(e->Cause(), nullptr);
+    EXPECT_NE(e->Cause()->Message().find("/groups/group1/objectTypes/type0/actions/broken"),
+              std::string::npos)
+        << e->Cause()->Message();
+  }
+  // Nothing after it: group1's next object type, nor any later group.
+  EXPECT_EQ(joined.find("Command 110\""), std::string::npos);
+  EXPECT_EQ(joined.find("Command 1000\""), std::string::npos);
 }
 
 // A definition that does not decode fails the text made in parts as it

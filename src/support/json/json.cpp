@@ -391,6 +391,12 @@ Writer& Writer::Null() {
   return *this;
 }
 
+Writer& Writer::Written(std::string_view text) {
+  beforeValue();
+  out_.append(text);
+  return *this;
+}
+
 Writer& Writer::Raw(const Value& v) {
   beforeValue();
   WriteOptions o = options_;

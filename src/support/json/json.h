@@ -119,6 +119,9 @@ class Writer {
   Writer& Bool(bool b);
   Writer& Null();
   Writer& Raw(const Value& v);  // a whole value
+  // A whole value already written as compact text (by a compact writer with
+  // the same options), put in as it is. For compact writers only.
+  Writer& Written(std::string_view text);
   const std::string& str() const { return out_; }
   // The text written, handed over without a copy; the writer is empty after.
   std::string Take() { return std::move(out_); }
