@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string shell : {"bash", "zsh", "powershell", "pwsh"}) {
     const bool powershell = shell == "powershell" || shell == "pwsh";
     const std::vector<autocomplete::completionItem> items =
-        autocomplete::getParameterItems(parameters, {}, false, powershell);
+        autocomplete::GetParameterItems(parameters, {}, false, powershell);
     const std::string simple = autocomplete::toOutput(shell, texts);
     const std::string complex = autocomplete::toComplexOutput(shell, items);
     if (powershell) {

@@ -62,20 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   words.erase(words.begin());
 
   ZORV_FUZZ_CHECK(autocomplete::IsCompletionArgument(argument) == (argument.size() > 13));
-  const autocomplete::completionArgument parsed = autocomplete::parseCompletionArgument(argument);
-  if (parsed.kind != autocomplete::completionArgument::Kind::Complete) return 0;
+  const autocomplete::CompletionArgument parsed = autocomplete::ParseCompletionArgument(argument);
+  if (parsed.kind != autocomplete::CompletionArgument::Kind::Complete) return 0;
 
   const std::string& word = parsed.wordToComplete;
   const std::string& shell = parsed.shellType;
   (void)autocomplete::toOutput(
-      shell, autocomplete::getActionsAndOptions(&c.metadata, word, (data[0] & 1) != 0));
+      shell, autocomplete::GetActionsAndOptions(&c.metadata, word, (data[0] & 1) != 0));
   const std::string action = words.empty() ? word : words.front();
-  (void)autocomplete::toOutput(shell, autocomplete::getQualifiedTypes(&c.metadata, action, word));
-  (void)autocomplete::toOutput(shell, autocomplete::getQualifiedTypes(nullptr, action, word));
-  (void)autocomplete::toOutput(shell, autocomplete::getOptionContinuations(word));
+  (void)autocomplete::toOutput(shell, autocomplete::GetQualifiedTypes(&c.metadata, action, word));
+  (void)autocomplete::toOutput(shell, autocomplete::GetQualifiedTypes(nullptr, action, word));
+  (void)autocomplete::toOutput(shell, autocomplete::GetOptionContinuations(word));
   const Parameters& chosen = c.commands[data[0] % c.commands.size()];
   (void)autocomplete::toComplexOutput(
-      shell, autocomplete::getParameterItems(chosen.parameters, words, chosen.isClientCommand,
+      shell, autocomplete::GetParameterItems(chosen.parameters, words, chosen.isClientCommand,
                                              (data[0] & 2) != 0));
   return 0;
 }

@@ -11,12 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zorv;
-  configuration::configurationFile file;
-  if (configuration::decodeConfiguration(fuzz::AsText(data, size), file)) return 0;
-  const std::string saved = configuration::encodeConfiguration(file);
-  configuration::configurationFile again;
-  ZORV_FUZZ_CHECK(!configuration::decodeConfiguration(saved, again));
+  configuration::ConfigurationFile file;
+  if (configuration::DecodeConfiguration(fuzz::AsText(data, size), file)) return 0;
+  const std::string saved = configuration::EncodeConfiguration(file);
+  configuration::ConfigurationFile again;
+  ZORV_FUZZ_CHECK(!configuration::DecodeConfiguration(saved, again));
   ZORV_FUZZ_CHECK(again == file);
-  ZORV_FUZZ_CHECK(configuration::encodeConfiguration(again) == saved);
+  ZORV_FUZZ_CHECK(configuration::EncodeConfiguration(again) == saved);
   return 0;
 }

@@ -138,7 +138,7 @@ result::RunResult Run(const std::vector<std::string>& args) {
   if (options::RunOptions.Verbose) logger::ConfigureLogging(true);
   // The client information names the login state, which would load the
   // session: a completion request needs neither.
-  if (!provider.IsActive()) logClientInformation(ctx);
+  if (!provider.IsActive()) LogClientInformation(ctx);
   logger::Log(localize::LogLoadingConfigSucceeded);
 
   if (provider.IsActive()) return doRunAutocomplete(ctx, lex, provider);

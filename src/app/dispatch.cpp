@@ -61,7 +61,7 @@ std::optional<command::Execution> getClientCommand(const std::string& action,
   return exec;
 }
 
-void logClientInformation(const run::Context& ctx) {
+void LogClientInformation(const run::Context& ctx) {
   if (!logger::IsEnabled()) return;
   for (const std::string& line : interactive::BuildClientInformation(ctx)) logger::LogS(line);
 }
@@ -75,7 +75,7 @@ result::RunResult doRun(const run::Context& ctx, command::lexer::Lexer& lex) {
   if (lex.FirstMayBeValue()) action = lex.PopValue();
   if (!options::RunOptions.HelpAll && action) {
     if (auto exec = getClientCommand(*action, lex)) return runClientCommand(ctx, lex, *exec);
-    return runServerCommand(ctx, *action, lex);
+    return RunServerCommand(ctx, *action, lex);
   }
   return showHelp(ctx, {});
 }

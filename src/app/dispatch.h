@@ -20,7 +20,7 @@ std::optional<command::Execution> getClientCommand(const std::string& action,
                                                    command::lexer::Lexer& lex);
 
 // Writes the client information lines to the trace.
-void logClientInformation(const run::Context& ctx);
+void LogClientInformation(const run::Context& ctx);
 
 // Dispatches the command line after the global options: the version line,
 // help, a client command or a server command.

@@ -41,7 +41,7 @@ struct Prepared {
 // Reads the parameter values; a finished result for a parameter problem.
 std::variant<Prepared, result::RunResult> createCommandExecutionRequest(
     command::lexer::Lexer& lex, command::Execution& execution, const run::Context& ctx) {
-  auto values = execution.ReadParameterValues(lex, executionServices(ctx));
+  auto values = execution.ReadParameterValues(lex, ExecutionServicesFor(ctx));
   if (!values.ok()) {
     if (values.error().ExitCode() == usererr::ExitCode::Canceled)
       return result::Error(values.error()).Build();
@@ -53,7 +53,7 @@ std::variant<Prepared, result::RunResult> createCommandExecutionRequest(
 
 }  // namespace
 
-std::string mappingEntryForTrace(const command::ResponseMappingEntry& entry) {
+std::string MappingEntryForTrace(const command::ResponseMappingEntry& entry) {
   std::string out = "{[" + joinInts(entry.StatusCodes) + "] " + entry.Category + " [";
   for (size_t i = 0; i < entry.Renderings.size(); ++i) {
     const auto& r = entry.Renderings[i];
@@ -92,18 +92,18 @@ result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex
   }
   const std::string answerFormat = waits ? "json" : userFormat;
 
-  const protocol::CommandExecutionResponse response =
-      protocol::PostCommand(serverContext(ctx, answerFormat), execution.Subdomain(), call.request);
+  const protocol::CommandExecutionResponse response = protocol::PostCommand(
+      ServerContextFor(ctx, answerFormat), execution.Subdomain(), call.request);
   if (response.Error) {
     return result::Error(*response.Error).WithServerMessage(response.ServerMessage.value).Build();
   }
 
   logger::Logf(localize::LogResponseMappingGetForResultCode, response.Status);
   const command::ResponseMappingCase& mappingCase =
-      definition.ResponseMappingCaseFor(conditionHolds(call.values, definition));
+      definition.ResponseMappingCaseFor(ConditionHoldsFor(call.values, definition));
   const command::ResponseMappingEntry& entry = mappingCase.EntryFor(response.Status);
   logger::Logf(localize::LogResponseMediaType, response.MediaType);
-  logger::Logf(localize::LogResponseMappingShow, mappingEntryForTrace(entry));
+  logger::Logf(localize::LogResponseMappingShow, MappingEntryForTrace(entry));
 
   if (entry.Kind == command::CategoryKind::Error) {
     auto b = usererr::NewErrorBuilder().ShowCorrelationID();
@@ -128,7 +128,7 @@ result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex
   if (waits) {
     return wait::waitForAsyncCommand(
         wait::AsyncCall{&execution, &call.values, userFormat, compatible, &response}, ctx,
-        executionServices(ctx));
+        ExecutionServicesFor(ctx));
   }
   return result::Ok(rendered)
       .WithErrorText(compatible)

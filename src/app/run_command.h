@@ -15,6 +15,6 @@ result::RunResult runCommand(const run::Context& ctx, command::lexer::Lexer& lex
 
 // The trace form of a response mapping entry, in the style of a printed
 // record: {[200 201] success [{table  . [{ID .id}] [] false}]}.
-std::string mappingEntryForTrace(const command::ResponseMappingEntry& entry);
+std::string MappingEntryForTrace(const command::ResponseMappingEntry& entry);
 
 }  // namespace zorv::app

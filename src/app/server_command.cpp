@@ -13,7 +13,7 @@
 
 namespace zorv::app {
 
-result::RunResult runServerCommand(const run::Context& ctx, const std::string& action,
+result::RunResult RunServerCommand(const run::Context& ctx, const std::string& action,
                                    command::lexer::Lexer& lex) {
   if (!lex.FirstMayBeValue())
     return help::BuildInvalidCommandHelp(ctx, terminal::SanitizeText(action), "",

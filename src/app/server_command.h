@@ -10,7 +10,7 @@ namespace zorv::app {
 
 // Finds the server command of the action word and the qualified type that
 // follows it in the catalogue of the configured server and runs it.
-result::RunResult runServerCommand(const run::Context& ctx, const std::string& action,
+result::RunResult RunServerCommand(const run::Context& ctx, const std::string& action,
                                    command::lexer::Lexer& lex);
 
 }  // namespace zorv::app

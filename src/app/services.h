@@ -10,14 +10,14 @@ namespace zorv::app {
 
 // The server connection data of this run from the configuration, asking for
 // answers in `format`.
-protocol::ServerContext serverContext(const run::Context& ctx, const std::string& format);
+protocol::ServerContext ServerContextFor(const run::Context& ctx, const std::string& format);
 
 // What parameter preparation needs: the configuration and the server's help
 // for the call context.
-command::ExecutionServices executionServices(const run::Context& ctx);
+command::ExecutionServices ExecutionServicesFor(const run::Context& ctx);
 
 // Whether a response-mapping condition holds for the call's values.
-command::ConditionHolds conditionHolds(const command::ParameterValueAccessor& values,
-                                       const command::Definition& definition);
+command::ConditionHolds ConditionHoldsFor(const command::ParameterValueAccessor& values,
+                                          const command::Definition& definition);
 
 }  // namespace zorv::app

@@ -39,13 +39,13 @@ std::vector<std::string_view> splitAll(std::string_view text, char separator) {
 
 // The argument is shown with its control characters as "?", so that an
 // escape sequence in it does not reach the terminal.
-completionArgument invalid(const localize::Entry& entry, std::string_view field) {
+CompletionArgument invalid(const localize::Entry& entry, std::string_view field) {
   std::string shown(field);
   for (char& c : shown) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7f) c = '?';
   }
-  completionArgument a;
+  CompletionArgument a;
   a.errorText = localize::Sprintf(entry, shown);
   return a;
 }
@@ -225,7 +225,7 @@ bool IsCompletionArgument(std::string_view word) {
          word.substr(0, kArgumentPrefix.size()) == kArgumentPrefix;
 }
 
-completionArgument parseCompletionArgument(std::string_view word) {
+CompletionArgument ParseCompletionArgument(std::string_view word) {
   const size_t equals = word.find('=');
   const std::string_view value =
       equals == std::string_view::npos ? std::string_view() : word.substr(equals + 1);
@@ -233,8 +233,8 @@ completionArgument parseCompletionArgument(std::string_view word) {
   if (value.size() >= kInitPrefix.size() && value.substr(0, kInitPrefix.size()) == kInitPrefix) {
     const std::vector<std::string_view> fields = splitAll(value, ':');
     if (const auto shell = shells.find(fields[1]); shell != shells.end()) {
-      completionArgument a;
-      a.kind = completionArgument::Kind::Init;
+      CompletionArgument a;
+      a.kind = CompletionArgument::Kind::Init;
       a.shellType = shell->second.ShellType;
       a.script = shell->second.Command;
       return a;
@@ -264,14 +264,14 @@ completionArgument parseCompletionArgument(std::string_view word) {
     return invalid(localize::AutocompleteErrorInvalidAutocompleteParameter, value);
   const auto shell = shells.find(fields[2]);
   if (shell == shells.end()) return invalid(localize::AutocompleteUnknownShellType, fields[2]);
-  completionArgument a;
-  a.kind = completionArgument::Kind::Complete;
+  CompletionArgument a;
+  a.kind = CompletionArgument::Kind::Complete;
   a.shellType = shell->second.ShellType;
   if (fields.size() > 3) a.wordToComplete = std::string(fields[3]);
   return a;
 }
 
-std::vector<std::string> getActionsAndOptions(const command::Metadata* metadata,
+std::vector<std::string> GetActionsAndOptions(const command::Metadata* metadata,
                                               std::string_view word, bool hideOptions) {
   std::set<std::string> names;
   const auto collect = [&](const std::map<std::string, command::Group>& groups) {
@@ -291,7 +291,7 @@ std::vector<std::string> getActionsAndOptions(const command::Metadata* metadata,
   return sorted(names);
 }
 
-std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
+std::vector<std::string> GetQualifiedTypes(const command::Metadata* metadata,
                                            std::string_view action, std::string_view word) {
   std::set<std::string> types;
   const auto collect = [&](const std::map<std::string, command::Group>& groups) {
@@ -306,7 +306,7 @@ std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
   return sorted(types);
 }
 
-std::vector<std::string> getOptionContinuations(std::string_view key) {
+std::vector<std::string> GetOptionContinuations(std::string_view key) {
   // A path and a jq expression have no candidates.
   if (key == "--config" || key == "--jq") return {};
   if (key == "--format") return configuration::settings::Format.AllowedEnumValues();
@@ -317,7 +317,7 @@ std::vector<std::string> getOptionContinuations(std::string_view key) {
   return sorted(keys);
 }
 
-std::vector<completionItem> getParameterItems(
+std::vector<completionItem> GetParameterItems(
     const std::map<std::string, command::Parameter>& parameters,
     const std::vector<std::string>& words, bool isClientCommand, bool rawTooltips) {
   std::vector<const command::Parameter*> ordered;

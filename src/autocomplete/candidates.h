@@ -21,7 +21,7 @@ struct completionItem {
 };
 
 // The completion argument of a command line.
-struct completionArgument {
+struct CompletionArgument {
   enum class Kind {
     Init,      // --autocomplete=init:SHELL with a known shell: print its script
     Complete,  // --autocomplete=ac:1:SHELL[:WORD]
@@ -41,23 +41,23 @@ bool IsCompletionArgument(std::string_view word);
 // Reads a completion argument. The value is everything after the first "=";
 // the word to complete is everything after "ac:1:SHELL:", so that a word
 // may hold "=" and ":".
-completionArgument parseCompletionArgument(std::string_view word);
+CompletionArgument ParseCompletionArgument(std::string_view word);
 
 // The action names, of the catalogue (may be null) and the client commands,
 // of commands that are not hidden and whose name contains word; each once,
 // sorted. Unless hideOptions, the global option keys containing word too.
-std::vector<std::string> getActionsAndOptions(const command::Metadata* metadata,
+std::vector<std::string> GetActionsAndOptions(const command::Metadata* metadata,
                                               std::string_view word, bool hideOptions);
 
 // The qualified types (GROUP/OBJECT, or OBJECT for an empty group) that have
 // a command with exactly this action that is not hidden, containing word;
 // each once, sorted.
-std::vector<std::string> getQualifiedTypes(const command::Metadata* metadata,
+std::vector<std::string> GetQualifiedTypes(const command::Metadata* metadata,
                                            std::string_view action, std::string_view word);
 
 // For the option key the option parser rejected: nothing for "--config",
 // the format values for "--format", else the option keys containing it.
-std::vector<std::string> getOptionContinuations(std::string_view key);
+std::vector<std::string> GetOptionContinuations(std::string_view key);
 
 // The parameters not yet used on the command line, in Index order. Hidden
 // parameters, named ones whose key is one of the words (alone or followed by
@@ -65,7 +65,7 @@ std::vector<std::string> getOptionContinuations(std::string_view key);
 // characters
 // "\n" between description lines and \" for a double quote, unless
 // rawTooltips, which keeps the line breaks and quotes as they are.
-std::vector<completionItem> getParameterItems(
+std::vector<completionItem> GetParameterItems(
     const std::map<std::string, command::Parameter>& parameters,
     const std::vector<std::string>& words, bool isClientCommand, bool rawTooltips = false);
 

@@ -10,7 +10,7 @@
 namespace zorv::autocomplete {
 namespace {
 
-using Kind = completionArgument::Kind;
+using Kind = CompletionArgument::Kind;
 
 TEST(CompletionArgument, IsReadAsInitAsARequestOrAsAnError) {
   struct Case {
@@ -45,7 +45,7 @@ TEST(CompletionArgument, IsReadAsInitAsARequestOrAsAnError) {
       {"--autocompleteX", Kind::Invalid, "", "", "Autocomplete parameter is invalid: ''."},
   };
   for (const Case& c : cases) {
-    const completionArgument a = parseCompletionArgument(c.word);
+    const CompletionArgument a = ParseCompletionArgument(c.word);
     EXPECT_EQ(a.kind, c.kind) << c.word;
     EXPECT_EQ(a.shellType, c.shellType) << c.word;
     EXPECT_EQ(a.wordToComplete, c.wordToComplete) << c.word;
@@ -70,22 +70,22 @@ command::Metadata catalogue() {
 
 TEST(Candidates, ActionsAndQualifiedTypesComeFromTheCatalogueAndTheClientCommands) {
   const command::Metadata m = catalogue();
-  EXPECT_EQ(getActionsAndOptions(&m, "s", false),
+  EXPECT_EQ(GetActionsAndOptions(&m, "s", false),
             (std::vector<std::string>{"--verbose", "--version", "assign", "disable", "list",
                                       "reset", "set", "version"}));
-  EXPECT_EQ(getActionsAndOptions(&m, "ea", true), (std::vector<std::string>{"create"}));
-  EXPECT_EQ(getActionsAndOptions(&m, "--", false),
+  EXPECT_EQ(GetActionsAndOptions(&m, "ea", true), (std::vector<std::string>{"create"}));
+  EXPECT_EQ(GetActionsAndOptions(&m, "--", false),
             (std::vector<std::string>{"--config", "--format", "--help", "--info", "--jq",
                                       "--verbose", "--version"}));
-  EXPECT_EQ(getQualifiedTypes(&m, "list", ""),
+  EXPECT_EQ(GetQualifiedTypes(&m, "list", ""),
             (std::vector<std::string>{"accounts/directory", "accounts/subaccount", "config"}));
-  EXPECT_EQ(getQualifiedTypes(&m, "list", "sub"),
+  EXPECT_EQ(GetQualifiedTypes(&m, "list", "sub"),
             (std::vector<std::string>{"accounts/subaccount"}));
-  EXPECT_EQ(getQualifiedTypes(&m, "purge", ""), std::vector<std::string>{});
-  EXPECT_EQ(getQualifiedTypes(nullptr, "enable", ""), (std::vector<std::string>{"autocomplete"}));
-  EXPECT_EQ(getOptionContinuations("--form"), (std::vector<std::string>{"--format"}));
-  EXPECT_EQ(getOptionContinuations("--format"), (std::vector<std::string>{"text", "json"}));
-  EXPECT_EQ(getOptionContinuations("--config"), std::vector<std::string>{});
+  EXPECT_EQ(GetQualifiedTypes(&m, "purge", ""), std::vector<std::string>{});
+  EXPECT_EQ(GetQualifiedTypes(nullptr, "enable", ""), (std::vector<std::string>{"autocomplete"}));
+  EXPECT_EQ(GetOptionContinuations("--form"), (std::vector<std::string>{"--format"}));
+  EXPECT_EQ(GetOptionContinuations("--format"), (std::vector<std::string>{"text", "json"}));
+  EXPECT_EQ(GetOptionContinuations("--config"), std::vector<std::string>{});
 }
 
 command::Parameter parameter(int index, std::vector<std::string> keys, std::string symbol,
@@ -113,7 +113,7 @@ std::map<std::string, command::Parameter> parameters() {
 }
 
 TEST(Candidates, ParametersInIndexOrderWithoutTheHiddenAndTheUsedOnes) {
-  const std::vector<completionItem> all = getParameterItems(parameters(), {}, false);
+  const std::vector<completionItem> all = GetParameterItems(parameters(), {}, false);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0], (completionItem{"--region", "--region REGION",
                                     "(Optional) Where it runs. REGION can be omitted if specified "
@@ -124,12 +124,12 @@ TEST(Candidates, ParametersInIndexOrderWithoutTheHiddenAndTheUsedOnes) {
 
   // A client command's context values are not mentioned; a used key and any
   // remaining word (for the positional one) leave a parameter out.
-  const std::vector<completionItem> rest = getParameterItems(parameters(), {"-n", "x"}, true);
+  const std::vector<completionItem> rest = GetParameterItems(parameters(), {"-n", "x"}, true);
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0].tooltip, "(Optional) Where it runs.");
 
   const std::vector<completionItem> raw =
-      getParameterItems(parameters(), {"--region=eu", "--regional"}, false, true);
+      GetParameterItems(parameters(), {"--region=eu", "--regional"}, false, true);
   ASSERT_EQ(raw.size(), 1u);
   EXPECT_EQ(raw[0].tooltip, "The \"display\" name.\nSecond line.");
 }
@@ -212,7 +212,7 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
   auto ps = parameters();
   ps["name"].Help.Description = {nasty, "second"};
   for (const std::string shell : {"powershell", "pwsh"}) {
-    const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false, true)) + "\n" +
+    const std::string out = toComplexOutput(shell, GetParameterItems(ps, {}, false, true)) + "\n" +
                             toOutput(shell, {nasty});
     size_t begin = 0;
     int objects = 0;
@@ -225,7 +225,7 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
       begin = end == std::string::npos ? out.size() : end + 1;
     }
     EXPECT_EQ(objects, 4);
-    auto name = json::Parse(toComplexOutput(shell, {getParameterItems(ps, {}, false, true)[1]}));
+    auto name = json::Parse(toComplexOutput(shell, {GetParameterItems(ps, {}, false, true)[1]}));
     ASSERT_TRUE(name.ok());
     // What a JSON reader gives back holds no control character: they are
     // shown as text, and line breaks stay line breaks.
@@ -235,7 +235,7 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
   }
   // fish: one candidate a line, the first tab the only one.
   {
-    const std::string out = toComplexOutput("fish", getParameterItems(ps, {}, false, true)) + "\n" +
+    const std::string out = toComplexOutput("fish", GetParameterItems(ps, {}, false, true)) + "\n" +
                             toOutput("fish", {nasty});
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
     // One tab for each of the three parameters, none in the simple list.
@@ -244,7 +244,7 @@ TEST(Candidates, TextFromTheCatalogueCannotBreakTheAnswer) {
     EXPECT_NE(out.find("t n\\u001b[31mred\\u0007"), std::string::npos) << out;
   }
   for (const std::string shell : {"bash", "zsh"}) {
-    const std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false));
+    const std::string out = toComplexOutput(shell, GetParameterItems(ps, {}, false));
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "one line a candidate: " << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\t'), std::string::npos);
@@ -264,7 +264,7 @@ TEST(Candidates, NoShellGetsTerminalControlsFromTheCatalogue) {
   ps["name"].Help.Description = {nasty, nasty};
   for (const std::string shell : {"bash", "zsh", "powershell", "pwsh", "fish"}) {
     const bool powershell = shell == "powershell" || shell == "pwsh";
-    std::string out = toComplexOutput(shell, getParameterItems(ps, {}, false, powershell)) + "\n" +
+    std::string out = toComplexOutput(shell, GetParameterItems(ps, {}, false, powershell)) + "\n" +
                       toOutput(shell, {nasty});
     if (powershell) {
       // What ConvertFrom-Json would give back.

@@ -17,15 +17,15 @@ InitializedProvider InitProvider(const std::vector<std::string>& words) {
     }
   }
   if (last == nullptr) return initialized;
-  const completionArgument argument = parseCompletionArgument(*last);
+  const CompletionArgument argument = ParseCompletionArgument(*last);
   switch (argument.kind) {
-    case completionArgument::Kind::Init:
+    case CompletionArgument::Kind::Init:
       initialized.answer = result::Answer(std::string(argument.script)).Build();
       break;
-    case completionArgument::Kind::Invalid:
+    case CompletionArgument::Kind::Invalid:
       initialized.answer = result::AnswerError(argument.errorText).Build();
       break;
-    case completionArgument::Kind::Complete:
+    case CompletionArgument::Kind::Complete:
       initialized.provider = Provider(argument.shellType, argument.wordToComplete);
       break;
   }
@@ -36,7 +36,7 @@ result::RunResult Provider::ShowActionsAndOptions(const run::Context& ctx, std::
                                                   bool hideOptions) const {
   auto metadata = ctx.metadata.GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::AnswerError(metadata.error().Message()).Build();
-  return result::Answer(toOutput(shellType_, getActionsAndOptions(&*metadata, action, hideOptions)))
+  return result::Answer(toOutput(shellType_, GetActionsAndOptions(&*metadata, action, hideOptions)))
       .Build();
 }
 
@@ -44,7 +44,7 @@ result::RunResult Provider::ShowQualifiedTypes(const run::Context& ctx, std::str
                                                std::string_view typeWord) const {
   auto metadata = ctx.metadata.GetMetadataCachePreferred(ctx.configuration.ServerURL());
   if (!metadata.ok()) return result::Error(metadata.error()).Build();
-  return result::Answer(toOutput(shellType_, getQualifiedTypes(&*metadata, action, typeWord)))
+  return result::Answer(toOutput(shellType_, GetQualifiedTypes(&*metadata, action, typeWord)))
       .Build();
 }
 
@@ -54,12 +54,12 @@ result::RunResult Provider::ShowParameters(
   // PowerShell and fish show the description as it is written.
   const bool raw = shellType_ == "powershell" || shellType_ == "pwsh" || shellType_ == "fish";
   return result::Answer(toComplexOutput(shellType_,
-                                        getParameterItems(parameters, words, isClientCommand, raw)))
+                                        GetParameterItems(parameters, words, isClientCommand, raw)))
       .Build();
 }
 
 result::RunResult Provider::ShowIncompleteOptionContinuations(std::string_view key) const {
-  return result::Answer(toOutput(shellType_, getOptionContinuations(key))).Build();
+  return result::Answer(toOutput(shellType_, GetOptionContinuations(key))).Build();
 }
 
 void Provider::Migrate(const run::Context& ctx) const {

@@ -38,7 +38,7 @@ void tipsBox(Lines& lines, const std::vector<std::string>& tips) {
   lines.push_back(printer::TipsBox(tips));
 }
 
-std::string marked(command::CompatibilityKind mode, const std::string& text,
+std::string Marked(command::CompatibilityKind mode, const std::string& text,
                    const reusableTexts& texts) {
   if (mode == command::CompatibilityKind::Compatible) return texts.CompatibleMarker + text;
   if (mode == command::CompatibilityKind::NotSupported) return texts.NotSupportedMarker + text;
@@ -68,7 +68,7 @@ Lines buildUpdateClientWarning(bool hasCompatible, bool hasNotSupported,
   return lines;
 }
 
-printer::Print updateClientWarningLine(bool hasCompatible, bool hasNotSupported,
+printer::Print UpdateClientWarningLine(bool hasCompatible, bool hasNotSupported,
                                        const reusableTexts& texts, bool asInfo) {
   const printer::StyledText notice = printer::Simple(
       printer::SPrintln(buildUpdateClientWarning(hasCompatible, hasNotSupported, texts)));

@@ -30,7 +30,7 @@ void tipsBox(Lines& lines, const std::vector<std::string>& tips);
 
 // The text with the marker of its command's compatibility mode in front:
 // "*" for "compatible", "**" for "not-supported", none otherwise.
-std::string marked(command::CompatibilityKind mode, const std::string& text,
+std::string Marked(command::CompatibilityKind mode, const std::string& text,
                    const reusableTexts& texts);
 
 // The notice that explains the markers of compatible ("*") and not
@@ -41,7 +41,7 @@ Lines buildUpdateClientWarning(bool hasCompatible, bool hasNotSupported,
 
 // The notice of buildUpdateClientWarning as one line with the given
 // renderer: an empty line when there is nothing to explain.
-printer::Print updateClientWarningLine(bool hasCompatible, bool hasNotSupported,
+printer::Print UpdateClientWarningLine(bool hasCompatible, bool hasNotSupported,
                                        const reusableTexts& texts, bool asInfo);
 
 }  // namespace zorv::help

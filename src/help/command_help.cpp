@@ -71,7 +71,7 @@ std::string buildLefthandItemForParameterList(const command::Parameter& paramete
 
 Rows buildParameterHelpLines(const command::Execution& execution) {
   Rows rows;
-  for (const auto& [name, parameter] : parametersInIndexOrder(execution.Definition())) {
+  for (const auto& [name, parameter] : ParametersInIndexOrder(execution.Definition())) {
     if (parameter->Help.Hidden) continue;
     const std::string left = buildLefthandItemForParameterList(*parameter);
     if (left.empty()) continue;

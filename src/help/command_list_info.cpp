@@ -20,7 +20,7 @@ void loadObjectType(commandListInfo& info, std::vector<actionInfo>& actions,
                   terminal::SanitizeText(objectName),
                   {}};
   for (const auto& [action, cmd] : objectType.Commands) {
-    if (!isVisible(cmd)) continue;
+    if (!IsVisible(cmd)) continue;
     actions.push_back({terminal::SanitizeText(action), cmd.Index()});
     if (cmd.Compatibility() == command::CompatibilityKind::Compatible) {
       info.HasCompatibleCommands = true;
@@ -63,15 +63,15 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-bool isVisible(const command::Command& command) {
+bool IsVisible(const command::Command& command) {
   return !command.Hidden() && command.Compatibility() != command::CompatibilityKind::Discontinued;
 }
 
-std::string qualifiedTypeOf(const std::string& group, const std::string& objectType) {
+std::string QualifiedTypeOf(const std::string& group, const std::string& objectType) {
   return group.empty() ? objectType : group + "/" + objectType;
 }
 
-std::vector<std::string> buildActionLines(const std::vector<actionInfo>& actions) {
+std::vector<std::string> BuildActionLines(const std::vector<actionInfo>& actions) {
   // The lowest Index of each action; first-seen order breaks ties.
   std::vector<actionInfo> distinct;
   for (const actionInfo& action : actions) {
@@ -108,7 +108,7 @@ commandListInfo buildCommandListInfo(const command::Metadata& metadata) {
       loadObjectType(info, actions, groupName, group, objectName, objectType);
     }
   }
-  info.ActionLines = buildActionLines(actions);
+  info.ActionLines = BuildActionLines(actions);
   addClientCommandsToCommandListInfo(info);
   return info;
 }

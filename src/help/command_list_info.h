@@ -58,15 +58,15 @@ struct commandListInfo {
 commandListInfo buildCommandListInfo(const command::Metadata& metadata);
 
 // A server command is listed unless it is hidden or discontinued.
-bool isVisible(const command::Command& command);
+bool IsVisible(const command::Command& command);
 
 // The actions once each, by their lowest Index (ties in the order given),
 // joined with ", " into lines: a line is closed, with a trailing ",", by the
 // name that makes it longer than 69 characters; the last line has no comma.
-std::vector<std::string> buildActionLines(const std::vector<actionInfo>& actions);
+std::vector<std::string> BuildActionLines(const std::vector<actionInfo>& actions);
 
 // The qualified type: group, "/" and object type, or the object type alone
 // for the empty group name.
-std::string qualifiedTypeOf(const std::string& group, const std::string& objectType);
+std::string QualifiedTypeOf(const std::string& group, const std::string& objectType);
 
 }  // namespace zorv::help

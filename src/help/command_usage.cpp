@@ -54,7 +54,7 @@ std::string buildUsageItem(const command::Parameter& parameter) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, const command::Parameter*>> parametersInIndexOrder(
+std::vector<std::pair<std::string, const command::Parameter*>> ParametersInIndexOrder(
     const command::Definition& definition) {
   std::vector<std::pair<std::string, const command::Parameter*>> ordered;
   for (const auto& [name, parameter] : definition.Parameters)
@@ -81,7 +81,7 @@ std::string buildCommandUsage(const command::Execution& execution) {
   std::string usage = printer::Localized(localize::GeneratorUsage, command).Text().String();
   if (!execution.QualifiedType().empty())
     usage += " " + terminal::SanitizeText(execution.QualifiedType());
-  for (const auto& [name, parameter] : parametersInIndexOrder(definition)) {
+  for (const auto& [name, parameter] : ParametersInIndexOrder(definition)) {
     if (parameter->Help.Hidden) continue;
     const std::string item = buildUsageItem(*parameter);
     if (!item.empty()) usage += " " + item;

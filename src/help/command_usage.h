@@ -21,7 +21,7 @@ std::string buildCommandUsage(const command::Execution& execution);
 // The parameters of a definition by their Index; parameters with the same
 // Index are kept in name order, so a definition with irregular indices still
 // lists every parameter once.
-std::vector<std::pair<std::string, const command::Parameter*>> parametersInIndexOrder(
+std::vector<std::pair<std::string, const command::Parameter*>> ParametersInIndexOrder(
     const command::Definition& definition);
 
 }  // namespace zorv::help

@@ -105,7 +105,7 @@ std::string buildCommandListHelp(const command::Metadata& metadata, bool loginTi
                         .Text());
     Rows rows;
     for (const commandInfo& c : g.Commands) {
-      rows.push_back({marked(c.Compatibility, c.Action, texts),
+      rows.push_back({Marked(c.Compatibility, c.Action, texts),
                       c.Experimental
                           ? localize::Sprintf(localize::HelpExperimentalPrefix, c.Summary)
                           : c.Summary});
@@ -122,7 +122,7 @@ std::string buildCommandListHelp(const command::Metadata& metadata, bool loginTi
   } else {
     tipsBox(lines, {typeSymbolHint});
   }
-  lines.push_back(updateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
+  lines.push_back(UpdateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
                                           texts, true));
   return printer::SPrintln(lines);
 }

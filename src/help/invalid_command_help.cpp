@@ -37,13 +37,13 @@ std::string commandCall(std::string_view action, std::string_view qualifiedType)
 }
 
 // What the walk over all visible commands collects.
-struct commandIndex {
+struct CommandIndex {
   std::map<std::string, std::vector<std::string>> qualifiedTypesByAction;
   std::map<std::string, std::string> commandCallsToHelpSummary;
   std::set<std::string> substringMatches;  // call texts, in byte order
 };
 
-void addGroups(commandIndex& index, const CommandGroups& groups, const std::string& action,
+void addGroups(CommandIndex& index, const CommandGroups& groups, const std::string& action,
                const std::string& qualifiedType) {
   for (const auto& [groupName, group] : groups) {
     for (const auto& [objectName, objectType] : group.ObjectTypes) {
@@ -64,12 +64,12 @@ void addGroups(commandIndex& index, const CommandGroups& groups, const std::stri
 
 // A qualified type split at its first slash; the object part is absent
 // without one.
-struct typeParts {
+struct TypeParts {
   std::string_view group;
   std::optional<std::string_view> object;
 };
 
-typeParts splitParts(std::string_view qualifiedType) {
+TypeParts splitParts(std::string_view qualifiedType) {
   const std::size_t slash = qualifiedType.find('/');
   if (slash == std::string_view::npos) return {qualifiedType, std::nullopt};
   return {qualifiedType.substr(0, slash), qualifiedType.substr(slash + 1)};
@@ -77,8 +77,8 @@ typeParts splitParts(std::string_view qualifiedType) {
 
 // From 0 to 2: the group parts compared, plus the object parts (or the typed
 // group part against the object part when only one word was typed).
-double typeScore(const typeParts& typed, std::string_view qualifiedType) {
-  const typeParts candidate = splitParts(qualifiedType);
+double typeScore(const TypeParts& typed, std::string_view qualifiedType) {
+  const TypeParts candidate = splitParts(qualifiedType);
   double score = relativeDifference(typed.group, candidate.group);
   if (candidate.object) {
     score += relativeDifference(typed.object.value_or(typed.group), *candidate.object);
@@ -88,7 +88,7 @@ double typeScore(const typeParts& typed, std::string_view qualifiedType) {
 
 // The call texts of the commands most similar to what was typed, closest
 // first; none when a typed word is too short or no action is similar enough.
-std::vector<std::string> mostSimilarCommands(const commandIndex& index, const std::string& action,
+std::vector<std::string> mostSimilarCommands(const CommandIndex& index, const std::string& action,
                                              const std::string& qualifiedType) {
   if (action.size() < kMinimumSimilarityInput || qualifiedType.size() < kMinimumSimilarityInput) {
     return {};
@@ -107,7 +107,7 @@ std::vector<std::string> mostSimilarCommands(const commandIndex& index, const st
   }
   if (bestTypes == nullptr) return {};
 
-  const typeParts typed = splitParts(qualifiedType);
+  const TypeParts typed = splitParts(qualifiedType);
   std::vector<std::pair<double, std::string_view>> scored;
   for (const std::string& type : *bestTypes) {
     const double score = typeScore(typed, type);
@@ -135,7 +135,7 @@ printer::Print makeCommandAndHelpSummaryTable(const std::vector<std::string>& ca
                         rows);
 }
 
-std::string buildOutput(const std::string& typed, const commandIndex& index,
+std::string buildOutput(const std::string& typed, const CommandIndex& index,
                         const std::vector<std::string>& similar) {
   // What was typed is shown, never executed by the terminal.
   const std::string typedCall = terminal::SanitizeText(typed);
@@ -188,7 +188,7 @@ result::RunResult BuildInvalidCommandHelp(const std::string& action,
     lines.push_back(printer::Simple(makeReusableTexts().ShowHelpHint).Text());
     return errorResult(printer::SPrintln(lines));
   }
-  commandIndex index;
+  CommandIndex index;
   addGroups(index, metadata->Groups, action, qualifiedType);
   addGroups(index, clientCommands, action, qualifiedType);
   const std::vector<std::string> similar = mostSimilarCommands(index, action, qualifiedType);

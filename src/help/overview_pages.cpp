@@ -79,7 +79,7 @@ groupHelpInfo buildGroupHelpInfo(const std::string& name, const commandListInfo&
   groupHelpInfo info{name, {}, false, false};
   for (const groupInfo& g : list.GroupInfos) {
     if (g.Name != name) continue;
-    info.ObjectTypeInfos.push_back({qualifiedTypeOf(g.Name, g.ObjectType), g.Commands});
+    info.ObjectTypeInfos.push_back({QualifiedTypeOf(g.Name, g.ObjectType), g.Commands});
     for (const commandInfo& c : g.Commands) noteMode(info, c.Compatibility);
   }
   return info;
@@ -87,7 +87,7 @@ groupHelpInfo buildGroupHelpInfo(const std::string& name, const commandListInfo&
 
 objectHelpInfo buildObjectHelpInfo(const std::string& group, const std::string& objectType,
                                    const commandListInfo& list) {
-  objectHelpInfo info{qualifiedTypeOf(group, objectType), {}, false, false};
+  objectHelpInfo info{QualifiedTypeOf(group, objectType), {}, false, false};
   for (const groupInfo& g : list.GroupInfos) {
     if (g.Name != group || g.ObjectType != objectType) continue;
     info.CommandInfos = g.Commands;
@@ -101,7 +101,7 @@ actionHelpInfo buildActionHelpInfo(const std::string& action, const commandListI
   for (const groupInfo& g : list.GroupInfos) {
     for (const commandInfo& c : g.Commands) {
       if (c.Action != action) continue;
-      info.Items.push_back({qualifiedTypeOf(g.Name, g.ObjectType), c.Summary, c.Compatibility});
+      info.Items.push_back({QualifiedTypeOf(g.Name, g.ObjectType), c.Summary, c.Compatibility});
       noteMode(info, c.Compatibility);
     }
   }
@@ -133,7 +133,7 @@ result::RunResult BuildGroupHelp(const std::string& group, const command::Metada
     std::string actions;
     for (const commandInfo& c : o.Commands) {
       if (!actions.empty()) actions += ", ";
-      actions += marked(c.Compatibility, c.Action, texts);
+      actions += Marked(c.Compatibility, c.Action, texts);
     }
     rows.push_back({o.QualifiedType, actions});
   }
@@ -152,7 +152,7 @@ result::RunResult BuildGroupHelp(const std::string& group, const command::Metada
     text(lines, printer::Formatted("    %s %s", texts.ZorvHelpDirective, q).text());
     text(lines, "    " + call(texts.ZorvHelpDirective, c.Action, q));
   }
-  lines.push_back(updateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
+  lines.push_back(UpdateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
                                           texts, true));
   return successResult(printer::SPrintln(lines));
 }
@@ -170,7 +170,7 @@ result::RunResult BuildObjectHelp(const std::string& group, const std::string& o
   Rows rows;
   for (const commandInfo& c : info.CommandInfos) {
     rows.push_back(
-        {marked(c.Compatibility, call(texts.ZorvExecutableName, c.Action, q), texts), c.Summary});
+        {Marked(c.Compatibility, call(texts.ZorvExecutableName, c.Action, q), texts), c.Summary});
   }
   lines.push_back(commandSummaryTable(rows));
   if (!info.CommandInfos.empty()) {
@@ -183,7 +183,7 @@ result::RunResult BuildObjectHelp(const std::string& group, const std::string& o
     text(lines, texts.HelpExampleCmdHeader);
     text(lines, "    " + call(texts.ZorvHelpDirective, c.Action, q));
   }
-  lines.push_back(updateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
+  lines.push_back(UpdateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
                                           texts, false));
   return successResult(printer::SPrintln(lines));
 }
@@ -234,7 +234,7 @@ result::RunResult BuildActionHelp(const std::string& action, const command::Meta
   Rows rows;
   for (const actionHelpItem& item : info.Items) {
     rows.push_back(
-        {marked(item.Compatibility, call(texts.ZorvExecutableName, name, item.ObjectType), texts),
+        {Marked(item.Compatibility, call(texts.ZorvExecutableName, name, item.ObjectType), texts),
          item.Summary});
   }
   lines.push_back(commandSummaryTable(rows));
@@ -243,7 +243,7 @@ result::RunResult BuildActionHelp(const std::string& action, const command::Meta
     text(lines, texts.HelpExampleCmdHeader);
     text(lines, "    " + call(texts.ZorvHelpDirective, name, info.Items.front().ObjectType));
   }
-  lines.push_back(updateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
+  lines.push_back(UpdateClientWarningLine(info.HasCompatibleCommands, info.HasNotSupportedCommands,
                                           texts, false));
   return successResult(printer::SPrintln(lines));
 }

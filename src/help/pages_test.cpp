@@ -125,7 +125,7 @@ TEST(ActionLines, EachActionOnceByItsLowestIndexWrappedAfterSeventyCharacters) {
        {"aaaaaaaaaa, bbbbbbbbbb, cccccccccc, dddddddddd, eeeeeeeeee, ffffff, g"}},
       {{{std::string(80, 'x'), 0}, {"y", 1}}, {std::string(80, 'x') + ",", "y"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(buildActionLines(c.actions), c.lines);
+  for (const Case& c : cases) EXPECT_EQ(BuildActionLines(c.actions), c.lines);
 }
 
 TEST_F(HelpPages, CommandListInfoLeavesOutHiddenAndDiscontinuedCommands) {

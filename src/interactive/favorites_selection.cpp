@@ -71,7 +71,7 @@ GlobalAccountFavoritesManager NewGlobalAccountFavoritesManager(
   return manager;
 }
 
-favoritesSelection SelectGlobalAccountFavorites(
+FavoritesSelection SelectGlobalAccountFavorites(
     std::vector<configuration::GlobalAccount> globalAccounts, const configuration::Reader& cfg,
     const std::vector<configuration::Favorites>& existingFavorites) {
   sortGlobalAccountNameIgnoringCase(globalAccounts);

@@ -32,12 +32,12 @@ GlobalAccountFavoritesManager NewGlobalAccountFavoritesManager(
 // The new favorites entry of the configured server, the labels of the chosen
 // accounts, and the user error that ends the command (with it the entry is
 // the unchanged current one).
-struct favoritesSelection {
+struct FavoritesSelection {
   configuration::Favorites favorites;
   std::vector<std::string> labels;
   usererr::MaybeError error;
 };
-favoritesSelection SelectGlobalAccountFavorites(
+FavoritesSelection SelectGlobalAccountFavorites(
     std::vector<configuration::GlobalAccount> globalAccounts, const configuration::Reader& cfg,
     const std::vector<configuration::Favorites>& existingFavorites);
 

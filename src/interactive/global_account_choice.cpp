@@ -30,7 +30,7 @@ void sortGlobalAccountNameIgnoringCase(std::vector<configuration::GlobalAccount>
       });
 }
 
-filteredGlobalAccounts filterGlobalAccountsByFavorites(
+FilteredGlobalAccounts filterGlobalAccountsByFavorites(
     const std::vector<configuration::GlobalAccount>& globalAccounts,
     const configuration::Reader& cfg) {
   const std::string serverURL = cfg.ServerURL();
@@ -48,7 +48,7 @@ filteredGlobalAccounts filterGlobalAccountsByFavorites(
   return {globalAccounts, false};
 }
 
-std::vector<std::string> globalAccountListLines(
+std::vector<std::string> GlobalAccountListLines(
     const std::vector<configuration::GlobalAccount>& accounts, bool isFavoritesList) {
   std::vector<std::string> lines{localize::Sprintf(
       isFavoritesList ? localize::LoginSelectGaFavorites : localize::LoginSelectGa)};
@@ -61,10 +61,10 @@ std::vector<std::string> globalAccountListLines(
   if (isFavoritesList) {
     width = std::max(width, up.size());
     lines.push_back(
-        entryLine(up, width, localize::Sprintf(localize::LoginConsolePromptAllGlobalAccounts)));
+        EntryLine(up, width, localize::Sprintf(localize::LoginConsolePromptAllGlobalAccounts)));
   }
   for (size_t i = 0; i < accounts.size(); ++i) {
-    lines.push_back(entryLine(markers[i], width, DisplayText(accounts[i].DisplayName)));
+    lines.push_back(EntryLine(markers[i], width, DisplayText(accounts[i].DisplayName)));
   }
   return lines;
 }
@@ -76,7 +76,7 @@ usererr::Result<configuration::GlobalAccount> showGlobalAccountsOrFavoritesAndNa
   if (filteredGlobalAccounts.size() == 1 && autoSelectSingleEntry) {
     return filteredGlobalAccounts.front();
   }
-  printLines(globalAccountListLines(filteredGlobalAccounts, isFavoritesList));
+  printLines(GlobalAccountListLines(filteredGlobalAccounts, isFavoritesList));
   input::Prompt prompt;
   prompt.Reader = input::ClearTextInputReader;
   prompt.PromptPrefix = localize::Sprintf(localize::LoginConsolePromptGlobalaccount);
@@ -96,7 +96,7 @@ usererr::Result<configuration::GlobalAccount> SelectGlobalAccount(
     const configuration::Reader& config, std::vector<configuration::GlobalAccount>& globalAccounts,
     bool autoSelectSingleEntry) {
   sortGlobalAccountNameIgnoringCase(globalAccounts);
-  filteredGlobalAccounts shown = filterGlobalAccountsByFavorites(globalAccounts, config);
+  FilteredGlobalAccounts shown = filterGlobalAccountsByFavorites(globalAccounts, config);
   return showGlobalAccountsOrFavoritesAndNavigate(globalAccounts, shown.accounts,
                                                   shown.isFavoritesList, autoSelectSingleEntry);
 }

@@ -26,11 +26,11 @@ void sortGlobalAccountNameIgnoringCase(std::vector<configuration::GlobalAccount>
 // The accounts of the sorted list that are favorites of the configured
 // server, in list order, and true; or all accounts and false when the server
 // has no favorites entry or none of its favorites is in the list.
-struct filteredGlobalAccounts {
+struct FilteredGlobalAccounts {
   std::vector<configuration::GlobalAccount> accounts;
   bool isFavoritesList = false;
 };
-filteredGlobalAccounts filterGlobalAccountsByFavorites(
+FilteredGlobalAccounts filterGlobalAccountsByFavorites(
     const std::vector<configuration::GlobalAccount>& globalAccounts,
     const configuration::Reader& cfg);
 
@@ -43,7 +43,7 @@ usererr::Result<configuration::GlobalAccount> showGlobalAccountsOrFavoritesAndNa
 
 // The lines of a list: the title, for the favorites list a "[..]" line to
 // all accounts, then one numbered line per account with its display name.
-std::vector<std::string> globalAccountListLines(
+std::vector<std::string> GlobalAccountListLines(
     const std::vector<configuration::GlobalAccount>& accounts, bool isFavoritesList);
 
 }  // namespace zorv::interactive

@@ -109,14 +109,14 @@ std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& 
     for (const NodeHierarchy& node : nodes) sorted.push_back(&node);
     return sorted;
   }
-  struct keyed {
+  struct Keyed {
     std::string lower;
     const NodeHierarchy* node;
   };
-  std::vector<keyed> keys;
+  std::vector<Keyed> keys;
   keys.reserve(nodes.size());
   for (const NodeHierarchy& node : nodes) keys.push_back({LowerCase(node.DisplayName), &node});
-  std::stable_sort(keys.begin(), keys.end(), [](const keyed& a, const keyed& b) {
+  std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
     if (a.lower != b.lower) return a.lower < b.lower;
     if (a.node->DisplayName != b.node->DisplayName) {
       return a.node->DisplayName < b.node->DisplayName;
@@ -124,17 +124,17 @@ std::vector<const NodeHierarchy*> sortedNodes(const std::vector<NodeHierarchy>& 
     if (a.node->Subdomain != b.node->Subdomain) return a.node->Subdomain < b.node->Subdomain;
     return a.node->GUID < b.node->GUID;
   });
-  for (const keyed& k : keys) sorted.push_back(k.node);
+  for (const Keyed& k : keys) sorted.push_back(k.node);
   return sorted;
 }
 
 const NodeHierarchy* findChild(const NodeHierarchy& node, const TargetHierarchyItem& item) {
-  if (item.Type == configuration::NodeTypeDirectory) {
+  if (item.Type == configuration::kNodeTypeDirectory) {
     for (const NodeHierarchy& child : node.Children) {
       if (child.GUID == item.ID) return &child;
     }
   }
-  if (item.Type == configuration::NodeTypeSubaccount) {
+  if (item.Type == configuration::kNodeTypeSubaccount) {
     for (const NodeHierarchy& child : node.Subaccounts) {
       if (child.GUID == item.ID) return &child;
     }
@@ -148,16 +148,17 @@ TargetHierarchyItem toTargetHierarchyItem(const NodeHierarchy& node, std::string
   return {std::string(type), node.Subdomain, node.GUID, node.DisplayName, node.DirectoryFeatures};
 }
 
-walkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
+WalkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
                                                  const NodeHierarchy& globalAccount) {
-  walkPosition position;
-  position.currentItem = toTargetHierarchyItem(globalAccount, configuration::NodeTypeGlobalAccount);
+  WalkPosition position;
+  position.currentItem =
+      toTargetHierarchyItem(globalAccount, configuration::kNodeTypeGlobalAccount);
   position.currentNode = &globalAccount;
   for (const TargetHierarchyItem& item : target) {
-    if (item.Type == configuration::NodeTypeGlobalAccount) {
+    if (item.Type == configuration::kNodeTypeGlobalAccount) {
       position.parentItems.clear();
       position.currentItem =
-          toTargetHierarchyItem(globalAccount, configuration::NodeTypeGlobalAccount);
+          toTargetHierarchyItem(globalAccount, configuration::kNodeTypeGlobalAccount);
       position.currentNode = &globalAccount;
       continue;
     }
@@ -180,14 +181,14 @@ TargetPath getChildItems(const NodeHierarchy& node) {
   TargetPath items;
   items.reserve(node.Children.size() + node.Subaccounts.size());
   for (const NodeHierarchy& child : node.Children) {
-    items.push_back(toTargetHierarchyItem(child, configuration::NodeTypeDirectory));
+    items.push_back(toTargetHierarchyItem(child, configuration::kNodeTypeDirectory));
   }
   for (const NodeHierarchy& child : node.Subaccounts) {
-    items.push_back(toTargetHierarchyItem(child, configuration::NodeTypeSubaccount));
+    items.push_back(toTargetHierarchyItem(child, configuration::kNodeTypeSubaccount));
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const TargetHierarchyItem& a, const TargetHierarchyItem& b) {
-                     if (a.Type != b.Type) return a.Type == configuration::NodeTypeDirectory;
+                     if (a.Type != b.Type) return a.Type == configuration::kNodeTypeDirectory;
                      const std::string la = LowerCase(a.DisplayName);
                      const std::string lb = LowerCase(b.DisplayName);
                      if (la != lb) return la < lb;
@@ -230,7 +231,7 @@ usererr::Result<TargetPath> showAndNavigate(TargetPath currentTarget, bool ignor
                                             const NodeHierarchy& globalAccount) {
   // Entering a directory or going up starts the view again at the new place.
   for (;;) {
-    const walkPosition position =
+    const WalkPosition position =
         getParentItemsAndCurrentItemAndNode(currentTarget, ignoreEmptyChild, globalAccount);
     const TargetPath children = getChildItems(*position.currentNode);
     int promptItem = 0;
@@ -277,7 +278,7 @@ usererr::Result<TargetPath> showAndNavigate(TargetPath currentTarget, bool ignor
     if (*answer == 0) return here;
     const TargetHierarchyItem& chosen = children[static_cast<size_t>(*answer - 1)];
     here.push_back(chosen);
-    if (chosen.Type == configuration::NodeTypeSubaccount) return here;
+    if (chosen.Type == configuration::kNodeTypeSubaccount) return here;
     currentTarget = std::move(here);
     ignoreEmptyChild = false;
   }
@@ -288,7 +289,7 @@ usererr::Result<TargetPath> SelectTarget(const NodeHierarchy& globalAccount,
   return showAndNavigate(currentTarget, true, globalAccount);
 }
 
-TargetPath pathOf(const treeData& tree, size_t line) {
+TargetPath PathOf(const TreeData& tree, size_t line) {
   TargetPath path(tree.depths[line]);
   for (size_t at = line, i = path.size(); i-- > 0; at = tree.parents[at]) {
     path[i] = toTargetHierarchyItem(*tree.nodes[at].node, tree.nodes[at].type);
@@ -296,15 +297,15 @@ TargetPath pathOf(const treeData& tree, size_t line) {
   return path;
 }
 
-treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
-  struct frame {
+TreeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
+  struct Frame {
     const NodeHierarchy* node;
     std::string_view type;
     size_t depth;  // 1 for a global account
     bool last;
     size_t parentLine;
   };
-  treeData data;
+  TreeData data;
   // Room for every line at once, from a count of the nodes and their names
   // (indents and types are guessed): growing line by line would copy the
   // lines of a large organisation many times over.
@@ -332,15 +333,15 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
   std::vector<std::string> prefixes{"", " "};
   // Depth first without recursion, so that a deep hierarchy cannot exhaust
   // the stack; the frames are pushed in reverse to be visited in order.
-  std::vector<frame> stack;
+  std::vector<Frame> stack;
   const std::vector<const NodeHierarchy*> accounts = sortedNodes(globalAccounts);
   for (size_t i = accounts.size(); i-- > 0;) {
-    stack.push_back({accounts[i], configuration::NodeTypeGlobalAccount, 1, i + 1 == accounts.size(),
-                     kNoParentLine});
+    stack.push_back({accounts[i], configuration::kNodeTypeGlobalAccount, 1,
+                     i + 1 == accounts.size(), kNoParentLine});
   }
   std::string indent;
   while (!stack.empty()) {
-    const frame current = stack.back();
+    const Frame current = stack.back();
     stack.pop_back();
     // " " for a global account; below it the ancestors' bars and the branch.
     if (current.depth == 1) {
@@ -380,7 +381,7 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
       const bool isDirectory = i < directories.size();
       stack.push_back(
           {isDirectory ? directories[i] : subaccounts[i - directories.size()],
-           isDirectory ? configuration::NodeTypeDirectory : configuration::NodeTypeSubaccount,
+           isDirectory ? configuration::kNodeTypeDirectory : configuration::kNodeTypeSubaccount,
            current.depth + 1, i + 1 == count, line});
     }
   }
@@ -390,7 +391,7 @@ treeData collectTreeData(const std::vector<NodeHierarchy>& globalAccounts) {
 usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     const configuration::Reader& config, const std::vector<NodeHierarchy>& globalAccounts,
     const TargetPath& currentTarget) {
-  const treeData tree = collectTreeData(globalAccounts);
+  const TreeData tree = collectTreeData(globalAccounts);
   const SelectionEntries markers(static_cast<int>(tree.size()));
   const size_t width = visibleWidth(markers(static_cast<int>(tree.size())));
   // The screen is written some thousand lines at a time, each part whole
@@ -417,7 +418,7 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
     if (currentEntry == 0 && tree.depths[i] == currentTarget.size()) {
       bool same = true;
       for (size_t at = i, k = currentTarget.size(); same && k-- > 0; at = tree.parents[at]) {
-        const treeData::entry& n = tree.nodes[at];
+        const TreeData::Entry& n = tree.nodes[at];
         same = n.type == currentTarget[k].Type && n.node->Subdomain == currentTarget[k].Subdomain &&
                n.node->GUID == currentTarget[k].ID;
       }
@@ -440,7 +441,7 @@ usererr::Result<TargetPath> SelectFromCompleteNodeHierarchy(
   usererr::Result<int> answer =
       selectByIndexOrNavigation(prompt, static_cast<int>(tree.size()), false, false);
   if (!answer) return answer.error();
-  return pathOf(tree, static_cast<size_t>(*answer - 1));
+  return PathOf(tree, static_cast<size_t>(*answer - 1));
 }
 
 }  // namespace zorv::interactive

@@ -37,13 +37,13 @@ configuration::TargetHierarchyItem toTargetHierarchyItem(const configuration::No
                                                          std::string_view type);
 
 // Where the walk of a target path through the hierarchy ended.
-struct walkPosition {
+struct WalkPosition {
   TargetPath parentItems;
   configuration::TargetHierarchyItem currentItem;
   const configuration::NodeHierarchy* currentNode = nullptr;
   bool matched = true;
 };
-walkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
+WalkPosition getParentItemsAndCurrentItemAndNode(const TargetPath& target, bool ignoreEmptyChild,
                                                  const configuration::NodeHierarchy& globalAccount);
 
 // Directories first, then subaccounts; each by display name ignoring letter
@@ -55,10 +55,10 @@ std::vector<std::string> renderHierarchyForInteraction(
     const configuration::TargetHierarchyItem& currentItem);
 
 // The lines of the whole tree; each line keeps its node and the line of its
-// parent, from which its own path is made (pathOf).
-struct treeData {
+// parent, from which its own path is made (PathOf).
+struct TreeData {
   // A line's node in the hierarchy it was collected from, and its type.
-  struct entry {
+  struct Entry {
     const configuration::NodeHierarchy* node;
     std::string_view type;
   };
@@ -67,7 +67,7 @@ struct treeData {
   // thousands.
   std::string text;
   std::vector<size_t> lineEnds;
-  std::vector<entry> nodes;
+  std::vector<Entry> nodes;
   std::vector<size_t> parents;  // kNoParentLine for a global account
   std::vector<size_t> depths;   // 1 for a global account
   std::vector<bool> startsGlobalAccount;
@@ -80,7 +80,7 @@ struct treeData {
 };
 inline constexpr size_t kNoParentLine = static_cast<size_t>(-1);
 // The path from the global account down to the node of the line.
-TargetPath pathOf(const treeData& tree, size_t line);
-treeData collectTreeData(const std::vector<configuration::NodeHierarchy>& globalAccounts);
+TargetPath PathOf(const TreeData& tree, size_t line);
+TreeData collectTreeData(const std::vector<configuration::NodeHierarchy>& globalAccounts);
 
 }  // namespace zorv::interactive

@@ -46,7 +46,7 @@ TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
             missing},
            {node("s0", "Top")}),
   };
-  const treeData tree = collectTreeData(accounts);
+  const TreeData tree = collectTreeData(accounts);
   const std::vector<std::string> lines = {
       " Alpha (global account)",     "  ├─ Broken (Could not read children) (directory)",
       "  ├─ Dir (directory)",        "  │   ├─ Deep (directory)",
@@ -60,10 +60,10 @@ TEST_F(HierarchySelection, TheTreeHasOneLineAndOwnPathPerNode) {
   const std::vector<std::string> paths = {
       "g1", "g1>d2", "g1>d1", "g1>d1>d3", "g1>d1>d3>s4", "g1>d1>d3>s3", "g1>d1>s1", "g1>s0", "g2"};
   ASSERT_EQ(tree.nodes.size(), paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ids(pathOf(tree, i)), paths[i]) << i;
-  EXPECT_EQ(pathOf(tree, 4).back().Type, "subaccount");
-  EXPECT_EQ(pathOf(tree, 3).back().Type, "directory");
-  EXPECT_EQ(pathOf(tree, 3)[1].Type, "directory");
+  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ids(PathOf(tree, i)), paths[i]) << i;
+  EXPECT_EQ(PathOf(tree, 4).back().Type, "subaccount");
+  EXPECT_EQ(PathOf(tree, 3).back().Type, "directory");
+  EXPECT_EQ(PathOf(tree, 3)[1].Type, "directory");
   EXPECT_EQ(tree.startsGlobalAccount,
             (std::vector<bool>{true, false, false, false, false, false, false, false, true}));
 }
@@ -86,7 +86,7 @@ TEST_F(HierarchySelection, SiblingsAreOrderedTheSameWhicheverWayTheyArrive) {
     std::vector<NodeHierarchy> reversed(sorted.rbegin(), sorted.rend());
     for (const std::vector<NodeHierarchy>* given : {&sorted, &reversed}) {
       const std::vector<NodeHierarchy> accounts = {node("g", "G", {}, *given)};
-      const treeData tree = collectTreeData(accounts);
+      const TreeData tree = collectTreeData(accounts);
       ASSERT_EQ(tree.size(), names.size() + 1);
       for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(tree.nodes[i + 1].node->GUID, "s" + std::to_string(i)) << names[i];
@@ -100,16 +100,16 @@ TEST_F(HierarchySelection, TheWalkStopsWhereTheStoredTargetLeavesTheHierarchy) {
   const TargetPath target = {{"globalaccount", "g-sub", "g", "G", std::nullopt},
                              {"directory", "d-sub", "d", "D", std::nullopt},
                              {"subaccount", "s-sub", "s", "S", std::nullopt}};
-  walkPosition kept = getParentItemsAndCurrentItemAndNode(target, true, ga);
+  WalkPosition kept = getParentItemsAndCurrentItemAndNode(target, true, ga);
   EXPECT_TRUE(kept.matched);
   EXPECT_EQ(kept.currentItem.ID, "d");
-  walkPosition entered = getParentItemsAndCurrentItemAndNode(target, false, ga);
+  WalkPosition entered = getParentItemsAndCurrentItemAndNode(target, false, ga);
   EXPECT_EQ(entered.currentItem.ID, "s");
   EXPECT_EQ(ids(entered.parentItems), "g>d");
 
   TargetPath gone = target;
   gone[1].ID = "deleted";
-  walkPosition stopped = getParentItemsAndCurrentItemAndNode(gone, true, ga);
+  WalkPosition stopped = getParentItemsAndCurrentItemAndNode(gone, true, ga);
   EXPECT_FALSE(stopped.matched);
   EXPECT_EQ(stopped.currentItem.ID, "g");
   EXPECT_TRUE(stopped.parentItems.empty());

@@ -67,13 +67,13 @@ class Screen {
   int fd_;
 };
 
-struct consoleSize {
+struct ConsoleSize {
   size_t columns = 80;
   size_t rows = 24;
 };
 
-consoleSize sizeOf(int fd) {
-  consoleSize result;
+ConsoleSize sizeOf(int fd) {
+  ConsoleSize result;
   std::size_t columns = 0;
   std::size_t rows = 0;
   if (platform::TerminalSize(fd, columns, rows)) {
@@ -221,7 +221,7 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
   // Drawn where prompts go: the error stream under the JSON format.
   const int out = input::PromptFd();
   input::ConsoleModeGuard restore(*console);
-  if (std::optional<std::string> error = input::enableRawMode(*console)) return {{}, *error};
+  if (std::optional<std::string> error = input::EnableRawMode(*console)) return {{}, *error};
   // Caught after raw mode is on, so that this question, not the general
   // restore-and-end handler that raw mode installs, answers the signals
   // while it is open.
@@ -236,7 +236,7 @@ MultiSelectAnswer AskMultiSelect(const MultiSelect& question) {
     const MultiSelectTemplate& render = question.Template ? question.Template : plainTemplate;
     // The page shrinks to what the console can show below the header.
     auto draw = [&] {
-      const consoleSize size = sizeOf(out);
+      const ConsoleSize size = sizeOf(out);
       const MultiSelectView probe = state.View(question.PageSize);
       const std::vector<std::string> lines = render(probe);
       const size_t headerLines = lines.size() - std::min(lines.size(), probe.page.size());

@@ -43,14 +43,14 @@ std::string SelectionEntries::operator()(int index) const {
   return wraps_ ? wrapped(index) : makeSelectionEntry(index);
 }
 
-std::string alignMarker(const std::string& marker, size_t width) {
+std::string AlignMarker(const std::string& marker, size_t width) {
   if (marker.size() >= width) return marker;
   return std::string(width - marker.size(), ' ') + marker;
 }
 
 // The entry's text (a display name from the server) is shown, never executed.
-std::string entryLine(const std::string& marker, size_t width, const std::string& text) {
-  return "  " + alignMarker(marker, width) + " " + terminal::SanitizeText(text);
+std::string EntryLine(const std::string& marker, size_t width, const std::string& text) {
+  return "  " + AlignMarker(marker, width) + " " + terminal::SanitizeText(text);
 }
 
 usererr::Result<std::string> readPromptInput(const input::Prompt& prompt) {
@@ -58,7 +58,7 @@ usererr::Result<std::string> readPromptInput(const input::Prompt& prompt) {
   return prompt.ProcessInput(scanner);
 }
 
-std::optional<long long> parseDecimalInteger(const std::string& text) {
+std::optional<long long> ParseDecimalInteger(const std::string& text) {
   size_t start = 0;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) start = 1;
   if (start == text.size()) return std::nullopt;
@@ -72,23 +72,23 @@ std::optional<long long> parseDecimalInteger(const std::string& text) {
   return value;
 }
 
-std::optional<int> checkSelectionAnswer(const std::string& answer, int minIndex, int maxIndex,
+std::optional<int> CheckSelectionAnswer(const std::string& answer, int minIndex, int maxIndex,
                                         bool allowNavigation) {
   if (allowNavigation && answer == ".") return 0;
   if (allowNavigation && answer == "..") return -1;
-  const std::optional<long long> number = parseDecimalInteger(answer);
+  const std::optional<long long> number = ParseDecimalInteger(answer);
   if (!number || *number < minIndex || *number > maxIndex) return std::nullopt;
   return static_cast<int>(*number);
 }
 
-usererr::Result<checkedInput> readAndCheckInput(const input::Prompt& prompt, int minIndex,
+usererr::Result<CheckedInput> readAndCheckInput(const input::Prompt& prompt, int minIndex,
                                                 int maxIndex, bool allowNavigation) {
   usererr::Result<std::string> answer = readPromptInput(prompt);
   if (!answer) return answer.error();
   const std::optional<int> index =
-      checkSelectionAnswer(*answer, minIndex, maxIndex, allowNavigation);
-  if (!index) return checkedInput{};
-  return checkedInput{*index, true};
+      CheckSelectionAnswer(*answer, minIndex, maxIndex, allowNavigation);
+  if (!index) return CheckedInput{};
+  return CheckedInput{*index, true};
 }
 
 namespace {
@@ -107,7 +107,7 @@ std::string selectionHint(int maxIndex, bool allowNavigationUp, bool allowNaviga
 usererr::Result<int> selectByIndexOrNavigation(const input::Prompt& prompt, int maxIndex,
                                                bool allowNavigationUp, bool allowNavigateHere) {
   for (;;) {
-    usererr::Result<checkedInput> checked =
+    usererr::Result<CheckedInput> checked =
         readAndCheckInput(prompt, 1, maxIndex, allowNavigationUp);
     if (!checked) return checked.error();
     if (checked->valid && (checked->index != 0 || allowNavigateHere)) return checked->index;

@@ -35,10 +35,10 @@ class SelectionEntries {
 
 // The marker right-aligned in `width` columns (counted on the rendered text,
 // so that markers of one list line up whatever their styling).
-std::string alignMarker(const std::string& marker, size_t width);
+std::string AlignMarker(const std::string& marker, size_t width);
 
 // "  ", the marker right-aligned in `width` columns, " " and the text.
-std::string entryLine(const std::string& marker, size_t width, const std::string& text);
+std::string EntryLine(const std::string& marker, size_t width, const std::string& text);
 
 // Asks the question once with a new line scanner over standard input.
 usererr::Result<std::string> readPromptInput(const input::Prompt& prompt);
@@ -46,15 +46,15 @@ usererr::Result<std::string> readPromptInput(const input::Prompt& prompt);
 // The index an answer stands for: "." is 0 and ".." is -1 when navigation is
 // allowed; a decimal integer from minIndex to maxIndex is itself. nullopt for
 // every other answer (also an empty one).
-std::optional<int> checkSelectionAnswer(const std::string& answer, int minIndex, int maxIndex,
+std::optional<int> CheckSelectionAnswer(const std::string& answer, int minIndex, int maxIndex,
                                         bool allowNavigation);
 
-// Asks once and judges the answer with checkSelectionAnswer.
-struct checkedInput {
+// Asks once and judges the answer with CheckSelectionAnswer.
+struct CheckedInput {
   int index = 0;
   bool valid = false;
 };
-usererr::Result<checkedInput> readAndCheckInput(const input::Prompt& prompt, int minIndex,
+usererr::Result<CheckedInput> readAndCheckInput(const input::Prompt& prompt, int minIndex,
                                                 int maxIndex, bool allowNavigation);
 
 // Asks until the answer is a number from 1 to maxIndex, ".." (-1, only with
@@ -66,6 +66,6 @@ usererr::Result<int> selectByIndexOrNavigation(const input::Prompt& prompt, int 
 
 // A decimal integer with an optional sign, nothing else; nullopt otherwise
 // (also when it does not fit).
-std::optional<long long> parseDecimalInteger(const std::string& text);
+std::optional<long long> ParseDecimalInteger(const std::string& text);
 
 }  // namespace zorv::interactive

@@ -14,7 +14,7 @@ TEST(NumberedSelectionTest, MarkersOfEntries) {
   EXPECT_EQ(makeSelectionEntry(-1), "[..]");
   EXPECT_EQ(makeSelectionEntry(0), "[.]");
   EXPECT_EQ(makeSelectionEntry(12), "[12]");
-  EXPECT_EQ(entryLine("[1]", 4, "name"), "   [1] name");
+  EXPECT_EQ(EntryLine("[1]", 4, "name"), "   [1] name");
 }
 
 // The markers of a long list are styled once and come out the same as
@@ -51,7 +51,7 @@ TEST(NumberedSelectionTest, WhatAnAnswerStandsFor) {
       {".", true, 0},    {"...", true, {}},  {"99999999999999999999", false, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(checkSelectionAnswer(c.answer, 1, 3, c.navigation), c.index)
+    EXPECT_EQ(CheckSelectionAnswer(c.answer, 1, 3, c.navigation), c.index)
         << "'" << c.answer << "' navigation " << c.navigation;
   }
 }

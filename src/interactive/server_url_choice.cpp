@@ -33,36 +33,36 @@ std::string invalidAnswerHint(const std::vector<std::string>& options, const std
 
 }  // namespace
 
-std::vector<std::string> serverUrlOptionLines(const std::vector<std::string>& options) {
+std::vector<std::string> ServerUrlOptionLines(const std::vector<std::string>& options) {
   if (options.empty()) return {};
   std::vector<std::string> lines{localize::Sprintf(localize::LoginSelectServerUrl)};
   const size_t width = makeSelectionEntry(static_cast<int>(options.size())).size();
   for (size_t i = 0; i < options.size(); ++i) {
-    lines.push_back(entryLine(makeSelectionEntry(static_cast<int>(i + 1)), width, options[i]));
+    lines.push_back(EntryLine(makeSelectionEntry(static_cast<int>(i + 1)), width, options[i]));
   }
   return lines;
 }
 
-std::optional<std::string> judgeServerUrlAnswer(const std::vector<std::string>& options,
+std::optional<std::string> JudgeServerUrlAnswer(const std::vector<std::string>& options,
                                                 const std::string& answer) {
-  const std::optional<long long> number = parseDecimalInteger(answer);
+  const std::optional<long long> number = ParseDecimalInteger(answer);
   if (!number) return answer;
   if (*number < 1 || *number > static_cast<long long>(options.size())) return std::nullopt;
   return options[static_cast<size_t>(*number - 1)];
 }
 
-usererr::Result<selectionAnswer> readSelectionOrCustomInput(const std::vector<std::string>& options,
+usererr::Result<SelectionAnswer> readSelectionOrCustomInput(const std::vector<std::string>& options,
                                                             const std::string& serverUrl) {
   usererr::Result<std::string> answer = readPromptInput(serverUrlPrompt(serverUrl));
   if (!answer) return answer.error();
-  std::optional<std::string> chosen = judgeServerUrlAnswer(options, *answer);
-  return selectionAnswer{std::move(*answer), std::move(chosen)};
+  std::optional<std::string> chosen = JudgeServerUrlAnswer(options, *answer);
+  return SelectionAnswer{std::move(*answer), std::move(chosen)};
 }
 
 usererr::Result<std::string> selectIndexOrCustomURL(const std::vector<std::string>& options,
                                                     const std::string& serverUrl) {
   for (;;) {
-    usererr::Result<selectionAnswer> judged = readSelectionOrCustomInput(options, serverUrl);
+    usererr::Result<SelectionAnswer> judged = readSelectionOrCustomInput(options, serverUrl);
     if (!judged) return judged.error();
     if (judged->chosen) return *judged->chosen;
     printer::Fprintln(printer::Console(), "");
@@ -79,7 +79,7 @@ usererr::Result<std::string> SelectServerUrl(std::vector<std::string>& trustedUR
     options.push_back(defaultURL);
     options.insert(options.end(), trustedURLs.begin(), trustedURLs.end());
   }
-  for (const std::string& line : serverUrlOptionLines(options)) {
+  for (const std::string& line : ServerUrlOptionLines(options)) {
     printer::Fprintln(printer::Console(), line);
   }
   return selectIndexOrCustomURL(options, serverUrl);

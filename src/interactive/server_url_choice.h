@@ -21,7 +21,7 @@ usererr::Result<std::string> SelectServerUrl(std::vector<std::string>& trustedUR
 
 // The listed lines: the title and one numbered line per option; none
 // without options.
-std::vector<std::string> serverUrlOptionLines(const std::vector<std::string>& options);
+std::vector<std::string> ServerUrlOptionLines(const std::vector<std::string>& options);
 
 // Asks until the answer is an option number or a typed URL.
 usererr::Result<std::string> selectIndexOrCustomURL(const std::vector<std::string>& options,
@@ -30,16 +30,16 @@ usererr::Result<std::string> selectIndexOrCustomURL(const std::vector<std::strin
 // Asks once and judges the answer: `chosen` is the option of a number from
 // 1 to the number of options or the answer itself when it is no integer;
 // nullopt for any other integer. A user error of the question is returned.
-struct selectionAnswer {
+struct SelectionAnswer {
   std::string answer;
   std::optional<std::string> chosen;
 };
-usererr::Result<selectionAnswer> readSelectionOrCustomInput(const std::vector<std::string>& options,
+usererr::Result<SelectionAnswer> readSelectionOrCustomInput(const std::vector<std::string>& options,
                                                             const std::string& serverUrl);
 
 // What an answer stands for (without asking): the option, the typed URL, or
 // nullopt for an integer that names no option.
-std::optional<std::string> judgeServerUrlAnswer(const std::vector<std::string>& options,
+std::optional<std::string> JudgeServerUrlAnswer(const std::vector<std::string>& options,
                                                 const std::string& answer);
 
 }  // namespace zorv::interactive

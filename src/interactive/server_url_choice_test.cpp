@@ -53,7 +53,7 @@ TEST(SelectServerUrlTest, TranscriptRepeatsTheQuestionAfterARangeHint) {
 TEST(SelectServerUrlTest, MarkersAlignFromTheTenthOption) {
   std::vector<std::string> options;
   for (int i = 1; i <= 10; ++i) options.push_back("https://s" + std::to_string(i) + ".example");
-  const std::vector<std::string> lines = serverUrlOptionLines(options);
+  const std::vector<std::string> lines = ServerUrlOptionLines(options);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[1], "   [1] https://s1.example");
   EXPECT_EQ(lines[10], "  [10] https://s10.example");

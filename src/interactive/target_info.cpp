@@ -26,7 +26,7 @@ std::string joinLines(const std::vector<std::string>& lines) { return text::Join
 
 std::string itemText(const configuration::TargetHierarchyItem& item) {
   const std::string property =
-      item.Type == configuration::NodeTypeGlobalAccount
+      item.Type == configuration::kNodeTypeGlobalAccount
           ? localize::Sprintf(localize::TargetInfoPropertySubdomain, DisplayText(item.Subdomain))
           : localize::Sprintf(localize::TargetInfoPropertyId, DisplayText(item.ID));
   return DisplayText(item.DisplayName) + " (" + itemTypeToText(item.Type) + ", " + property + ")";
@@ -81,11 +81,11 @@ void WriteTargetJSON(json::Writer& out, const configuration::Reader& cfg) {
   const configuration::TargetHierarchyItem* subaccount = nullptr;
   std::vector<const configuration::TargetHierarchyItem*> directories;
   for (const configuration::TargetHierarchyItem& item : cfg.TargetHierarchy()) {
-    if (item.Type == configuration::NodeTypeGlobalAccount && globalAccount == nullptr) {
+    if (item.Type == configuration::kNodeTypeGlobalAccount && globalAccount == nullptr) {
       globalAccount = &item;
-    } else if (item.Type == configuration::NodeTypeDirectory) {
+    } else if (item.Type == configuration::kNodeTypeDirectory) {
       directories.push_back(&item);
-    } else if (item.Type == configuration::NodeTypeSubaccount) {
+    } else if (item.Type == configuration::kNodeTypeSubaccount) {
       subaccount = &item;
     }
   }
@@ -133,11 +133,11 @@ std::string BuildNowTargetingSetFavoritesInformation(
 }
 
 std::string itemTypeToText(std::string_view type) {
-  if (type == configuration::NodeTypeGlobalAccount)
+  if (type == configuration::kNodeTypeGlobalAccount)
     return localize::Sprintf(localize::TargetInfoTypeGa);
-  if (type == configuration::NodeTypeDirectory)
+  if (type == configuration::kNodeTypeDirectory)
     return localize::Sprintf(localize::TargetInfoTypeDir);
-  if (type == configuration::NodeTypeSubaccount)
+  if (type == configuration::kNodeTypeSubaccount)
     return localize::Sprintf(localize::TargetInfoTypeSa);
   // A type this client does not know (a hand-edited configuration) has no
   // text of its own.

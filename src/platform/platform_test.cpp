@@ -639,9 +639,9 @@ void allocateTask(std::string_view, int) {
   }
 }
 
-[[maybe_unused]] const bool workerTasks = RegisterWorkerTask("test-echo", echoTask) &&
-                                          RegisterWorkerTask("test-spin", spinTask) &&
-                                          RegisterWorkerTask("test-allocate", allocateTask);
+[[maybe_unused]] const bool kWorkerTasks = RegisterWorkerTask("test-echo", echoTask) &&
+                                           RegisterWorkerTask("test-spin", spinTask) &&
+                                           RegisterWorkerTask("test-allocate", allocateTask);
 
 struct WorkerRun {
   std::string data;

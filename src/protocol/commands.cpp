@@ -30,7 +30,7 @@ CommandExecutionResponse postTarget(const ServerContext& context, const std::str
                                     const std::string& subdomain,
                                     const std::map<std::string, std::string>& request,
                                     bool traced) {
-  if (traced) logger::Logf(localize::LogTargetParameters, parametersForLog(request));
+  if (traced) logger::Logf(localize::LogTargetParameters, ParametersForLog(request));
   return doPost(context.Via, getClientCommandURL(context.ServerURL, name),
                 createCommandRequestBody(request), {context.SessionID, subdomain, context.Format});
 }
@@ -58,7 +58,7 @@ std::string makeGlobalAccountResolverBody(const std::vector<NodeIdentifier>& nod
   return json::Write(body, kCompact);
 }
 
-std::string parametersForLog(const std::map<std::string, std::string>& parameterValues) {
+std::string ParametersForLog(const std::map<std::string, std::string>& parameterValues) {
   std::string text = "map[";
   bool first = true;
   for (const auto& [name, value] : parameterValues) {
@@ -76,7 +76,7 @@ std::string getClientCommandURL(const std::string& serverURL, const std::string&
 CommandExecutionResponse PostCommand(const ServerContext& context, const std::string& subdomain,
                                      const CommandExecutionRequest& request) {
   logger::Logf(localize::LogCommandExecutionParameters, request.Action, request.QualifiedType,
-               parametersForLog(request.ParameterValues));
+               ParametersForLog(request.ParameterValues));
   const std::string url = context.ServerURL + "/command/" + client::VersionWithPrefix() + "/" +
                           request.QualifiedType + "?" + request.Action;
   return doPost(context.Via, url, createCommandRequestBody(request.ParameterValues),

@@ -58,7 +58,7 @@ std::string makeGlobalAccountResolverBody(const std::vector<NodeIdentifier>& nod
 
 // "map[name:value ...]" in ascending name order; the value of every parameter
 // whose name contains "password" (in any letter case) is written as "***".
-std::string parametersForLog(const std::map<std::string, std::string>& parameterValues);
+std::string ParametersForLog(const std::map<std::string, std::string>& parameterValues);
 
 // The server URL, "/client/", the version segment, "/" and the endpoint name.
 std::string getClientCommandURL(const std::string& serverURL, const std::string& name);

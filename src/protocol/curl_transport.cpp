@@ -228,7 +228,7 @@ std::string firstCertificate(const CurlLibrary& curl, CURL* h) {
     return "";
   }
   for (curl_slist* entry = info->certinfo[0]; entry != nullptr; entry = entry->next) {
-    if (std::strncmp(entry->data, "Cert:", 5) == 0) return pemToDER(entry->data + 5);
+    if (std::strncmp(entry->data, "Cert:", 5) == 0) return PemToDER(entry->data + 5);
   }
   return "";
 }
@@ -269,7 +269,7 @@ bool endedAtLimit(const Transfer& t, CURLcode rc) {
 
 }  // namespace
 
-std::string pemToDER(const std::string& pem) {
+std::string PemToDER(const std::string& pem) {
   static constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
   static constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
   const size_t begin = pem.find(kBegin);

@@ -31,6 +31,6 @@ class CurlTransport : public Transport {
 
 // The DER form of a PEM certificate (its base64 text decoded); empty when it
 // cannot be read.
-std::string pemToDER(const std::string& pem);
+std::string PemToDER(const std::string& pem);
 
 }  // namespace zorv::protocol

@@ -51,13 +51,13 @@ ExchangeResult Exchange(const Connection& connection, const Endpoint& endpoint, 
   // A user agent that cannot be made (an invalid comment in the
   // environment) ends every exchange before a request exists, with its own
   // message rather than the endpoint's.
-  if (const usererr::Result<std::string>& agent = userAgent(); !agent) {
+  if (const usererr::Result<std::string>& agent = UserAgent(); !agent) {
     result.Error = agent.error();
     return result;
   }
   while (true) {
     if (endpoint.OnAttempt) endpoint.OnAttempt();
-    auto request = newRequest(endpoint.Method, endpoint.URL, endpoint.Body);
+    auto request = NewRequest(endpoint.Method, endpoint.URL, endpoint.Body);
     if (!request) {
       if (endpoint.PreparingLog != nullptr) logger::Log(*endpoint.PreparingLog);
       result.Answer.reset();

@@ -16,7 +16,7 @@ namespace zorv::protocol {
 
 int MaxRetryDurationSeconds = kDefaultMaxRetryDurationSeconds;
 
-std::optional<long long> parseDecimal(const std::string& text, std::string* problem) {
+std::optional<long long> ParseDecimal(const std::string& text, std::string* problem) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   long long value = 0;
@@ -36,13 +36,13 @@ std::optional<long long> parseDecimal(const std::string& text, std::string* prob
 
 void SetMaxRetryDurationSeconds(const char* environmentValue) {
   if (environmentValue == nullptr) return;
-  const auto value = parseDecimal(environmentValue);
+  const auto value = ParseDecimal(environmentValue);
   if (value && *value >= INT32_MIN && *value <= INT32_MAX) {
     MaxRetryDurationSeconds = static_cast<int>(*value);
   }
 }
 
-std::string serverMessageLines(const std::string& message) {
+std::string ServerMessageLines(const std::string& message) {
   std::string out;
   size_t start = 0;
   while (true) {
@@ -62,10 +62,10 @@ usererr::Result<Response> addCorrelationIDAndUserAgentAndSubmit(const Connection
   const std::string& id = correlationid::CorrelationID();
   request.Header.Set(kHeaderCorrelationID, id);
   logger::Logf(localize::LogRequestCorrelationID, id, request.URL);
-  const usererr::Result<std::string>& agent = userAgent();
+  const usererr::Result<std::string>& agent = UserAgent();
   if (!agent) return agent.error();
   request.Header.Set(kHeaderUserAgent, *agent);
-  return httpClientDo(connection, request);
+  return HttpClientDo(connection, request);
 }
 
 usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
@@ -76,14 +76,14 @@ usererr::MaybeError checkClientUpdateNeeded(const Response& response) {
   // them the user is still told why the request was refused.
   const std::string message = response.Header.Get(kHeaderServerMessage);
   if (message.empty()) return usererr::NewError(localize::ProtocolErrorClientUpdateRequired);
-  return usererr::NewErrorS(terminal::SanitizeText(serverMessageLines(message)));
+  return usererr::NewErrorS(terminal::SanitizeText(ServerMessageLines(message)));
 }
 
 std::optional<int> checkRetry(const Response& response, double startTime, double now) {
   if (response.StatusCode != 429) return std::nullopt;
   const auto header = response.Header.Find(kHeaderRetryAfter);
   if (!header) return std::nullopt;
-  const auto seconds = parseDecimal(*header);
+  const auto seconds = ParseDecimal(*header);
   // Only a whole, non-negative number of seconds is a time to wait, and never
   // less than a second, so that a server cannot make the client ask in a loop.
   if (!seconds || *seconds < 0 || *seconds > MaxRetryDurationSeconds) return std::nullopt;
@@ -101,7 +101,7 @@ usererr::Result<executionResult> toExecutionResponse(Response& response) {
   const std::string status = response.Header.Get(kHeaderBackendStatus);
   if (!status.empty()) {
     std::string problem;
-    const auto value = parseDecimal(status, &problem);
+    const auto value = ParseDecimal(status, &problem);
     if (!value || *value < INT32_MIN || *value > INT32_MAX) {
       if (value) problem = std::make_error_code(std::errc::result_out_of_range).message();
       return usererr::NewErrorBuilder()

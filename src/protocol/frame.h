@@ -102,9 +102,9 @@ CommandExecutionResponse doPost(const Connection& connection, const std::string&
                                 const std::string& body, const PostHeaders& headers);
 
 // The server message with its "<br>" separators turned into line breaks.
-std::string serverMessageLines(const std::string& message);
+std::string ServerMessageLines(const std::string& message);
 
 // A decimal integer as the server writes it (optional sign, digits only).
-std::optional<long long> parseDecimal(const std::string& text, std::string* problem = nullptr);
+std::optional<long long> ParseDecimal(const std::string& text, std::string* problem = nullptr);
 
 }  // namespace zorv::protocol

@@ -313,19 +313,19 @@ TEST(MaxRetryDurationTest, OnlyIntegersReplaceTheLimit) {
 }
 
 TEST(UserAgentTest, Forms) {
-  EXPECT_EQ(*buildUserAgent("1.2.3", "Linux/amd64, Debian GNU/Linux", ""),
+  EXPECT_EQ(*BuildUserAgent("1.2.3", "Linux/amd64, Debian GNU/Linux", ""),
             "zorvCLI/1.2.3 (Linux/amd64, Debian GNU/Linux)");
-  EXPECT_EQ(*buildUserAgent("DEV", "Linux/arm64", "CI Runner 7"),
+  EXPECT_EQ(*BuildUserAgent("DEV", "Linux/arm64", "CI Runner 7"),
             "zorvCLI/DEV (Linux/arm64; CI Runner 7)");
   for (const char* bad :
        {"with-dash", "x;y", "exactly thirty one characters!!", "a234567890123456789012345678901"}) {
-    auto agent = buildUserAgent("1.2.3", "Linux/amd64", bad);
+    auto agent = BuildUserAgent("1.2.3", "Linux/amd64", bad);
     ASSERT_FALSE(agent) << bad;
     EXPECT_EQ(agent.error().Message(),
               "User agent comment read from environment variable ZORV_CLI_USERAGENT_COMMENT "
               "should match ^[a-zA-Z0-9 ]{1,30}$");
   }
-  EXPECT_TRUE(buildUserAgent("1", "x", "a23456789012345678901234567890"));
+  EXPECT_TRUE(BuildUserAgent("1", "x", "a23456789012345678901234567890"));
 }
 
 // The user agent is worked out once per process, so each case runs in a

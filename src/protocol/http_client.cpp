@@ -53,7 +53,7 @@ Connection RealConnection() {
   return {*curl, *steady};
 }
 
-usererr::Result<Request> newRequest(std::string method, std::string url, std::string body) {
+usererr::Result<Request> NewRequest(std::string method, std::string url, std::string body) {
   auto curl = LoadCurl();
   if (!curl) return curl.error();
   const CurlURL parsed((*curl)->url());
@@ -68,7 +68,7 @@ usererr::Result<Request> newRequest(std::string method, std::string url, std::st
   return request;
 }
 
-usererr::Result<Response> httpClientDo(const Connection& connection, const Request& request) {
+usererr::Result<Response> HttpClientDo(const Connection& connection, const Request& request) {
   for (const auto& [name, value] : request.Header.Fields()) {
     if (!validHeaderText(name) || !validHeaderText(value)) {
       return usererr::Error::Technical(

@@ -33,11 +33,11 @@ Connection RealConnection();
 
 // A request for the method and URL; a URL that cannot be parsed is a
 // technical error.
-usererr::Result<Request> newRequest(std::string method, std::string url, std::string body = {});
+usererr::Result<Request> NewRequest(std::string method, std::string url, std::string body = {});
 
 // Sends over the connection's transport: header values must be free of
 // control characters, and every redirect is refused with "Redirect is not
 // supported". The transport's limits apply; none for the whole request.
-usererr::Result<Response> httpClientDo(const Connection& connection, const Request& request);
+usererr::Result<Response> HttpClientDo(const Connection& connection, const Request& request);
 
 }  // namespace zorv::protocol

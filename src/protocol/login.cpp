@@ -82,7 +82,7 @@ LoginCheckResponse executeLoginCheck(const Connection& connection, const std::st
             ReadError(localize::ProtocolErrorUnexpectedReadingServerResponse, *response->BodyError);
         return result;
       }
-      auto body = decodeLoginCheckResponseBody(response->Body);
+      auto body = DecodeLoginCheckResponseBody(response->Body);
       if (!body) {
         result.Error = usererr::NewError(localize::ProtocolErrorLoginCheckInvalidData);
         return result;
@@ -111,7 +111,7 @@ void mapLoginStatus(const Response& response, bool isBrowserLogin, LoginResponse
             *response.BodyError);
         return;
       }
-      auto body = decodeLoginResponseBody(response.Body);
+      auto body = DecodeLoginResponseBody(response.Body);
       if (!body) {
         result.Error = usererr::NewErrorBuilder()
                            .OutputLine(localize::ProtocolErrorParsingLoginResponseBody)
@@ -192,7 +192,7 @@ std::string OptionalCustomIdpPath(const std::string& customIdp) {
   return customIdp.empty() ? "" : "/idp/" + customIdp;
 }
 
-std::string encodeLoginRequestBody(const LoginRequestBody& body) {
+std::string EncodeLoginRequestBody(const LoginRequestBody& body) {
   // The body holds the password or the JWT: it is written into one buffer
   // large enough from the start, so that no partial copy is left behind in
   // memory given back while it grows (the caller wipes the buffer).
@@ -217,19 +217,19 @@ std::string encodeLoginRequestBody(const LoginRequestBody& body) {
   return out;
 }
 
-std::string encodeBrowserLoginRequestBody(const BrowserLoginRequestBody& body) {
+std::string EncodeBrowserLoginRequestBody(const BrowserLoginRequestBody& body) {
   json::Writer w;
   w.BeginObject().Key("customIdp").String(body.CustomIdp).EndObject();
   return w.str();
 }
 
-usererr::Result<LoginCheckResponseBody> decodeLoginCheckResponseBody(const std::string& text) {
+usererr::Result<LoginCheckResponseBody> DecodeLoginCheckResponseBody(const std::string& text) {
   LoginCheckResponseBody body;
   if (auto e = decodeTextFields(text, {{"LoginID", &body.LoginID}})) return *e;
   return body;
 }
 
-usererr::Result<LoginResponseBody> decodeLoginResponseBody(const std::string& text) {
+usererr::Result<LoginResponseBody> DecodeLoginResponseBody(const std::string& text) {
   LoginResponseBody body;
   if (auto e = decodeTextFields(text, {{"Mail", &body.Mail}, {"Issuer", &body.Issuer}})) {
     return *e;
@@ -256,7 +256,7 @@ LoginCheckResponse ExecuteBrowserLoginCheck(const Connection& connection,
 
 LoginResponse ExecuteLogin(const Connection& connection, const std::string& serverURL,
                            const LoginRequestBody& body) {
-  std::string encoded = encodeLoginRequestBody(body);
+  std::string encoded = EncodeLoginRequestBody(body);
   LoginResponse response = executeLoginCommand(connection, loginURL(serverURL), encoded, false);
   secrets::Wipe(encoded);
   return response;
@@ -265,7 +265,7 @@ LoginResponse ExecuteLogin(const Connection& connection, const std::string& serv
 LoginResponse ExecuteBrowserLogin(const Connection& connection, const std::string& serverURL,
                                   const std::string& loginID, const BrowserLoginRequestBody& body) {
   return executeLoginCommand(connection, loginURL(serverURL) + "/browser/" + loginID,
-                             encodeBrowserLoginRequestBody(body), true);
+                             EncodeBrowserLoginRequestBody(body), true);
 }
 
 }  // namespace zorv::protocol

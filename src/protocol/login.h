@@ -74,12 +74,12 @@ LogoutResponse ExecuteLogout(const Connection& connection, const std::string& se
                              const std::string& serverURL);
 
 // The JSON bodies as sent: compact, keys in the order of the fields.
-std::string encodeLoginRequestBody(const LoginRequestBody& body);
-std::string encodeBrowserLoginRequestBody(const BrowserLoginRequestBody& body);
+std::string EncodeLoginRequestBody(const LoginRequestBody& body);
+std::string EncodeBrowserLoginRequestBody(const BrowserLoginRequestBody& body);
 
 // Decoders of the answers: keys matched without regard to letter case, other
 // keys ignored, absent or null fields left empty.
-usererr::Result<LoginCheckResponseBody> decodeLoginCheckResponseBody(const std::string& text);
-usererr::Result<LoginResponseBody> decodeLoginResponseBody(const std::string& text);
+usererr::Result<LoginCheckResponseBody> DecodeLoginCheckResponseBody(const std::string& text);
+usererr::Result<LoginResponseBody> DecodeLoginResponseBody(const std::string& text);
 
 }  // namespace zorv::protocol

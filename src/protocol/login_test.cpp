@@ -199,7 +199,7 @@ TEST(LoginBodyTest, OneBufferLargeEnoughAndTheWritersJSON) {
         .Key("jwt")
         .String(body.Jwt)
         .EndObject();
-    const std::string encoded = encodeLoginRequestBody(body);
+    const std::string encoded = EncodeLoginRequestBody(body);
     EXPECT_EQ(encoded, w.str());
     // Reserved once for the most the escaping can need.
     EXPECT_GE(encoded.capacity(), password.size() * json::kMaxQuotedBytesPerByte);

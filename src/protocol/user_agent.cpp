@@ -21,7 +21,7 @@ bool matchesComment(std::string_view s) {
 
 }  // namespace
 
-usererr::Result<std::string> buildUserAgent(std::string_view version, std::string_view osInfo,
+usererr::Result<std::string> BuildUserAgent(std::string_view version, std::string_view osInfo,
                                             std::string_view comment) {
   std::string agent = "zorvCLI/" + std::string(version) + " (" + std::string(osInfo);
   if (!comment.empty()) {
@@ -35,17 +35,17 @@ usererr::Result<std::string> buildUserAgent(std::string_view version, std::strin
   return agent;
 }
 
-const usererr::Result<std::string>& userAgent() {
+const usererr::Result<std::string>& UserAgent() {
   static const usererr::Result<std::string> agent = [] {
     const char* comment = std::getenv("ZORV_CLI_USERAGENT_COMMENT");
-    return buildUserAgent(client::kVersion, osspecifics::GetOSInfo(),
+    return BuildUserAgent(client::kVersion, osspecifics::GetOSInfo(),
                           comment != nullptr ? comment : "");
   }();
   return agent;
 }
 
 usererr::MaybeError CheckUserAgent() {
-  const usererr::Result<std::string>& agent = userAgent();
+  const usererr::Result<std::string>& agent = UserAgent();
   if (!agent) return agent.error();
   return std::nullopt;
 }

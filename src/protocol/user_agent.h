@@ -12,7 +12,7 @@ inline constexpr std::string_view userAgentCommentRegexp = "^[a-zA-Z0-9 ]{1,30}$
 
 // "zorvCLI/VERSION (OS[; COMMENT])". An empty comment is left out; one that
 // does not match userAgentCommentRegexp is an error.
-usererr::Result<std::string> buildUserAgent(std::string_view version, std::string_view osInfo,
+usererr::Result<std::string> BuildUserAgent(std::string_view version, std::string_view osInfo,
                                             std::string_view comment);
 
 // The user agent of this process, worked out on first use from the client
@@ -20,7 +20,7 @@ usererr::Result<std::string> buildUserAgent(std::string_view version, std::strin
 // comment is a user error (exit code 1) that ends the exchange before
 // anything is sent; it is returned to the caller like any other, so the run
 // ends with it through the run result.
-const usererr::Result<std::string>& userAgent();
+const usererr::Result<std::string>& UserAgent();
 
 // The error every request of this run ends with before it is sent (an
 // invalid user agent comment), or none. For callers that would otherwise

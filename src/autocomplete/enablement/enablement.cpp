@@ -55,13 +55,13 @@ std::string_view scriptNamedBy(std::string_view line) {
 }
 
 // The lines of one marked block, markers included.
-struct markedBlock {
+struct MarkedBlock {
   int begin;
   int end;
 };
 
-std::vector<markedBlock> markedBlocks(const std::vector<std::string_view>& lines) {
-  std::vector<markedBlock> blocks;
+std::vector<MarkedBlock> markedBlocks(const std::vector<std::string_view>& lines) {
+  std::vector<MarkedBlock> blocks;
   int open = -1;  // the begin line of the block being read
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     const std::string_view line = lines[static_cast<size_t>(i)];
@@ -76,7 +76,7 @@ std::vector<markedBlock> markedBlocks(const std::vector<std::string_view>& lines
 }
 
 // Whether the block is the one of the shell whose lines are rcLines.
-bool isShellsBlock(const std::vector<std::string_view>& lines, const markedBlock& block,
+bool isShellsBlock(const std::vector<std::string_view>& lines, const MarkedBlock& block,
                    const std::vector<std::string>& rcLines) {
   const auto inner = [&](const auto& matches) {
     for (int i = block.begin + 1; i < block.end; ++i) {
@@ -108,7 +108,7 @@ bool isShellsBlock(const std::vector<std::string_view>& lines, const markedBlock
 
 bool holdsBlock(std::string_view content, const std::vector<std::string>& rcLines) {
   const std::vector<std::string_view> lines = rctext::Lines(content);
-  for (const markedBlock& block : markedBlocks(lines)) {
+  for (const MarkedBlock& block : markedBlocks(lines)) {
     if (isShellsBlock(lines, block, rcLines)) return true;
   }
   return false;
@@ -121,13 +121,13 @@ std::string withoutIntegration(std::string_view content, const std::vector<std::
     return line.find(kLegacyLineMark) != std::string_view::npos;
   });
   const std::vector<std::string_view> lines = rctext::Lines(out);
-  std::vector<markedBlock> remove;
-  for (const markedBlock& block : markedBlocks(lines)) {
+  std::vector<MarkedBlock> remove;
+  for (const MarkedBlock& block : markedBlocks(lines)) {
     if (isShellsBlock(lines, block, rcLines)) remove.push_back(block);
   }
   if (remove.empty()) return out;
   return rctext::RemoveLines(out, [&](int index, std::string_view) {
-    return std::any_of(remove.begin(), remove.end(), [&](const markedBlock& block) {
+    return std::any_of(remove.begin(), remove.end(), [&](const MarkedBlock& block) {
       return index >= block.begin && index <= block.end;
     });
   });

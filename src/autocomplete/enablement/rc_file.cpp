@@ -12,7 +12,7 @@ namespace {
 
 // One line: where it starts, where its text ends (before "\r\n" or "\n") and
 // where the next line starts.
-struct lineSpan {
+struct LineSpan {
   size_t begin;
   size_t textEnd;
   size_t end;
@@ -29,7 +29,7 @@ void forEachLine(std::string_view content, F&& visit) {
     if (textEnd > begin && content[textEnd - 1] == '\r' && feed != std::string_view::npos) {
       --textEnd;
     }
-    if (!visit(index, lineSpan{begin, textEnd, end})) return;
+    if (!visit(index, LineSpan{begin, textEnd, end})) return;
     begin = end;
     ++index;
   }
@@ -46,7 +46,7 @@ namespace rctext {
 
 int FindLine(std::string_view content, int start, std::string_view text) {
   int found = -1;
-  forEachLine(content, [&](int index, const lineSpan& line) {
+  forEachLine(content, [&](int index, const LineSpan& line) {
     if (index < start) return true;
     if (content.substr(line.begin, line.textEnd - line.begin).find(text) !=
         std::string_view::npos) {
@@ -60,7 +60,7 @@ int FindLine(std::string_view content, int start, std::string_view text) {
 
 std::vector<std::string_view> Lines(std::string_view content) {
   std::vector<std::string_view> lines;
-  forEachLine(content, [&](int, const lineSpan& line) {
+  forEachLine(content, [&](int, const LineSpan& line) {
     lines.push_back(content.substr(line.begin, line.textEnd - line.begin));
     return true;
   });
@@ -80,7 +80,7 @@ std::string RemoveLines(std::string_view content,
                         const std::function<bool(int, std::string_view)>& remove) {
   std::string out;
   out.reserve(content.size());
-  forEachLine(content, [&](int index, const lineSpan& line) {
+  forEachLine(content, [&](int index, const LineSpan& line) {
     if (!remove(index, content.substr(line.begin, line.textEnd - line.begin))) {
       out.append(content.substr(line.begin, line.end - line.begin));
     }

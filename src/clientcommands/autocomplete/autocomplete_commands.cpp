@@ -165,7 +165,7 @@ bool blockServesAnotherEntry(const configuration::Reader& config, const std::str
 std::optional<int> validateRcFileSelection(const std::string& answer,
                                            const std::vector<rcFileOption>& options) {
   const int count = static_cast<int>(options.size()) + 1;
-  if (const std::optional<long long> n = interactive::parseDecimalInteger(answer)) {
+  if (const std::optional<long long> n = interactive::ParseDecimalInteger(answer)) {
     if (*n >= 1 && *n <= count) return static_cast<int>(*n);
     return std::nullopt;
   }

@@ -87,7 +87,7 @@ class ClientCommandConstraints : public configuration::testing::ConfigurationTes
  protected:
   void SetUp() override {
     ASSERT_EQ(loadAsThisBuild(), std::nullopt);
-    readWriter().SetTargetHierarchy({{std::string(configuration::NodeTypeGlobalAccount), "ga-sub",
+    readWriter().SetTargetHierarchy({{std::string(configuration::kNodeTypeGlobalAccount), "ga-sub",
                                       "ga-guid", "Global", std::nullopt}});
   }
 

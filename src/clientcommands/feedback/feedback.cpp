@@ -16,13 +16,13 @@ std::string feedbackPage(const std::string& serverURL) { return serverURL + "/fe
 
 }  // namespace
 
-std::string feedbackURL(const std::string& serverURL) {
+std::string FeedbackURL(const std::string& serverURL) {
   return feedbackPage(serverURL) + "/" + client::VersionWithPrefix();
 }
 
 result::RunResult runFeedback(const run::Context& ctx) {
   const std::string serverURL = ctx.configuration.ServerURL();
-  const usererr::MaybeError failure = osspecifics::OpenInUserAgent(feedbackURL(serverURL));
+  const usererr::MaybeError failure = osspecifics::OpenInUserAgent(FeedbackURL(serverURL));
   localize::WriteStdout(localize::Sprintf(localize::FeedbackOpenBrowser, feedbackPage(serverURL)) +
                         "\n");
   if (!failure) {

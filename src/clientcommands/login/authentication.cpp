@@ -18,7 +18,7 @@ void printEmptyLine() { printer::Fprintln(printer::Console(), ""); }
 
 }  // namespace
 
-void storeLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer) {
+void StoreLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer) {
   cfg.SetSessionID(answer.SessionID);
   cfg.SetAuthentication(answer.Body.Mail, answer.Body.Issuer);
 }
@@ -49,7 +49,7 @@ usererr::Result<std::string> promptForPassword(input::LineScanner& scanner) {
   return prompt.ProcessInput(scanner);
 }
 
-usererr::Result<std::string> readPasswordFromStdin(input::LineScanner& scanner) {
+usererr::Result<std::string> ReadPasswordFromStdin(input::LineScanner& scanner) {
   // On a terminal the line would be typed in clear, with no prompt: the
   // option is for input piped in, the password question for typing.
   if (::isatty(input::StdInFd()) == 1) {
@@ -78,7 +78,7 @@ usererr::Result<std::string> retryGetPassword() {
   return promptForPassword(scanner);
 }
 
-usererr::Result<credentials> readLoginConfigurationAndPassword(
+usererr::Result<Credentials> readLoginConfigurationAndPassword(
     const command::ParameterValueAccessor& parameterValues, configuration::ReadWriter& cfg) {
   logger::Log(localize::LogCollectionLoginInformation);
   input::LineScanner scanner = input::NewStdinScanner();
@@ -87,7 +87,7 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
   const bool fromStdin = parameterValues.IsSet("passwordStdin");
   std::optional<usererr::Result<std::string>> piped;
   if (fromStdin) {
-    piped = readPasswordFromStdin(scanner);
+    piped = ReadPasswordFromStdin(scanner);
     if (!piped->ok()) return piped->error();
   }
   usererr::Result<std::string> user = readUserName(cfg.UserName(), parameterValues, scanner);
@@ -98,12 +98,12 @@ usererr::Result<credentials> readLoginConfigurationAndPassword(
   if (!password) return password.error();
   const bool prompted =
       !parameterValues.IsSet("user") || (!parameterValues.IsSet("password") && !fromStdin);
-  return credentials{std::move(*password), prompted};
+  return Credentials{std::move(*password), prompted};
 }
 
-loginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
+LoginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
                      bool withRetry, protocol::LoginRequestBody& body) {
-  loginAttempt attempt{protocol::ExecuteLogin(connection, cfg.ServerURL(), body), std::nullopt};
+  LoginAttempt attempt{protocol::ExecuteLogin(connection, cfg.ServerURL(), body), std::nullopt};
   constexpr int kMaxRetries = 2;
   for (int retries = 0; withRetry && attempt.answer.Unauthorized && retries < kMaxRetries;
        ++retries) {
@@ -120,7 +120,7 @@ loginAttempt doLogin(const protocol::Connection& connection, const configuration
   return attempt;
 }
 
-usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg) {
+usererr::MaybeError SaveKeepingPreviousLogin(configuration::ReadWriter& cfg) {
   return cfg.SaveKeepingLogin();
 }
 
@@ -140,7 +140,7 @@ LoginOutcome DoLogin(const protocol::Connection& connection,
     body.Jwt = jwt;
     logger::Logf(localize::LogShowJwtLoginParameters, cfg.ServerURL(), cfg.CustomIdp());
   } else {
-    usererr::Result<credentials> asked = readLoginConfigurationAndPassword(parameterValues, cfg);
+    usererr::Result<Credentials> asked = readLoginConfigurationAndPassword(parameterValues, cfg);
     if (!asked) return {"", asked.error()};
     body.UserName = cfg.UserName();
     body.Password = std::move(asked->password);
@@ -149,14 +149,14 @@ LoginOutcome DoLogin(const protocol::Connection& connection,
     withRetry = !parameterValues.IsSet("password") && !parameterValues.IsSet("passwordStdin");
     logger::Logf(localize::LogShowLoginParameters, cfg.ServerURL(), cfg.UserName());
   }
-  if (usererr::MaybeError e = saveKeepingPreviousLogin(cfg)) {
+  if (usererr::MaybeError e = SaveKeepingPreviousLogin(cfg)) {
     secrets::Wipe(body.Password);
     secrets::Wipe(body.Jwt);
     secrets::Wipe(jwt);
     return {"", e};
   }
 
-  loginAttempt attempt = doLogin(connection, cfg, withRetry, body);
+  LoginAttempt attempt = doLogin(connection, cfg, withRetry, body);
   // The password and the JWT are not needed after the login request.
   secrets::Wipe(body.Password);
   secrets::Wipe(body.Jwt);
@@ -165,7 +165,7 @@ LoginOutcome DoLogin(const protocol::Connection& connection,
   if (attempt.error) return {serverMessage, attempt.error};
   if (attempt.answer.Error) return {serverMessage, attempt.answer.Error};
   if (prompted) printEmptyLine();
-  storeLoginAnswer(cfg, attempt.answer);
+  StoreLoginAnswer(cfg, attempt.answer);
   return {serverMessage, std::nullopt};
 }
 

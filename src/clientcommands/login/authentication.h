@@ -34,7 +34,7 @@ LoginOutcome DoBrowserLogin(const protocol::Connection& connection,
                             configuration::ReadWriter& cfg);
 
 // The password and whether anything (user or password) was asked for.
-struct credentials {
+struct Credentials {
   std::string password;
   bool prompted = false;
 };
@@ -42,7 +42,7 @@ struct credentials {
 // Asks for the user (default: the configured user) unless --user is given,
 // stores it, and asks for the password unless --password is given. With
 // --password-stdin the password is read from standard input first.
-usererr::Result<credentials> readLoginConfigurationAndPassword(
+usererr::Result<Credentials> readLoginConfigurationAndPassword(
     const command::ParameterValueAccessor& parameterValues, configuration::ReadWriter& cfg);
 usererr::Result<std::string> readUserName(const std::string& defaultUserName,
                                           const command::ParameterValueAccessor& parameterValues,
@@ -52,7 +52,7 @@ usererr::Result<std::string> readPassword(const command::ParameterValueAccessor&
 // The password of --password-stdin: the first line of standard input
 // without its line end. Refused when standard input is a terminal, empty,
 // begins with an empty line or its first line is too long.
-usererr::Result<std::string> readPasswordFromStdin(input::LineScanner& scanner);
+usererr::Result<std::string> ReadPasswordFromStdin(input::LineScanner& scanner);
 // The hidden password question.
 usererr::Result<std::string> promptForPassword(input::LineScanner& scanner);
 // The password question again, with a new scanner.
@@ -62,25 +62,25 @@ usererr::Result<std::string> retryGetPassword();
 // while the server refuses the credentials. The error is that of a
 // password question; the answer carries the request's own error. A password
 // asked again replaces the one in `body`, whose old buffer is wiped first.
-struct loginAttempt {
+struct LoginAttempt {
   protocol::LoginResponse answer;
   usererr::MaybeError error;
 };
-loginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
+LoginAttempt doLogin(const protocol::Connection& connection, const configuration::Reader& cfg,
                      bool withRetry, protocol::LoginRequestBody& body);
 
 // Saves what is settled before the login request (a newly trusted server
 // URL, for one) while the stored login and its session stay until the new
 // login is saved whole: commands that run meanwhile stay logged in, and a
 // login that fails leaves the previous one as it was.
-usererr::MaybeError saveKeepingPreviousLogin(configuration::ReadWriter& cfg);
+usererr::MaybeError SaveKeepingPreviousLogin(configuration::ReadWriter& cfg);
 
 // Keeps the new session and the user's mail and issuer (not saved).
-void storeLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer);
+void StoreLoginAnswer(configuration::ReadWriter& cfg, const protocol::LoginResponse& answer);
 
 // The single sign-on page: server URL, "/login/", the version segment,
 // "/browser/", the login ID and the optional "/idp/" part.
-std::string browserLoginURL(const std::string& serverURL, const std::string& loginID,
+std::string BrowserLoginURL(const std::string& serverURL, const std::string& loginID,
                             const std::string& customIdp);
 
 }  // namespace zorv::login

@@ -29,7 +29,7 @@ void showSignInPage(const std::string& mode, const std::string& url) {
 
 }  // namespace
 
-std::string browserLoginURL(const std::string& serverURL, const std::string& loginID,
+std::string BrowserLoginURL(const std::string& serverURL, const std::string& loginID,
                             const std::string& customIdp) {
   return serverURL + "/login/" + client::VersionWithPrefix() + "/browser/" + loginID +
          protocol::OptionalCustomIdpPath(customIdp);
@@ -44,8 +44,8 @@ LoginOutcome DoBrowserLogin(const protocol::Connection& connection,
 
   const std::string loginID = check.Body.LoginID;
   showSignInPage(parameterValues.Value("sso"),
-                 browserLoginURL(cfg.ServerURL(), loginID, cfg.CustomIdp()));
-  if (usererr::MaybeError e = saveKeepingPreviousLogin(cfg)) return {"", e};
+                 BrowserLoginURL(cfg.ServerURL(), loginID, cfg.CustomIdp()));
+  if (usererr::MaybeError e = SaveKeepingPreviousLogin(cfg)) return {"", e};
 
   logger::Logf(localize::LogShowBrowserLoginParameters, cfg.ServerURL());
   const protocol::LoginResponse answer = [&] {
@@ -56,7 +56,7 @@ LoginOutcome DoBrowserLogin(const protocol::Connection& connection,
   }();
   if (answer.Error) return {answer.ServerMessage.value, answer.Error};
   printer::Fprintln(printer::Console(), "");
-  storeLoginAnswer(cfg, answer);
+  StoreLoginAnswer(cfg, answer);
   return {answer.ServerMessage.value, std::nullopt};
 }
 

@@ -33,19 +33,19 @@ usererr::Result<std::vector<configuration::GlobalAccount>> decodeGlobalAccounts(
   return accounts;
 }
 
-accountSelection ended(result::RunResult result) { return {{}, std::move(result)}; }
+AccountSelection ended(result::RunResult result) { return {{}, std::move(result)}; }
 
-accountSelection chosen(configuration::GlobalAccount account) {
+AccountSelection chosen(configuration::GlobalAccount account) {
   return {std::move(account), std::nullopt};
 }
 
 // Without the list the login goes on with the subdomain given or the one of
 // the previous login, unchecked.
-accountSelection fallbackWithoutValidation(const configuration::Reader& cfg,
+AccountSelection fallbackWithoutValidation(const configuration::Reader& cfg,
                                            const command::ParameterValueAccessor& parameterValues,
                                            const std::string& previousSubdomain,
                                            const loginInformation& previousLogin,
-                                           const globalAccountList& list) {
+                                           const GlobalAccountList& list) {
   logger::Log(localize::LogLoginGlobalaccountNoAccountsService);
   std::string subdomain;
   if (parameterValues.IsSet("subdomain")) {
@@ -62,7 +62,7 @@ accountSelection fallbackWithoutValidation(const configuration::Reader& cfg,
   return ended(result::Error(*list.error).WithServerMessage(serverMessage).Build());
 }
 
-accountSelection findBySubdomain(const std::vector<configuration::GlobalAccount>& accounts,
+AccountSelection findBySubdomain(const std::vector<configuration::GlobalAccount>& accounts,
                                  const std::string& subdomain) {
   const auto match = std::ranges::find_if(accounts, [&](const configuration::GlobalAccount& a) {
     return !subdomain.empty() && interactive::EqualIgnoringCase(a.Subdomain, subdomain);
@@ -74,11 +74,11 @@ accountSelection findBySubdomain(const std::vector<configuration::GlobalAccount>
 
 }  // namespace
 
-globalAccountList getGlobalAccounts(const configuration::Reader& cfg,
+GlobalAccountList getGlobalAccounts(const configuration::Reader& cfg,
                                     const protocol::Connection& connection) {
   const protocol::CommandExecutionResponse response = protocol::PostGlobalAccountsOfUserRequest(
       {cfg.ServerURL(), cfg.SessionID(), "", options::RunOptions.Format, connection});
-  globalAccountList list;
+  GlobalAccountList list;
   if (response.Error || response.Status != 200) {
     usererr::ErrorBuilder builder = usererr::NewErrorBuilder();
     builder.OutputLine(localize::LoginErrorGettingGlobalAccounts).ShowCorrelationID();
@@ -98,7 +98,7 @@ globalAccountList getGlobalAccounts(const configuration::Reader& cfg,
   return list;
 }
 
-accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
+AccountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
                                           std::vector<configuration::GlobalAccount> globalAccounts,
                                           const std::string& previousSubdomain,
                                           const loginInformation& previousLogin) {
@@ -132,12 +132,12 @@ accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
   return chosen(std::move(*account));
 }
 
-accountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
+AccountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
                                      const protocol::Connection& connection,
                                      const command::ParameterValueAccessor& parameterValues,
                                      const std::string& previousSubdomain,
                                      const loginInformation& previousLogin) {
-  const globalAccountList list = getGlobalAccounts(cfg, connection);
+  const GlobalAccountList list = getGlobalAccounts(cfg, connection);
   if (list.error) {
     return fallbackWithoutValidation(cfg, parameterValues, previousSubdomain, previousLogin, list);
   }

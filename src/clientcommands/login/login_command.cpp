@@ -12,7 +12,7 @@ namespace {
 LoginOutcome authenticate(const protocol::Connection& connection,
                           const command::ParameterValueAccessor& parameterValues,
                           configuration::ReadWriter& cfg) {
-  const std::string mode = singleSignOnMode(parameterValues);
+  const std::string mode = SingleSignOnMode(parameterValues);
   if (mode == "browser" || mode == "manual")
     return DoBrowserLogin(connection, parameterValues, cfg);
   return DoLogin(connection, parameterValues, cfg);
@@ -21,7 +21,7 @@ LoginOutcome authenticate(const protocol::Connection& connection,
 std::vector<configuration::TargetHierarchyItem> targetOf(
     const configuration::GlobalAccount& account) {
   configuration::TargetHierarchyItem item;
-  item.Type = configuration::NodeTypeGlobalAccount;
+  item.Type = configuration::kNodeTypeGlobalAccount;
   item.Subdomain = account.Subdomain;
   item.ID = account.GUID;
   item.DisplayName = account.DisplayName;
@@ -40,16 +40,16 @@ result::RunResult saveFailed(const usererr::Error& error, const std::string& ser
 
 }  // namespace
 
-loginInformation captureLoginInformation(const configuration::Reader& cfg) {
+loginInformation CaptureLoginInformation(const configuration::Reader& cfg) {
   return {cfg.ServerURL(), cfg.AuthenticationMail(), cfg.AuthenticationIssuer(), cfg.CustomIdp()};
 }
 
-std::string singleSignOnMode(const command::ParameterValueAccessor& parameterValues) {
+std::string SingleSignOnMode(const command::ParameterValueAccessor& parameterValues) {
   return parameterValues.IsSet("sso") ? parameterValues.Value("sso") : "none";
 }
 
 errorResult checkLoginParameters(const command::ParameterValueAccessor& parameterValues) {
-  const std::string mode = singleSignOnMode(parameterValues);
+  const std::string mode = SingleSignOnMode(parameterValues);
   if (mode == "browser" || mode == "manual" || mode == "none") return std::nullopt;
   return result::Error(usererr::NewCanceled(localize::BrowserLoginSsoParameterInvalid, mode))
       .Build();
@@ -66,7 +66,7 @@ result::RunResult runLogin(const run::Context& ctx,
   if (errorResult invalid = checkLoginParameters(parameterValues)) return *invalid;
   configuration::ReadWriter& cfg = ctx.configuration;
   const std::string previousSubdomain = cfg.Subdomain();
-  const loginInformation previousLogin = captureLoginInformation(cfg);
+  const loginInformation previousLogin = CaptureLoginInformation(cfg);
 
   if (errorResult failed = updateConfiguration(ctx, parameterValues, cfg)) return *failed;
   const LoginOutcome login = authenticate(ctx.connection, parameterValues, cfg);
@@ -75,7 +75,7 @@ result::RunResult runLogin(const run::Context& ctx,
   }
   printer::Localized(localize::LoginAuthSuccess).Success().Println();
 
-  const accountSelection chosen =
+  const AccountSelection chosen =
       selectGlobalAccount(cfg, ctx.connection, parameterValues, previousSubdomain, previousLogin);
   if (chosen.error) return *chosen.error;
   const bool keepTarget =

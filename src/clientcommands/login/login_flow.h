@@ -23,7 +23,7 @@ struct loginInformation {
   std::string authIssuer;
   std::string customIdp;
 };
-loginInformation captureLoginInformation(const configuration::Reader& cfg);
+loginInformation CaptureLoginInformation(const configuration::Reader& cfg);
 
 // An earlier server that is trusted without asking, like the default server.
 inline constexpr std::string_view kLegacyDefaultServerURL = "https://cli-legacy.zorv.example";
@@ -35,7 +35,7 @@ inline constexpr std::string_view kSupportComponent = "OST-ZORV-SUPPORT";
 using errorResult = std::optional<result::RunResult>;
 
 // The single sign-on mode: the value of --sso, or "none" without it.
-std::string singleSignOnMode(const command::ParameterValueAccessor& parameterValues);
+std::string SingleSignOnMode(const command::ParameterValueAccessor& parameterValues);
 // The mode must be "browser", "manual" or "none".
 errorResult checkLoginParameters(const command::ParameterValueAccessor& parameterValues);
 
@@ -68,28 +68,28 @@ bool urlConfirmationIsRequired(const command::ParameterValueAccessor& parameterV
 
 // The error of a failed catalogue download at login: its text, "Could not
 // log in to CLI server." and, for the default server, the support hint.
-usererr::Error metadataRefreshError(const usererr::Error& received, const std::string& serverURL);
+usererr::Error MetadataRefreshError(const usererr::Error& received, const std::string& serverURL);
 
 // The global account list of the logged-in user.
-struct globalAccountList {
+struct GlobalAccountList {
   std::vector<configuration::GlobalAccount> accounts;
   std::string serverMessage;
   usererr::MaybeError error;
 };
-globalAccountList getGlobalAccounts(const configuration::Reader& cfg,
+GlobalAccountList getGlobalAccounts(const configuration::Reader& cfg,
                                     const protocol::Connection& connection);
 
 // The account to work in, or the result that ends the command.
-struct accountSelection {
+struct AccountSelection {
   configuration::GlobalAccount account;
   errorResult error;
 };
-accountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
+AccountSelection selectGlobalAccount(configuration::ReadWriter& cfg,
                                      const protocol::Connection& connection,
                                      const command::ParameterValueAccessor& parameterValues,
                                      const std::string& previousSubdomain,
                                      const loginInformation& previousLogin);
-accountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
+AccountSelection selectWithPossibleDialog(const configuration::Reader& cfg,
                                           std::vector<configuration::GlobalAccount> globalAccounts,
                                           const std::string& previousSubdomain,
                                           const loginInformation& previousLogin);

@@ -83,7 +83,7 @@ bool urlConfirmationIsRequired(const command::ParameterValueAccessor& parameterV
   return !cfg.IsURLTrusted(url);
 }
 
-usererr::Error metadataRefreshError(const usererr::Error& received, const std::string& serverURL) {
+usererr::Error MetadataRefreshError(const usererr::Error& received, const std::string& serverURL) {
   usererr::ErrorBuilder builder = usererr::NewErrorBuilder();
   builder.OutputLineS(received.Message())
       .OutputLineS("")
@@ -117,7 +117,7 @@ errorResult updateCommandMetadata(const run::Context& ctx,
 
   if (usererr::MaybeError e = ctx.metadata.RefreshMetadata(url)) {
     if (e->ExitCode() == usererr::ExitCode::Canceled) return errorResultOf(*e);
-    return errorResultOf(metadataRefreshError(*e, url));
+    return errorResultOf(MetadataRefreshError(*e, url));
   }
   printEmptyLine();
   return std::nullopt;

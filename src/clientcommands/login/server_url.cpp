@@ -44,7 +44,7 @@ usererr::Result<std::string> chooseServerURL(configuration::ReadWriter& cfg) {
 }  // namespace
 
 usererr::Result<std::string> sanitizeServerURL(std::string_view serverURL) {
-  usererr::Result<urlReference> parsed = parseURLReference(serverURL);
+  usererr::Result<UrlReference> parsed = ParseURLReference(serverURL);
   if (!parsed) {
     logger::Logf(localize::LogServerUrlNotParsed, serverURL);
     return usererr::NewFailure(localize::LoginErrorUrlInvalid, serverURL);

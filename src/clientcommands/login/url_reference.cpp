@@ -64,7 +64,7 @@ bool userInfoCharacter(char c) {
   return std::string_view("-._:~!$&'()*+,;=%@").find(c) != std::string_view::npos;
 }
 
-usererr::MaybeError parseHost(std::string_view hostPort, urlReference& url) {
+usererr::MaybeError parseHost(std::string_view hostPort, UrlReference& url) {
   std::string_view colonPort;
   if (!hostPort.empty() && hostPort[0] == '[') {
     const size_t close = hostPort.rfind(']');
@@ -86,7 +86,7 @@ usererr::MaybeError parseHost(std::string_view hostPort, urlReference& url) {
   return std::nullopt;
 }
 
-usererr::MaybeError parseAuthority(std::string_view authority, urlReference& url) {
+usererr::MaybeError parseAuthority(std::string_view authority, UrlReference& url) {
   const size_t at = authority.rfind('@');
   if (at != std::string_view::npos) {
     url.UserInfo = std::string(authority.substr(0, at));
@@ -101,12 +101,12 @@ usererr::MaybeError parseAuthority(std::string_view authority, urlReference& url
 
 }  // namespace
 
-usererr::Result<urlReference> parseURLReference(std::string_view text) {
+usererr::Result<UrlReference> ParseURLReference(std::string_view text) {
   if (std::any_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
     return invalid("invalid control character in URL");
   }
-  urlReference url;
+  UrlReference url;
   std::string_view rest = text;
   if (const size_t hash = rest.find('#'); hash != std::string_view::npos) {
     url.Fragment = std::string(rest.substr(hash + 1));

@@ -9,7 +9,7 @@
 // typed at the login is understood.
 namespace zorv::login {
 
-struct urlReference {
+struct UrlReference {
   std::string Scheme;  // lower-cased; empty for a reference without scheme
   // What follows "scheme:" when it does not begin with "/" (such as the
   // "8443" of "localhost:8443"); empty otherwise.
@@ -23,6 +23,6 @@ struct urlReference {
 };
 
 // Parses the text; the error's text says what is wrong with it.
-usererr::Result<urlReference> parseURLReference(std::string_view text);
+usererr::Result<UrlReference> ParseURLReference(std::string_view text);
 
 }  // namespace zorv::login

@@ -35,10 +35,10 @@ class Logout : public configuration::testing::ConfigurationTest {
     cfg.SetCustomIdp("custom-idp");
     cfg.SetAuthentication("user@example.org", "accounts.example.org");
     std::vector<configuration::TargetHierarchyItem> target;
-    target.push_back({std::string(configuration::NodeTypeGlobalAccount), subdomain, "ga-guid",
+    target.push_back({std::string(configuration::kNodeTypeGlobalAccount), subdomain, "ga-guid",
                       "Global", std::nullopt});
-    target.push_back(
-        {std::string(configuration::NodeTypeSubaccount), "sa-sub", "sa-guid", "Sub", std::nullopt});
+    target.push_back({std::string(configuration::kNodeTypeSubaccount), "sa-sub", "sa-guid", "Sub",
+                      std::nullopt});
     cfg.SetTargetHierarchy(target);
     cfg.SetSessionID(kSession);
     ASSERT_EQ(cfg.Save(), std::nullopt);

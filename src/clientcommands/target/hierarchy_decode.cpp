@@ -538,7 +538,7 @@ usererr::MaybeError atEnd(Reader& in) {
 
 }  // namespace
 
-usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
+usererr::Result<NodeHierarchy> DecodeNodeHierarchy(const std::string& body) {
   if (usererr::MaybeError e = checkText(body)) return *e;
   Reader in(body);
   NodeHierarchy node;
@@ -547,7 +547,7 @@ usererr::Result<NodeHierarchy> decodeNodeHierarchy(const std::string& body) {
   return node;
 }
 
-usererr::Result<std::vector<NodeHierarchy>> decodeNodeHierarchyList(const std::string& body) {
+usererr::Result<std::vector<NodeHierarchy>> DecodeNodeHierarchyList(const std::string& body) {
   if (usererr::MaybeError e = checkText(body)) return *e;
   Reader in(body);
   std::vector<NodeHierarchy> nodes;

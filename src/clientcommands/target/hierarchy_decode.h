@@ -17,8 +17,8 @@ namespace zorv::clientcommands {
 // Nodes nested deeper than this are refused rather than walked.
 inline constexpr int kMaxHierarchyDepth = 256;
 
-usererr::Result<configuration::NodeHierarchy> decodeNodeHierarchy(const std::string& body);
-usererr::Result<std::vector<configuration::NodeHierarchy>> decodeNodeHierarchyList(
+usererr::Result<configuration::NodeHierarchy> DecodeNodeHierarchy(const std::string& body);
+usererr::Result<std::vector<configuration::NodeHierarchy>> DecodeNodeHierarchyList(
     const std::string& body);
 
 }  // namespace zorv::clientcommands

@@ -31,23 +31,23 @@ protocol::ServerContext serverContext(const run::Context& ctx) {
 }
 
 // A request's user error together with the server's message for the user.
-struct requestError {
+struct RequestError {
   usererr::Error error;
   std::string serverMessage;
 };
 
 template <typename T>
-struct answer {
+struct Answer {
   std::optional<T> value;
-  std::optional<requestError> failure;
+  std::optional<RequestError> failure;
 };
 
 template <typename T>
-answer<T> failed(usererr::Error error, std::string serverMessage = "") {
-  return {std::nullopt, requestError{std::move(error), std::move(serverMessage)}};
+Answer<T> failed(usererr::Error error, std::string serverMessage = "") {
+  return {std::nullopt, RequestError{std::move(error), std::move(serverMessage)}};
 }
 
-result::RunResult errorResult(const requestError& failure) {
+result::RunResult errorResult(const RequestError& failure) {
   return result::Error(failure.error).WithServerMessage(failure.serverMessage).Build();
 }
 
@@ -59,7 +59,7 @@ usererr::Error invalidData(const usererr::Error& decodingError) {
 // The value of a 200 answer of an interactive request, decoded; any other
 // status is unexpected there.
 template <typename T, typename Decode>
-answer<T> interactiveAnswer(const protocol::CommandExecutionResponse& response, Decode decode) {
+Answer<T> interactiveAnswer(const protocol::CommandExecutionResponse& response, Decode decode) {
   if (response.Error) return failed<T>(*response.Error, response.ServerMessage.value);
   if (response.Status != 200) {
     return failed<T>(
@@ -71,26 +71,26 @@ answer<T> interactiveAnswer(const protocol::CommandExecutionResponse& response, 
   return {std::move(*decoded), std::nullopt};
 }
 
-answer<std::vector<GlobalAccount>> getGlobalAccountList(const run::Context& ctx,
+Answer<std::vector<GlobalAccount>> getGlobalAccountList(const run::Context& ctx,
                                                         const std::string& subdomain) {
   return interactiveAnswer<std::vector<GlobalAccount>>(
       protocol::PostInteractiveTargetRequest(serverContext(ctx), subdomain,
                                              {{"globalAccount", "dummy"}}),
-      decodeGlobalAccountList);
+      DecodeGlobalAccountList);
 }
 
-answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const run::Context& ctx,
+Answer<NodeHierarchy> getHierarchyBeneathGlobalAccountWith(const run::Context& ctx,
                                                            const std::string& subdomain) {
   return interactiveAnswer<NodeHierarchy>(
       protocol::PostInteractiveTargetRequest(serverContext(ctx), subdomain, {}),
-      decodeNodeHierarchy);
+      DecodeNodeHierarchy);
 }
 
-answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const run::Context& ctx,
+Answer<std::vector<NodeHierarchy>> getCompleteNodeHierarchy(const run::Context& ctx,
                                                             const std::string& subdomain) {
   return interactiveAnswer<std::vector<NodeHierarchy>>(
       protocol::PostCompleteNodeHierarchyRequest(serverContext(ctx), subdomain, {}),
-      decodeNodeHierarchyList);
+      DecodeNodeHierarchyList);
 }
 
 template <typename T, typename F>
@@ -116,17 +116,17 @@ usererr::Result<std::vector<T>> decodeList(const std::string& body, std::string_
 configuration::NodeIdentifier getTargetObjectTypeAndID(
     const command::ParameterValueAccessor& parameterValues) {
   if (parameterValues.IsSet("subaccount")) {
-    return {std::string(configuration::NodeTypeSubaccount), parameterValues.Value("subaccount")};
+    return {std::string(configuration::kNodeTypeSubaccount), parameterValues.Value("subaccount")};
   }
   if (parameterValues.IsSet("directory")) {
-    return {std::string(configuration::NodeTypeDirectory), parameterValues.Value("directory")};
+    return {std::string(configuration::kNodeTypeDirectory), parameterValues.Value("directory")};
   }
-  return {std::string(configuration::NodeTypeGlobalAccount),
+  return {std::string(configuration::kNodeTypeGlobalAccount),
           parameterValues.Value("globalAccount")};
 }
 
 // What the target request found out.
-struct targetOutcome {
+struct TargetOutcome {
   int status = 0;
   std::string message;
   std::string serverMessage;
@@ -134,16 +134,16 @@ struct targetOutcome {
   std::optional<TargetPath> found;
 };
 
-targetOutcome postRequestAndUpdateConfiguration(
+TargetOutcome postRequestAndUpdateConfiguration(
     const run::Context& ctx, const configuration::NodeIdentifier& node,
     const std::map<std::string, std::string>& parameterValues) {
   const protocol::CommandExecutionResponse response =
       protocol::PostTargetRequest(serverContext(ctx), parameterValues);
-  targetOutcome outcome{response.Status, response.Message, response.ServerMessage.value,
+  TargetOutcome outcome{response.Status, response.Message, response.ServerMessage.value,
                         response.Error, std::nullopt};
   if (response.Error || response.Status != 200) return outcome;
-  if (node.Type == configuration::NodeTypeGlobalAccount) {
-    usererr::Result<std::vector<GlobalAccount>> accounts = decodeGlobalAccountList(response.Body);
+  if (node.Type == configuration::kNodeTypeGlobalAccount) {
+    usererr::Result<std::vector<GlobalAccount>> accounts = DecodeGlobalAccountList(response.Body);
     if (!accounts) {
       outcome.error = invalidData(accounts.error());
       outcome.status = 0;
@@ -154,18 +154,18 @@ targetOutcome postRequestAndUpdateConfiguration(
     const auto match = std::ranges::find_if(
         *accounts, [&](const GlobalAccount& a) { return a.Subdomain == node.ID; });
     if (match != accounts->end()) {
-      outcome.found = TargetPath{{std::string(configuration::NodeTypeGlobalAccount),
+      outcome.found = TargetPath{{std::string(configuration::kNodeTypeGlobalAccount),
                                   match->Subdomain, match->GUID, match->DisplayName, std::nullopt}};
     }
     return outcome;
   }
-  usererr::Result<NodeHierarchy> hierarchy = decodeNodeHierarchy(response.Body);
+  usererr::Result<NodeHierarchy> hierarchy = DecodeNodeHierarchy(response.Body);
   if (!hierarchy) {
     outcome.error = invalidData(hierarchy.error());
     outcome.status = 0;
     return outcome;
   }
-  const TargetPath start{{std::string(configuration::NodeTypeGlobalAccount), hierarchy->Subdomain,
+  const TargetPath start{{std::string(configuration::kNodeTypeGlobalAccount), hierarchy->Subdomain,
                           hierarchy->GUID, hierarchy->DisplayName, std::nullopt}};
   auto [path, found] = configuration::FindNodeRecursive(node.Type, node.ID, start, *hierarchy);
   if (found) {
@@ -185,9 +185,9 @@ result::RunResult targetJSONResult(const configuration::Reader& cfg) {
 result::RunResult okTarget(const configuration::Reader& cfg,
                            const configuration::NodeIdentifier& node) {
   if (jsonAsked()) return targetJSONResult(cfg);
-  const localize::Entry& line = node.Type == configuration::NodeTypeDirectory
+  const localize::Entry& line = node.Type == configuration::kNodeTypeDirectory
                                     ? localize::ClientcommandsMessageTargetingDirectory
-                                : node.Type == configuration::NodeTypeSubaccount
+                                : node.Type == configuration::kNodeTypeSubaccount
                                     ? localize::ClientcommandsMessageTargetingSubaccount
                                     : localize::ClientcommandsMessageTargetingGa;
   output::UITextBuilder text = output::NewTextBuilder();
@@ -198,10 +198,10 @@ result::RunResult okTarget(const configuration::Reader& cfg,
   const auto has = [&](std::string_view type) {
     return std::ranges::any_of(path, [&](const TargetHierarchyItem& i) { return i.Type == type; });
   };
-  if (has(configuration::NodeTypeSubaccount)) {
+  if (has(configuration::kNodeTypeSubaccount)) {
     text.TipLine(localize::HelpTargetTipSpecifyParentSa);
     text.TipLine(localize::HelpTargetOverrideTargetSa);
-  } else if (has(configuration::NodeTypeDirectory)) {
+  } else if (has(configuration::kNodeTypeDirectory)) {
     text.TipLine(localize::HelpTargetTipSpecifyParentDir);
     text.TipLine(localize::HelpTargetOverrideTargetDir);
   } else {
@@ -211,14 +211,14 @@ result::RunResult okTarget(const configuration::Reader& cfg,
 }
 
 usererr::Error nodeNotFound(const configuration::NodeIdentifier& node) {
-  if (node.Type == configuration::NodeTypeSubaccount) {
+  if (node.Type == configuration::kNodeTypeSubaccount) {
     return usererr::NewErrorBuilder()
         .OutputLinef(localize::ClientcommandsErrorNonexistingSubaccount, node.ID)
         .TipLine(localize::ClientcommandsTipsUseListToFindSaID)
         .TipLine(localize::ClientcommandsTipsUseAssignCommandForSubaccountOfUser)
         .Error();
   }
-  if (node.Type == configuration::NodeTypeDirectory) {
+  if (node.Type == configuration::kNodeTypeDirectory) {
     return usererr::NewErrorBuilder()
         .OutputLinef(localize::ClientcommandsErrorNonexistingDirectory, node.ID)
         .TipLine(localize::ClientcommandsTipsUseListToFindDirID)
@@ -230,7 +230,7 @@ usererr::Error nodeNotFound(const configuration::NodeIdentifier& node) {
 
 result::RunResult renderTargetResponse(const configuration::Reader& cfg,
                                        const configuration::NodeIdentifier& node,
-                                       const targetOutcome& outcome) {
+                                       const TargetOutcome& outcome) {
   if (outcome.found) return okTarget(cfg, node);
   if (outcome.status == 0 && outcome.error) {
     return result::Error(*outcome.error).WithServerMessage(outcome.serverMessage).Build();
@@ -246,12 +246,12 @@ result::RunResult renderTargetResponse(const configuration::Reader& cfg,
 
 // Asks for a place in the hierarchy of one global account; choosing to
 // switch the global account asks for the account and starts again there.
-answer<TargetPath> selectIntermediateTarget(const run::Context& ctx, TargetPath target,
+Answer<TargetPath> selectIntermediateTarget(const run::Context& ctx, TargetPath target,
                                             std::string subdomain,
                                             std::vector<GlobalAccount> globalAccounts) {
   configuration::ReadWriter& cfg = ctx.configuration;
   for (;;) {
-    answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(ctx, subdomain);
+    Answer<NodeHierarchy> hierarchy = getHierarchyBeneathGlobalAccountWith(ctx, subdomain);
     if (usererr::MaybeError saved = cfg.Save()) {
       return failed<TargetPath>(*saved);
     }
@@ -263,8 +263,8 @@ answer<TargetPath> selectIntermediateTarget(const run::Context& ctx, TargetPath 
     usererr::Result<GlobalAccount> account =
         interactive::SelectGlobalAccount(cfg, globalAccounts, false);
     if (!account) return failed<TargetPath>(account.error());
-    target = {{std::string(configuration::NodeTypeGlobalAccount), account->Subdomain, account->GUID,
-               account->DisplayName, std::nullopt}};
+    target = {{std::string(configuration::kNodeTypeGlobalAccount), account->Subdomain,
+               account->GUID, account->DisplayName, std::nullopt}};
     subdomain = account->Subdomain;
   }
 }
@@ -277,12 +277,12 @@ bool atMostHierarchyParameterSpecifiedExplicitlyByCommandCall(
 
 }  // namespace
 
-usererr::Result<std::vector<GlobalAccount>> decodeGlobalAccountList(const std::string& body) {
+usererr::Result<std::vector<GlobalAccount>> DecodeGlobalAccountList(const std::string& body) {
   return decodeList<GlobalAccount>(body, "the global account list",
                                    configuration::DecodeGlobalAccount);
 }
 
-std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::Favorites> stored,
+std::vector<configuration::Favorites> MergeFavorites(std::vector<configuration::Favorites> stored,
                                                      const configuration::Favorites& chosen) {
   const bool selectsSome = chosen.SelectedGUIDs && !chosen.SelectedGUIDs->empty();
   const auto entry = std::ranges::find_if(
@@ -303,7 +303,7 @@ result::RunResult runTargetByParameters(const run::Context& ctx,
                                         const command::ParameterValueAccessor& parameterValues) {
   configuration::ReadWriter& cfg = ctx.configuration;
   const configuration::NodeIdentifier node = getTargetObjectTypeAndID(parameterValues);
-  targetOutcome outcome = postRequestAndUpdateConfiguration(ctx, node, parameterValues.ToMap());
+  TargetOutcome outcome = postRequestAndUpdateConfiguration(ctx, node, parameterValues.ToMap());
   if (outcome.found) cfg.SetTargetHierarchy(*outcome.found);
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   return renderTargetResponse(cfg, node, outcome);
@@ -312,11 +312,11 @@ result::RunResult runTargetByParameters(const run::Context& ctx,
 result::RunResult runNavigationalInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
   const std::string subdomain = cfg.Subdomain();
-  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(ctx, subdomain);
+  Answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(ctx, subdomain);
   if (accounts.failure) return errorResult(*accounts.failure);
   printer::Fprintln(printer::Console(), "");
   printer::Fprintln(printer::Console(), interactive::BuildTargetInformation(cfg));
-  answer<TargetPath> chosen =
+  Answer<TargetPath> chosen =
       selectIntermediateTarget(ctx, cfg.TargetHierarchy(), subdomain, std::move(*accounts.value));
   if (chosen.failure) return errorResult(*chosen.failure);
   cfg.SetTargetHierarchy(std::move(*chosen.value));
@@ -338,7 +338,7 @@ std::vector<NodeHierarchy>& keptHierarchy() {
 
 result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
-  answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(ctx, cfg.Subdomain());
+  Answer<std::vector<NodeHierarchy>> hierarchy = getCompleteNodeHierarchy(ctx, cfg.Subdomain());
   if (usererr::MaybeError saved = cfg.Save()) return result::Error(*saved).Build();
   if (hierarchy.failure) return errorResult(*hierarchy.failure);
   std::vector<NodeHierarchy>& accounts = keptHierarchy();
@@ -355,12 +355,12 @@ result::RunResult runWholeHierarchyInteractiveTarget(const run::Context& ctx) {
 
 result::RunResult runSetFavoritesInteractiveTarget(const run::Context& ctx) {
   configuration::ReadWriter& cfg = ctx.configuration;
-  answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(ctx, cfg.Subdomain());
+  Answer<std::vector<GlobalAccount>> accounts = getGlobalAccountList(ctx, cfg.Subdomain());
   if (accounts.failure) return errorResult(*accounts.failure);
-  interactive::favoritesSelection selection =
+  interactive::FavoritesSelection selection =
       interactive::SelectGlobalAccountFavorites(*accounts.value, cfg, cfg.Favorites());
   if (selection.error) return result::Error(*selection.error).Build();
-  cfg.SetFavorites(mergeFavorites(cfg.Favorites(), selection.favorites));
+  cfg.SetFavorites(MergeFavorites(cfg.Favorites(), selection.favorites));
   if (usererr::MaybeError saved = cfg.Save()) {
     printer::Fprintln(printer::Console(), "");
     return result::Error(*saved).Build();

@@ -27,10 +27,10 @@ result::RunResult runSetFavoritesInteractiveTarget(const run::Context& ctx);
 
 // Replaces the first entry of the server by the new one, or removes it when
 // the new one selects nothing; appends a new entry that selects something.
-std::vector<configuration::Favorites> mergeFavorites(std::vector<configuration::Favorites> stored,
+std::vector<configuration::Favorites> MergeFavorites(std::vector<configuration::Favorites> stored,
                                                      const configuration::Favorites& chosen);
 
-usererr::Result<std::vector<configuration::GlobalAccount>> decodeGlobalAccountList(
+usererr::Result<std::vector<configuration::GlobalAccount>> DecodeGlobalAccountList(
     const std::string& body);
 
 }  // namespace zorv::clientcommands

@@ -30,23 +30,23 @@ TEST(MergeFavorites, ReplacesRemovesOrAppendsTheEntryOfTheServer) {
       // Only the first entry of the server is replaced.
       {{mine, other, mine}, chosen, {chosen, other, mine}},
   };
-  for (const Case& c : cases) EXPECT_EQ(mergeFavorites(c.stored, c.chosen), c.merged);
+  for (const Case& c : cases) EXPECT_EQ(MergeFavorites(c.stored, c.chosen), c.merged);
 }
 
 TEST(DecodeTargetAnswers, MalformedBodiesAreErrors) {
-  EXPECT_FALSE(decodeGlobalAccountList("{}").ok());
-  EXPECT_FALSE(decodeGlobalAccountList("[1]").ok());
-  EXPECT_FALSE(decodeGlobalAccountList("[").ok());
-  EXPECT_TRUE(decodeGlobalAccountList("null").ok());
-  EXPECT_FALSE(decodeNodeHierarchy(R"({"children": {"a": 1}})").ok());
-  EXPECT_FALSE(decodeNodeHierarchyList(R"({"guid": "g"})").ok());
-  EXPECT_FALSE(decodeNodeHierarchy(R"({"guid": 5})").ok());
-  EXPECT_FALSE(decodeNodeHierarchy(R"({"childHierarchyMissing": "yes"})").ok());
-  EXPECT_FALSE(decodeNodeHierarchy(R"({"directoryFeatures": [1]})").ok());
+  EXPECT_FALSE(DecodeGlobalAccountList("{}").ok());
+  EXPECT_FALSE(DecodeGlobalAccountList("[1]").ok());
+  EXPECT_FALSE(DecodeGlobalAccountList("[").ok());
+  EXPECT_TRUE(DecodeGlobalAccountList("null").ok());
+  EXPECT_FALSE(DecodeNodeHierarchy(R"({"children": {"a": 1}})").ok());
+  EXPECT_FALSE(DecodeNodeHierarchyList(R"({"guid": "g"})").ok());
+  EXPECT_FALSE(DecodeNodeHierarchy(R"({"guid": 5})").ok());
+  EXPECT_FALSE(DecodeNodeHierarchy(R"({"childHierarchyMissing": "yes"})").ok());
+  EXPECT_FALSE(DecodeNodeHierarchy(R"({"directoryFeatures": [1]})").ok());
   // A null answer is an empty node; nothing may follow it.
-  EXPECT_TRUE(decodeNodeHierarchy("null").ok());
-  EXPECT_FALSE(decodeNodeHierarchy("null x").ok());
-  auto node = decodeNodeHierarchy(
+  EXPECT_TRUE(DecodeNodeHierarchy("null").ok());
+  EXPECT_FALSE(DecodeNodeHierarchy("null x").ok());
+  auto node = DecodeNodeHierarchy(
       R"({"Guid": "g", "SUBDOMAIN": "s", "displayname": null, "other": [1, {}],
           "directoryFeatures": ["A"], "childHierarchyMissing": true, "subaccounts": null})");
   ASSERT_TRUE(node.ok());
@@ -54,7 +54,7 @@ TEST(DecodeTargetAnswers, MalformedBodiesAreErrors) {
   EXPECT_EQ(node->Subdomain, "s");
   EXPECT_EQ(node->DirectoryFeatures, (std::vector<std::string>{"A"}));
   EXPECT_TRUE(node->ChildHierarchyMissing);
-  auto list = decodeNodeHierarchyList(
+  auto list = DecodeNodeHierarchyList(
       R"([{"GUID": "g", "displayName": "G", "children": [{"guid": "d", "subaccounts": [{"guid": "s"}]}]}])");
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->at(0).Children.at(0).Subaccounts.at(0).GUID, "s");
@@ -63,19 +63,19 @@ TEST(DecodeTargetAnswers, MalformedBodiesAreErrors) {
 // The place of a value of the wrong kind is named in full; text after the
 // answer or an answer cut short is no answer.
 TEST(DecodeTargetAnswers, ErrorsNameThePlaceAndTheWholeTextIsOneValue) {
-  auto wrong = decodeNodeHierarchyList(R"([{"guid": "a"}, {"children": [{"GUID": 5}]}])");
+  auto wrong = DecodeNodeHierarchyList(R"([{"guid": "a"}, {"children": [{"GUID": 5}]}])");
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.error().Message(), "json: cannot read [1].Children[0].GUID: expected string");
-  auto features = decodeNodeHierarchy(R"({"children": [{"directoryFeatures": [true]}]})");
+  auto features = DecodeNodeHierarchy(R"({"children": [{"directoryFeatures": [true]}]})");
   ASSERT_FALSE(features.ok());
   EXPECT_EQ(features.error().Message(),
             "json: cannot read Children[0].DirectoryFeatures: expected string");
   for (const char* broken : {R"([{"guid": "g"}] [])", R"([{"guid": "g"})", R"([{"guid": "g",]})",
                              R"({"guid": "g"} x)"}) {
-    EXPECT_FALSE(decodeNodeHierarchyList(broken).ok()) << broken;
-    EXPECT_FALSE(decodeNodeHierarchy(broken).ok()) << broken;
+    EXPECT_FALSE(DecodeNodeHierarchyList(broken).ok()) << broken;
+    EXPECT_FALSE(DecodeNodeHierarchy(broken).ok()) << broken;
   }
-  EXPECT_TRUE(decodeNodeHierarchyList("null")->empty());
+  EXPECT_TRUE(DecodeNodeHierarchyList("null")->empty());
 }
 
 // The answer is read in one pass over its text: escapes in names and
@@ -117,7 +117,7 @@ TEST(DecodeTargetAnswers, EscapesAndSkippedValuesAreReadAsJSON) {
       {"{", nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    auto node = decodeNodeHierarchy(c.text);
+    auto node = DecodeNodeHierarchy(c.text);
     if (c.guid == nullptr) {
       EXPECT_FALSE(node.ok()) << c.text;
       continue;
@@ -136,13 +136,13 @@ TEST(DecodeTargetAnswers, NestingIsBounded) {
     for (int i = 0; i < levels; ++i) text += "]}";
     return text;
   };
-  EXPECT_TRUE(decodeNodeHierarchy(nested(kMaxHierarchyDepth - 1)).ok());
-  EXPECT_FALSE(decodeNodeHierarchy(nested(kMaxHierarchyDepth + 1)).ok());
-  EXPECT_FALSE(decodeNodeHierarchy(nested(10000)).ok());
+  EXPECT_TRUE(DecodeNodeHierarchy(nested(kMaxHierarchyDepth - 1)).ok());
+  EXPECT_FALSE(DecodeNodeHierarchy(nested(kMaxHierarchyDepth + 1)).ok());
+  EXPECT_FALSE(DecodeNodeHierarchy(nested(10000)).ok());
   // Values that are stepped over are bounded too.
   const std::string deep(100000, '[');
   EXPECT_FALSE(
-      decodeNodeHierarchy(R"({"other": )" + deep + std::string(deep.size(), ']') + "}").ok());
+      DecodeNodeHierarchy(R"({"other": )" + deep + std::string(deep.size(), ']') + "}").ok());
 }
 
 }  // namespace

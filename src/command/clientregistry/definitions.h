@@ -16,6 +16,6 @@ std::span<const std::string_view> commandDefinitions();
 // The same definitions as one catalogue document: the group with the empty
 // name, the object types ("" for the commands without one) and their
 // actions, each definition with its Index set. Static storage owns the text.
-command::PaddedText commandCatalogue();
+command::PaddedText CommandCatalogue();
 
 }  // namespace zorv::clientcommands

@@ -79,7 +79,7 @@ constexpr std::string_view catalogueText =
 
 std::span<const std::string_view> commandDefinitions() { return texts; }
 
-command::PaddedText commandCatalogue() {
+command::PaddedText CommandCatalogue() {
   static_assert(command::PaddedText::kPadding == 64);
   const size_t size = catalogueText.size() - command::PaddedText::kPadding;
   return command::PaddedText(catalogueText.substr(0, size), catalogueText.size(), nullptr);

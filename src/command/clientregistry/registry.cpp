@@ -50,7 +50,7 @@ const command::Definition* ClientMetadata::findClientCommand(
 }
 
 ClientMetadata GetClientCommands() {
-  auto catalogue = command::LoadMetadata(commandCatalogue());
+  auto catalogue = command::LoadMetadata(CommandCatalogue());
   if (!catalogue) undecodable("the client command catalogue", catalogue.error());
   ClientMetadata registry;
   registry.Groups = std::move(catalogue->Groups);

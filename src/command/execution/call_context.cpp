@@ -28,9 +28,9 @@ void add(std::string& field, bool& conflicting, const std::string& value) {
 }
 
 bool managesAuthorizations(const configuration::TargetHierarchyItem& item) {
-  return item.Type == configuration::NodeTypeDirectory && item.DirectoryFeatures &&
+  return item.Type == configuration::kNodeTypeDirectory && item.DirectoryFeatures &&
          std::ranges::find(*item.DirectoryFeatures,
-                           configuration::DirectoryFeatureAuthorizations) !=
+                           configuration::kDirectoryFeatureAuthorizations) !=
              item.DirectoryFeatures->end();
 }
 
@@ -44,7 +44,7 @@ std::string authorizingDirectoryOf(const std::vector<configuration::TargetHierar
 
 std::string lastDirectoryOf(const std::vector<configuration::TargetHierarchyItem>& path) {
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    if (it->Type == configuration::NodeTypeDirectory) return it->ID;
+    if (it->Type == configuration::kNodeTypeDirectory) return it->ID;
   }
   return "";
 }
@@ -65,10 +65,10 @@ usererr::Result<configuration::NodeHierarchy> resolveGlobalAccount(
     const commandCallContext& call, const GlobalAccountForNodes& globalAccountForNodes) {
   std::vector<configuration::NodeIdentifier> nodes;
   for (const std::string& id : call.fixedDirectorySet) {
-    nodes.push_back({std::string(configuration::NodeTypeDirectory), id});
+    nodes.push_back({std::string(configuration::kNodeTypeDirectory), id});
   }
   for (const std::string& id : call.fixedSubaccountSet) {
-    nodes.push_back({std::string(configuration::NodeTypeSubaccount), id});
+    nodes.push_back({std::string(configuration::kNodeTypeSubaccount), id});
   }
   GlobalAccountForNodesAnswer answer = globalAccountForNodes(nodes);
   if (answer.Error) return *answer.Error;
@@ -112,16 +112,16 @@ void commandCallContext::addAuthorizingDirectory(const std::string& value) {
 
 void commandCallContext::fillIn(const configuration::NodeHierarchy& hierarchy) {
   const std::vector<configuration::TargetHierarchyItem> root{
-      {std::string(configuration::NodeTypeGlobalAccount), hierarchy.Subdomain, hierarchy.GUID,
+      {std::string(configuration::kNodeTypeGlobalAccount), hierarchy.Subdomain, hierarchy.GUID,
        hierarchy.DisplayName, std::nullopt}};
   for (const std::string& id : fixedDirectorySet) {
     auto [path, found] =
-        configuration::FindNodeRecursive(configuration::NodeTypeDirectory, id, root, hierarchy);
+        configuration::FindNodeRecursive(configuration::kNodeTypeDirectory, id, root, hierarchy);
     if (found) addAuthorizingDirectory(authorizingDirectoryOf(path));
   }
   for (const std::string& id : fixedSubaccountSet) {
     auto [path, found] =
-        configuration::FindNodeRecursive(configuration::NodeTypeSubaccount, id, root, hierarchy);
+        configuration::FindNodeRecursive(configuration::kNodeTypeSubaccount, id, root, hierarchy);
     if (!found) continue;
     addDirectory(lastDirectoryOf(path));
     addAuthorizingDirectory(authorizingDirectoryOf(path));
@@ -138,7 +138,7 @@ void commandCallContext::mergeTarget(const Context& target) {
   if (globalAccount.empty()) globalAccount = target.Subdomain();
 }
 
-commandCallContext buildCallContext(const std::vector<CallValue>& givenValues,
+commandCallContext BuildCallContext(const std::vector<CallValue>& givenValues,
                                     const configuration::Reader& configuration,
                                     const GlobalAccountForNodes& globalAccountForNodes) {
   const StoredTargetContext target(configuration);

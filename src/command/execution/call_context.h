@@ -62,7 +62,7 @@ struct CallValue {
 // Builds the call context from the values given by the call, the stored
 // target and, when the user named other directories or subaccounts, the
 // server's hierarchy of their global account. Failures are only traced.
-commandCallContext buildCallContext(const std::vector<CallValue>& givenValues,
+commandCallContext BuildCallContext(const std::vector<CallValue>& givenValues,
                                     const configuration::Reader& configuration,
                                     const GlobalAccountForNodes& globalAccountForNodes);
 

@@ -9,7 +9,7 @@
 namespace zorv::command {
 namespace {
 
-using testing::param;
+using testing::Param;
 
 // Global account "other-ga": directory d-auth (manages authorizations) holds
 // directory d-2 with subaccount sa-2; directory d-3 holds sa-3; sa-top sits
@@ -26,24 +26,24 @@ constexpr char kHierarchy[] = R"({
 
 Definition callDefinition() {
   Definition d;
-  d.Parameters["subaccount"] = param({"--subaccount", "-sa"}, 0);
+  d.Parameters["subaccount"] = Param({"--subaccount", "-sa"}, 0);
   d.Parameters["subaccount"].ContextValue = "{subaccount}";
-  d.Parameters["source"] = param({"--source"}, 1);
+  d.Parameters["source"] = Param({"--source"}, 1);
   d.Parameters["source"].ContextValue = "{subaccount}";
-  d.Parameters["directory"] = param({"--directory", "-dir"}, 2);
+  d.Parameters["directory"] = Param({"--directory", "-dir"}, 2);
   d.Parameters["directory"].ContextValue = "{directory}";
-  d.Parameters["parent"] = param({"--parent"}, 3);
+  d.Parameters["parent"] = Param({"--parent"}, 3);
   d.Parameters["parent"].ContextValue = "{directory}";
-  d.Parameters["globalAccount"] = param({"--global-account", "-ga"}, 4);
+  d.Parameters["globalAccount"] = Param({"--global-account", "-ga"}, 4);
   d.Parameters["globalAccount"].ContextValue = "{globalAccount}";
-  d.Parameters["authorizing"] = param({"--authorizing"}, 5);
+  d.Parameters["authorizing"] = Param({"--authorizing"}, 5);
   d.Parameters["authorizing"].ContextValue = "{authorizingDirectory}";
   return d;
 }
 
 class CallContextTest : public ::testing::Test {
  protected:
-  CallContextTest() : configuration_(testing::targetConfiguration()) {}
+  CallContextTest() : configuration_(testing::TargetConfiguration()) {}
 
   struct Outcome {
     std::string subdomain;

@@ -7,11 +7,11 @@ namespace zorv::command {
 namespace {
 
 template <class... T>
-struct overloaded : T... {
+struct Overloaded : T... {
   using T::operator()...;
 };
 template <class... T>
-overloaded(T...) -> overloaded<T...>;
+Overloaded(T...) -> Overloaded<T...>;
 
 bool holds(const ConditionRef& condition, const ParameterValueAccessor& values,
            const std::map<std::string, Parameter>& parameters) {
@@ -37,7 +37,7 @@ std::string joined(const std::vector<Condition>& conditions) {
 bool appliesTo(const Condition& condition, const ParameterValueAccessor& values,
                const std::map<std::string, Parameter>& parameters) {
   return std::visit(
-      overloaded{
+      Overloaded{
           [](const std::monostate&) { return true; },
           [&](const ParameterSetCondition& c) {
             const auto it = parameters.find(c.Name);
@@ -76,7 +76,7 @@ bool appliesTo(const Condition& condition, const ParameterValueAccessor& values,
 
 std::string ConditionString(const Condition& condition) {
   return std::visit(
-      overloaded{
+      Overloaded{
           [](const std::monostate&) { return std::string(); },
           [](const ParameterSetCondition& c) { return c.Name; },
           [](const ParameterEqualsCondition& c) { return c.Name + "=" + c.Value; },
@@ -99,20 +99,20 @@ std::string ConditionString(const Condition& condition) {
       condition.node);
 }
 
-void forEachParameterSetName(const Condition& condition,
+void ForEachParameterSetName(const Condition& condition,
                              const std::function<void(const std::string&)>& hint) {
   const auto walk = [&](const ConditionRef& sub) {
-    if (sub) forEachParameterSetName(*sub, hint);
+    if (sub) ForEachParameterSetName(*sub, hint);
   };
-  std::visit(overloaded{
+  std::visit(Overloaded{
                  [](const std::monostate&) {},
                  [&](const ParameterSetCondition& c) { hint(c.Name); },
                  [](const ParameterEqualsCondition&) {},
                  [&](const OneOfCondition& c) {
-                   for (const Condition& sub : c.SubConditions) forEachParameterSetName(sub, hint);
+                   for (const Condition& sub : c.SubConditions) ForEachParameterSetName(sub, hint);
                  },
                  [&](const AtMostOneOfCondition& c) {
-                   for (const Condition& sub : c.SubConditions) forEachParameterSetName(sub, hint);
+                   for (const Condition& sub : c.SubConditions) ForEachParameterSetName(sub, hint);
                  },
                  [&](const NotCondition& c) { walk(c.SubCondition); },
                  [&](const AndCondition& c) {

@@ -23,7 +23,7 @@ std::string ConditionString(const Condition& condition);
 
 // Calls `hint` for every ParameterSet node of the tree (the names that may
 // have been meant as the positional value).
-void forEachParameterSetName(const Condition& condition,
+void ForEachParameterSetName(const Condition& condition,
                              const std::function<void(const std::string&)>& hint);
 
 }  // namespace zorv::command

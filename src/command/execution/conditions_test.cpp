@@ -74,7 +74,7 @@ TEST(ConditionWalkTest, VisitsEveryParameterSetNode) {
                                  MakeOr(MakeParameterEquals("c", "1"), MakeParameterSet("d")))),
                  MakeAtMostOneOf({MakeParameterSet("e")})});
   std::vector<std::string> names;
-  forEachParameterSetName(tree, [&](const std::string& name) { names.push_back(name); });
+  ForEachParameterSetName(tree, [&](const std::string& name) { names.push_back(name); });
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 

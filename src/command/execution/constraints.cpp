@@ -31,7 +31,7 @@ usererr::MaybeError Execution::validateConstraints(const std::vector<Constraint>
 void Execution::provideEmptyKeySyntaxHintIfApplicable(const Condition& condition) {
   std::string positional;
   if (positionalParameter(&positional) == nullptr) return;
-  forEachParameterSetName(condition, [&](const std::string& name) {
+  ForEachParameterSetName(condition, [&](const std::string& name) {
     if (name == positional) makeEmptyKeySyntaxHint();
   });
 }

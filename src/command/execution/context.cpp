@@ -46,7 +46,7 @@ std::optional<std::string> nonEmpty(std::string value) {
 
 }  // namespace
 
-std::optional<std::string> resolveContextValue(std::string_view contextValue,
+std::optional<std::string> ResolveContextValue(std::string_view contextValue,
                                                const Context& context,
                                                const configuration::Reader& configuration) {
   const std::string_view name = variableName(contextValue);
@@ -65,7 +65,7 @@ std::optional<std::string> resolveContextValue(std::string_view contextValue,
 ParameterValue newParameterValueFromContextOrUnset(ValueState state, std::string_view contextValue,
                                                    const Context& context,
                                                    const configuration::Reader& configuration) {
-  std::optional<std::string> value = resolveContextValue(contextValue, context, configuration);
+  std::optional<std::string> value = ResolveContextValue(contextValue, context, configuration);
   if (!value) return ParameterValue{};
   return ParameterValue{state, false, std::move(*value), ""};
 }

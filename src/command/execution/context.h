@@ -43,7 +43,7 @@ class StoredTargetContext : public Context {
 // The value that a parameter's context value names: a target answer of the
 // context, or a setting's stored value unless that is the default. Nothing
 // for an empty answer, an unknown name or an unknown setting.
-std::optional<std::string> resolveContextValue(std::string_view contextValue,
+std::optional<std::string> ResolveContextValue(std::string_view contextValue,
                                                const Context& context,
                                                const configuration::Reader& configuration);
 

@@ -79,7 +79,7 @@ commandCallContext Execution::buildCommandCallContext(const ExecutionServices& s
     if (!value.fixedByCall) continue;
     given.push_back({&commandDefinition_.Parameters.at(name), &value});
   }
-  return buildCallContext(given, *services.configuration, services.globalAccountForNodes);
+  return BuildCallContext(given, *services.configuration, services.globalAccountForNodes);
 }
 
 void Execution::readContextAndDefaultValuesAsCandidatesWith(

@@ -11,7 +11,7 @@ namespace zorv::command {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::param;
+using testing::Param;
 
 // Records the questions and answers them from a list.
 struct ScriptedPrompts {
@@ -35,7 +35,7 @@ struct ScriptedPrompts {
 
 class ExecutionTest : public ::testing::Test {
  protected:
-  ExecutionTest() : configuration_(testing::targetConfiguration()) {}
+  ExecutionTest() : configuration_(testing::TargetConfiguration()) {}
 
   usererr::Result<ParameterValueAccessor> run(Execution& execution,
                                               std::vector<std::string> words) {
@@ -58,13 +58,13 @@ class ExecutionTest : public ::testing::Test {
 // all three of which the target provides.
 Definition targetedDefinition() {
   Definition d;
-  d.Parameters["subaccount"] = param({"--subaccount", "-sa"}, 0);
+  d.Parameters["subaccount"] = Param({"--subaccount", "-sa"}, 0);
   d.Parameters["subaccount"].ContextValue = "{subaccount}";
-  d.Parameters["directory"] = param({"--directory", "-dir"}, 1);
+  d.Parameters["directory"] = Param({"--directory", "-dir"}, 1);
   d.Parameters["directory"].ContextValue = "{directory}";
-  d.Parameters["globalAccount"] = param({"--global-account", "-ga"}, 2);
+  d.Parameters["globalAccount"] = Param({"--global-account", "-ga"}, 2);
   d.Parameters["globalAccount"].ContextValue = "{globalAccount}";
-  d.Parameters["format"] = param({"--output"}, 3);
+  d.Parameters["format"] = Param({"--output"}, 3);
   d.Parameters["format"].DefaultValue = "table";
   d.ParameterPriorities = {"subaccount", "directory", "globalAccount"};
   d.OptionalityConstraints = {
@@ -129,7 +129,7 @@ TEST_F(ExecutionTest, EmptyKeyTipIsAppendedToViolations) {
   name.Positional = true;
   name.Help.ValueSymbol = "NAME";
   d.Parameters["name"] = name;
-  d.Parameters["text"] = param({"--text"}, 1);
+  d.Parameters["text"] = Param({"--text"}, 1);
   d.OptionalityConstraints = {{MakeParameterEquals("text", "never"), ""},
                               {MakeNot(MakeNot(MakeParameterSet("name"))), "Provide {&name}."}};
   usererr::Result<ParameterValueAccessor> values = run(d, {"--text", "x"});
@@ -142,14 +142,14 @@ TEST_F(ExecutionTest, EmptyKeyTipIsAppendedToViolations) {
 // the other in its question.
 Definition promptedDefinition() {
   Definition d;
-  d.Parameters["second"] = param({"--second"}, 2);
+  d.Parameters["second"] = Param({"--second"}, 2);
   d.Parameters["second"].Prompt = ParameterPrompt{"Second for {first} in {other}, 100%%"};
-  d.Parameters["first"] = param({"--first", "-f"}, 1);
+  d.Parameters["first"] = Param({"--first", "-f"}, 1);
   d.Parameters["first"].Prompt = ParameterPrompt{"First"};
-  d.Parameters["confirm"] = param({"--confirm"}, 3);
+  d.Parameters["confirm"] = Param({"--confirm"}, 3);
   d.Parameters["confirm"].Type = "boolean";
   d.Parameters["confirm"].Prompt = ParameterPrompt{"Really?"};
-  d.Parameters["other"] = param({"--other"}, 0);
+  d.Parameters["other"] = Param({"--other"}, 0);
   d.OptionalityConstraints = {{MakeParameterSet("first"), "never shown"}};
   d.ValueConstraints = {{MakeParameterEquals("confirm", "true"), "Canceled for {first}."}};
   return d;
@@ -236,7 +236,7 @@ TEST_F(ExecutionTest, ConsolePromptEmptyAnswerUsesDefaultOrCancels) {
 
 TEST_F(ExecutionTest, ConfidentialParametersAreAskedWithoutEcho) {
   Definition d;
-  d.Parameters["password"] = param({"--password"});
+  d.Parameters["password"] = Param({"--password"});
   d.Parameters["password"].Prompt = ParameterPrompt{"Password"};
   prompts_.answers = {"s3cret"};
   usererr::Result<ParameterValueAccessor> values = run(d, {});
@@ -251,9 +251,9 @@ TEST_F(ExecutionTest, ConfidentialParametersAreAskedWithoutEcho) {
 
 TEST_F(ExecutionTest, SettingsAsContextValues) {
   Definition d;
-  d.Parameters["sso"] = param({"--sso"});
+  d.Parameters["sso"] = Param({"--sso"});
   d.Parameters["sso"].ContextValue = "{setting.login.sso}";
-  d.Parameters["nothing"] = param({"--nothing"}, 1);
+  d.Parameters["nothing"] = Param({"--nothing"}, 1);
   d.Parameters["nothing"].ContextValue = "{setting.no.such}";
   {
     testsupport::TraceCapture trace;
@@ -276,9 +276,9 @@ TEST_F(ExecutionTest, SettingsAsContextValues) {
 
 TEST_F(ExecutionTest, ClientCommandsRunInTheStoredTarget) {
   Definition d;
-  d.Parameters["authorizing"] = param({"--authorizing"});
+  d.Parameters["authorizing"] = Param({"--authorizing"});
   d.Parameters["authorizing"].ContextValue = "{authorizingDirectory}";
-  d.Parameters["subaccount"] = param({"--subaccount"}, 1);
+  d.Parameters["subaccount"] = Param({"--subaccount"}, 1);
   d.Parameters["subaccount"].ContextValue = "{subaccount}";
   Execution client("target", "", true, d);
   bool asked = false;

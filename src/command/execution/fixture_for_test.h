@@ -12,7 +12,7 @@
 
 namespace zorv::command::testing {
 
-inline Parameter param(std::vector<std::string> keys, int index = 0) {
+inline Parameter Param(std::vector<std::string> keys, int index = 0) {
   Parameter p;
   p.Keys = std::move(keys);
   p.Index = index;
@@ -21,7 +21,7 @@ inline Parameter param(std::vector<std::string> keys, int index = 0) {
 
 // The target: global account "ga-sub" > directory "dir-auth" (manages
 // authorizations) > directory "dir-1" > subaccount "sa-1".
-inline std::unique_ptr<configuration::mutableConfiguration> targetConfiguration() {
+inline std::unique_ptr<configuration::mutableConfiguration> TargetConfiguration() {
   auto c = std::make_unique<configuration::mutableConfiguration>();
   c->file.TARGETHIERARCHY = std::vector<configuration::TargetHierarchyItem>{
       {"globalaccount", "ga-sub", "ga-guid", "Global", std::nullopt},

@@ -40,7 +40,7 @@ usererr::Result<ParameterValue> Execution::prompt(const Parameter& parameter,
   input::Prompt question;
   // Confidential values are read without echo.
   question.Reader =
-      isConfidentialParameter(parameter) ? input::PasswordReader : input::ClearTextInputReader;
+      IsConfidentialParameter(parameter) ? input::PasswordReader : input::ClearTextInputReader;
   question.PromptPrefix = text;
   question.DefaultValue = parameter.Type == kTypeBoolean ? std::string(kBooleanPromptDefault) : "";
   question.MissingValueMessage = localize::Sprintf(localize::CommandErrorMissingValue, identifier);
@@ -49,7 +49,7 @@ usererr::Result<ParameterValue> Execution::prompt(const Parameter& parameter,
   question.AnsweringParameter = identifier;
   usererr::Result<std::string> answer = ask(question);
   if (!answer) return answer.error();
-  return convertWordToValue(*answer, parameter, identifier);
+  return ConvertWordToValue(*answer, parameter, identifier);
 }
 
 }  // namespace zorv::command

@@ -37,7 +37,7 @@ usererr::MaybeError Execution::readPositionalParameterValue(lexer::Lexer& lexer)
   if (parameter == nullptr)
     return usererr::NewError(localize::CommandErrorTooManyNoPositionalParameter);
   usererr::Result<ParameterValue> value =
-      convertWordToValue(word, *parameter, parameter->Help.ValueSymbol);
+      ConvertWordToValue(word, *parameter, parameter->Help.ValueSymbol);
   if (!value) return value.error();
   (*parameterValues_)[name] = std::move(*value);
   readOrder_.push_back(name);
@@ -83,7 +83,7 @@ usererr::MaybeError Execution::readNamedParameterValue(lexer::Lexer& lexer, cons
   const Parameter& parameter = commandDefinition_.Parameters.at(name);
   ParameterValue& stored = (*parameterValues_)[name];
   if (lexer.FirstMayBeValue()) {
-    usererr::Result<ParameterValue> value = convertWordToValue(*lexer.PopValue(), parameter, key);
+    usererr::Result<ParameterValue> value = ConvertWordToValue(*lexer.PopValue(), parameter, key);
     if (!value) return value.error();
     stored = std::move(*value);
     return std::nullopt;
@@ -106,7 +106,7 @@ usererr::Error Execution::missingValueError(lexer::Lexer& lexer, const std::stri
   const std::optional<std::string> next = lexer.PeekFirst();
   if (next && !parameterNamesByKey_.contains(std::string(keyPart(*next)))) {
     // The next word may be a value that begins with a dash.
-    std::string shown = isConfidentialParameter(commandDefinition_.Parameters.at(name))
+    std::string shown = IsConfidentialParameter(commandDefinition_.Parameters.at(name))
                             ? std::string(kHiddenWord)
                             : *next;
     if (shown.size() > kShownWordMaxBytes) {

@@ -17,7 +17,7 @@
 namespace zorv::command {
 namespace {
 
-using testing::param;
+using testing::Param;
 
 Definition readingDefinition() {
   Definition d;
@@ -25,28 +25,28 @@ Definition readingDefinition() {
   name.Positional = true;
   name.Help.ValueSymbol = "NAME";
   d.Parameters["name"] = name;
-  d.Parameters["subaccount"] = param({"--subaccount", "-sa"}, 1);
+  d.Parameters["subaccount"] = Param({"--subaccount", "-sa"}, 1);
   d.Parameters["subaccount"].ContextValue = "{subaccount}";
-  d.Parameters["globalAccount"] = param({"--global-account", "-ga"}, 2);
+  d.Parameters["globalAccount"] = Param({"--global-account", "-ga"}, 2);
   d.Parameters["globalAccount"].ContextValue = "{globalAccount}";
-  d.Parameters["flag"] = param({"--flag"}, 3);
+  d.Parameters["flag"] = Param({"--flag"}, 3);
   d.Parameters["flag"].KeyOnlyValue = "true";
-  d.Parameters["password"] = param({"--password", "-p"}, 4);
-  d.Parameters["config"] = param({"--config"}, 5);
+  d.Parameters["password"] = Param({"--password", "-p"}, 4);
+  d.Parameters["config"] = Param({"--config"}, 5);
   d.Parameters["config"].Type = "json";
   d.Parameters["config"].ArgumentMode = "filePreferred";
-  d.Parameters["file"] = param({"--file"}, 6);
+  d.Parameters["file"] = Param({"--file"}, 6);
   d.Parameters["file"].Type = "binary";
   d.Parameters["file"].ArgumentMode = "file";
-  d.Parameters["data"] = param({"--data"}, 7);
+  d.Parameters["data"] = Param({"--data"}, 7);
   d.Parameters["data"].Type = "json";
   d.Parameters["data"].ArgumentMode = "file";
-  d.Parameters["bool"] = param({"--bool"}, 8);
+  d.Parameters["bool"] = Param({"--bool"}, 8);
   d.Parameters["bool"].Type = "boolean";
-  d.Parameters["text"] = param({"--text"}, 9);
-  d.Parameters["note"] = param({"--note"}, 10);
+  d.Parameters["text"] = Param({"--text"}, 9);
+  d.Parameters["note"] = Param({"--note"}, 10);
   d.Parameters["note"].ArgumentMode = "filePreferred";
-  d.Parameters["upload"] = param({"--upload"}, 11);
+  d.Parameters["upload"] = Param({"--upload"}, 11);
   d.Parameters["upload"].Type = "binary";
   d.Parameters["upload"].ArgumentMode = "filePreferred";
   return d;
@@ -54,7 +54,7 @@ Definition readingDefinition() {
 
 class ReadingTest : public ::testing::Test {
  protected:
-  ReadingTest() : configuration_(testing::targetConfiguration()) {
+  ReadingTest() : configuration_(testing::TargetConfiguration()) {
     EXPECT_FALSE(platform::MakeTemporaryFolder("zorv-reading-", folder_));
   }
   ~ReadingTest() override { std::filesystem::remove_all(folder_); }
@@ -182,7 +182,7 @@ TEST_F(ReadingTest, CommandLineErrors) {
 
 TEST_F(ReadingTest, PositionalValueNeedsAPositionalParameter) {
   Definition definition;
-  definition.Parameters["text"] = param({"--text"});
+  definition.Parameters["text"] = Param({"--text"});
   Read result = read(definition, {"word"});
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->Message(), "Too many parameters: No positional parameters expected");

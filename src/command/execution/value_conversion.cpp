@@ -93,14 +93,14 @@ std::optional<std::string> checkType(std::string value, const std::string& type)
 
 }  // namespace
 
-bool isConfidentialParameter(const Parameter& parameter) {
+bool IsConfidentialParameter(const Parameter& parameter) {
   for (const std::string& key : parameter.Keys) {
     if (ConfidentialParameterKeys().contains(key)) return true;
   }
   return false;
 }
 
-usererr::Result<ParameterValue> convertWordToValue(const std::string& word,
+usererr::Result<ParameterValue> ConvertWordToValue(const std::string& word,
                                                    const Parameter& parameter,
                                                    std::string_view identifier) {
   if (word.empty()) return usererr::NewError(localize::CommandErrorParameterEmptyValue, identifier);

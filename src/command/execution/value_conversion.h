@@ -21,12 +21,12 @@ inline constexpr size_t kMaxFileParameterValueBytes = size_t{64} << 20;
 // the empty check, the argument mode (file content byte for byte), the type
 // check with its normalising, and the length limit. `identifier` names the
 // parameter in messages. The value is fixed and given by the call.
-usererr::Result<ParameterValue> convertWordToValue(const std::string& word,
+usererr::Result<ParameterValue> ConvertWordToValue(const std::string& word,
                                                    const Parameter& parameter,
                                                    std::string_view identifier);
 
 // Whether one of the parameter's keys is confidential: its values are
 // never echoed, neither in messages nor while typed at a prompt.
-bool isConfidentialParameter(const Parameter& parameter);
+bool IsConfidentialParameter(const Parameter& parameter);
 
 }  // namespace zorv::command

@@ -217,12 +217,12 @@ std::string errorText(jv message) {
   return text;
 }
 
-extern "C" void childOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
+extern "C" void ChildOutOfMemory(void*) { platform::ExitWorker(kNoMemoryExit); }
 
 // The results of jq on input, at most maxResults (0: all), into w.
 void writeResults(jq_state* jq, const Value& input, size_t maxResults, Writer& w) {
-  jv_nomem_handler(childOutOfMemory, nullptr);
-  jq_set_nomem_handler(jq, childOutOfMemory, nullptr);
+  jv_nomem_handler(ChildOutOfMemory, nullptr);
+  jq_set_nomem_handler(jq, ChildOutOfMemory, nullptr);
   jq_start(jq, input.Copy(), 0);
   size_t count = 0;
   while (maxResults == 0 || count < maxResults) {
@@ -370,8 +370,8 @@ constexpr char kWorkerTask[] = "jq";
 // The same, one request after another, each program compiled once.
 constexpr char kServingWorkerTask[] = "jq-serving";
 
-extern "C" void discardWorkerMessage(void*, jv message) { jv_free(message); }
-extern "C" jv noWorkerInput(jq_state*, void*) { return jv_invalid(); }
+extern "C" void DiscardWorkerMessage(void*, jv message) { jv_free(message); }
+extern "C" jv NoWorkerInput(jq_state*, void*) { return jv_invalid(); }
 
 // The request for a worker; false when the input is nested too deeply.
 bool makeRequest(const std::string& programText, const Value& input, size_t maxResults,
@@ -416,9 +416,9 @@ jq_state* compileInWorker(const std::string& text) {
   }
   jq_state* jq = jq_init();
   if (jq == nullptr) platform::ExitWorker(kNoMemoryExit);
-  jq_set_error_cb(jq, discardWorkerMessage, nullptr);
-  jq_set_debug_cb(jq, discardWorkerMessage, nullptr);
-  jq_set_input_cb(jq, noWorkerInput, nullptr);
+  jq_set_error_cb(jq, DiscardWorkerMessage, nullptr);
+  jq_set_debug_cb(jq, DiscardWorkerMessage, nullptr);
+  jq_set_input_cb(jq, NoWorkerInput, nullptr);
   if (jq_compile(jq, text.c_str()) == 0) platform::ExitWorker(3);
   return jq;
 }
@@ -440,7 +440,7 @@ void serveTask(std::string_view request, int fd) {
   w.End();
 }
 
-[[maybe_unused]] const bool taskRegistered =
+[[maybe_unused]] const bool kTaskRegistered =
     platform::RegisterWorkerTask(kWorkerTask, runTask) &&
     platform::RegisterServingWorkerTask(kServingWorkerTask, serveTask);
 

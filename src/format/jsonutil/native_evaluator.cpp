@@ -59,7 +59,7 @@ St parseDate(const Value& v, Values& out) {
   auto num = [&](size_t at, size_t len, int& value) {
     value = 0;
     for (size_t k = at; k < at + len; ++k) {
-      if (!isDigit(s[k])) return false;
+      if (!IsDigit(s[k])) return false;
       value = value * 10 + (s[k] - '0');
     }
     return true;
@@ -94,18 +94,18 @@ St parseNumber(const Value& v, Values& out) {
   size_t i = 0;
   if (i < s.size() && s[i] == '-') ++i;
   const size_t intBegin = i;
-  while (i < s.size() && isDigit(s[i])) ++i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
   if (i == intBegin || (s[intBegin] == '0' && i - intBegin > 1)) return St::Unsure;
   if (i < s.size() && s[i] == '.') {
     const size_t frac = ++i;
-    while (i < s.size() && isDigit(s[i])) ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
     if (i == frac) return St::Unsure;
   }
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const size_t exp = i;
-    while (i < s.size() && isDigit(s[i])) ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
     if (i == exp || i - exp > 3) return St::Unsure;
   }
   if (i != s.size() || s.size() > 40) return St::Unsure;

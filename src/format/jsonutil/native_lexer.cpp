@@ -66,16 +66,16 @@ class Lexer {
           t.kind = Tok::Field;
           t.text = std::string(q_.substr(begin + 1, i_ - begin - 1));
           // The engine's scanner may read ".e1" as a malformed number.
-          if ((t.text[0] == 'e' || t.text[0] == 'E') && t.text.size() > 1 && isDigit(t.text[1])) {
+          if ((t.text[0] == 'e' || t.text[0] == 'E') && t.text.size() > 1 && IsDigit(t.text[1])) {
             return false;
           }
-        } else if (i_ + 1 < q_.size() && isDigit(q_[i_ + 1])) {
+        } else if (i_ + 1 < q_.size() && IsDigit(q_[i_ + 1])) {
           if (!lexNumber(t)) return false;
         } else {
           t.kind = Tok::Dot;
           ++i_;
         }
-      } else if (isDigit(c)) {
+      } else if (IsDigit(c)) {
         if (!lexNumber(t)) return false;
       } else if (isIdentStart(c)) {
         while (i_ < q_.size() && isIdentChar(q_[i_])) ++i_;
@@ -130,16 +130,16 @@ class Lexer {
 
   bool lexNumber(Token& t) {
     const size_t begin = i_;
-    while (i_ < q_.size() && isDigit(q_[i_])) ++i_;
+    while (i_ < q_.size() && IsDigit(q_[i_])) ++i_;
     if (i_ < q_.size() && q_[i_] == '.') {
       ++i_;
-      while (i_ < q_.size() && isDigit(q_[i_])) ++i_;
+      while (i_ < q_.size() && IsDigit(q_[i_])) ++i_;
     }
     if (i_ < q_.size() && (q_[i_] == 'e' || q_[i_] == 'E')) {
       size_t j = i_ + 1;
       if (j < q_.size() && (q_[j] == '+' || q_[j] == '-')) ++j;
-      if (j >= q_.size() || !isDigit(q_[j])) return false;
-      while (j < q_.size() && isDigit(q_[j])) ++j;
+      if (j >= q_.size() || !IsDigit(q_[j])) return false;
+      while (j < q_.size() && IsDigit(q_[j])) ++j;
       i_ = j;
     }
     // A number directly followed by a name or a dot is read differently by

@@ -51,7 +51,7 @@ namespace native {
 
 using NodePtr = std::shared_ptr<const NativeNode>;
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace native
 }  // namespace zorv::format::jsonutil

@@ -70,21 +70,21 @@ def gsub($re; s): sub($re; s; "g");
 // Where a guarded call to the engine jumps back to when the engine aborts.
 platform::JumpBuffer* activeJump = nullptr;
 
-extern "C" void onEngineAbort(int) {
+extern "C" void OnEngineAbort(int) {
   if (activeJump != nullptr) platform::JumpBack(*activeJump, SIGABRT);
 }
-extern "C" void onEngineOutOfMemory(void*) {
+extern "C" void OnEngineOutOfMemory(void*) {
   if (activeJump != nullptr) platform::JumpBack(*activeJump, ENOMEM);
 }
 
-extern "C" void discardMessage(void*, jv message) { jv_free(message); }
+extern "C" void DiscardMessage(void*, jv message) { jv_free(message); }
 // Keeps the engine's compile messages (texts) in the vector `data` points to.
-extern "C" void collectMessage(void* data, jv message) {
+extern "C" void CollectMessage(void* data, jv message) {
   auto* messages = static_cast<std::vector<std::string>*>(data);
   if (jv_get_kind(message) == JV_KIND_STRING) messages->emplace_back(StringBytes(message));
   jv_free(message);
 }
-extern "C" jv noInput(jq_state*, void*) { return jv_invalid(); }
+extern "C" jv NoInput(jq_state*, void*) { return jv_invalid(); }
 
 // libjq reports failed internal checks with abort() and failed allocations
 // through its out-of-memory handler followed by abort(). While a guard is
@@ -93,7 +93,7 @@ extern "C" jv noInput(jq_state*, void*) { return jv_invalid(); }
 // kept in abandonedStates() rather than torn down, which could fail again).
 class Guard {
  public:
-  Guard() : abortHandler_(onEngineAbort) { jv_nomem_handler(onEngineOutOfMemory, nullptr); }
+  Guard() : abortHandler_(OnEngineAbort) { jv_nomem_handler(OnEngineOutOfMemory, nullptr); }
   ~Guard() { activeJump = nullptr; }
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
@@ -140,12 +140,12 @@ jq_state* compileGuarded(const std::string& text, std::vector<std::string>* mess
   // engine calls without checking that it is set) and "input" (nothing to
   // read but the response).
   if (messages != nullptr) {
-    jq_set_error_cb(jq, collectMessage, messages);
+    jq_set_error_cb(jq, CollectMessage, messages);
   } else {
-    jq_set_error_cb(jq, discardMessage, nullptr);
+    jq_set_error_cb(jq, DiscardMessage, nullptr);
   }
-  jq_set_debug_cb(jq, discardMessage, nullptr);
-  jq_set_input_cb(jq, noInput, nullptr);
+  jq_set_debug_cb(jq, DiscardMessage, nullptr);
+  jq_set_input_cb(jq, NoInput, nullptr);
   const HomeHidden homeHidden;
   Guard guard;
   platform::JumpBuffer jump;

@@ -15,9 +15,9 @@ namespace zorv::wait::testing {
 
 // The status command "get jobs/job" with the mandatory parameter --id and a
 // raw rendering for the statuses 200 and 409.
-inline command::Definition statusDefinition() {
+inline command::Definition StatusDefinition() {
   command::Definition d;
-  d.Parameters["id"] = command::testing::param({"--id"});
+  d.Parameters["id"] = command::testing::Param({"--id"});
   command::ResponseMappingCase mappingCase;
   command::Rendering raw;
   raw.Format = "raw";
@@ -27,9 +27,9 @@ inline command::Definition statusDefinition() {
   return d;
 }
 
-inline command::Metadata catalogue() {
+inline command::Metadata Catalogue() {
   command::Metadata m;
-  m.Groups["jobs"].ObjectTypes["job"].Commands["get"] = statusDefinition();
+  m.Groups["jobs"].ObjectTypes["job"].Commands["get"] = StatusDefinition();
   return m;
 }
 

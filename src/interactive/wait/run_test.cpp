@@ -13,11 +13,11 @@ namespace {
 
 class WaitStepTest : public ::testing::Test {
  protected:
-  WaitStepTest() : configuration_(command::testing::targetConfiguration()) {
+  WaitStepTest() : configuration_(command::testing::TargetConfiguration()) {
     console_.UseStreams(&out_, &err_);
     command::Definition start;
-    start.Parameters["name"] = command::testing::param({"--name"});
-    start.Parameters["wait"] = command::testing::param({"--wait"});
+    start.Parameters["name"] = command::testing::Param({"--name"});
+    start.Parameters["wait"] = command::testing::Param({"--wait"});
     start.WaitConfiguration = {.Command = "get jobs/job --id {.guid}",
                                .SuccessStatusCodes = {200},
                                .ErrorStatusCodes = {409},
@@ -44,7 +44,7 @@ class WaitStepTest : public ::testing::Test {
     services.statusLine = statusLine;
     if (shownOn != nullptr) services.console = shownOn;
     return waitForAsyncCommand(
-        call, [] { return testing::catalogue(); }, services);
+        call, [] { return testing::Catalogue(); }, services);
   }
 
   static protocol::CommandExecutionResponse done() {

@@ -21,23 +21,23 @@ bool contains(const std::vector<int>& codes, int code) {
 double seconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 
 // What one poll decided.
-enum class Verdict { kContinue, kSuccess, kFailure, kError };
+enum class Verdict { Continue, Success, Failure, Error };
 
 struct PollDecision {
-  Verdict verdict = Verdict::kContinue;
+  Verdict verdict = Verdict::Continue;
   usererr::MaybeError error;
 };
 
 PollDecision judge(const protocol::CommandExecutionResponse& response,
                    const command::WaitConfiguration& config) {
-  if (response.Error) return {Verdict::kError, *response.Error};
+  if (response.Error) return {Verdict::Error, *response.Error};
   if (contains(config.SuccessStatusCodes, response.Status)) {
     logger::Logf(localize::LogWaitStoppedStatusCode, response.Status);
-    return {Verdict::kSuccess, std::nullopt};
+    return {Verdict::Success, std::nullopt};
   }
   if (contains(config.ErrorStatusCodes, response.Status)) {
     logger::Logf(localize::LogWaitStoppedStatusCode, response.Status);
-    return {Verdict::kFailure, std::nullopt};
+    return {Verdict::Failure, std::nullopt};
   }
   if (config.OkBooleanQuery.empty() && config.ErrorBooleanQuery.empty()) return {};
   if (response.Body.empty()) {
@@ -45,14 +45,14 @@ PollDecision judge(const protocol::CommandExecutionResponse& response,
     return {};
   }
   const usererr::Result<format::jsonutil::Value> body = format::jsonutil::DecodeJSON(response.Body);
-  if (!body.ok()) return {Verdict::kError, usererr::NewError(localize::WaitInvalidWaitResponse)};
+  if (!body.ok()) return {Verdict::Error, usererr::NewError(localize::WaitInvalidWaitResponse)};
   if (checkWaitQuery(*body, config.OkBooleanQuery)) {
     logger::Logf(localize::LogWaitStoppedQueryValue, config.OkBooleanQuery);
-    return {Verdict::kSuccess, std::nullopt};
+    return {Verdict::Success, std::nullopt};
   }
   if (checkWaitQuery(*body, config.ErrorBooleanQuery)) {
     logger::Logf(localize::LogWaitStoppedQueryValue, config.ErrorBooleanQuery);
-    return {Verdict::kFailure, std::nullopt};
+    return {Verdict::Failure, std::nullopt};
   }
   return {};
 }
@@ -75,13 +75,13 @@ usererr::MaybeError wait(const protocol::CommandExecutionRequest& request,
     last = services.post(request);
     PollDecision decision = judge(last, config);
     switch (decision.verdict) {
-      case Verdict::kSuccess:
+      case Verdict::Success:
         return std::nullopt;
-      case Verdict::kFailure:
+      case Verdict::Failure:
         return usererr::NewFailure(localize::WaitCommandFailed);
-      case Verdict::kError:
+      case Verdict::Error:
         return decision.error;
-      case Verdict::kContinue:
+      case Verdict::Continue:
         break;
     }
     if (interval >= remaining) return timedOut();

@@ -10,15 +10,15 @@ namespace {
 class GetWaitCommandTest : public ::testing::Test {
  protected:
   GetWaitCommandTest() {
-    parameters_["subaccount"] = command::testing::param({"--subaccount"});
-    parameters_["region"] = command::testing::param({"--region"});
+    parameters_["subaccount"] = command::testing::Param({"--subaccount"});
+    parameters_["region"] = command::testing::Param({"--region"});
   }
 
   usererr::Result<WaitCommand> build(std::string_view waitCommand, std::string_view body) {
     return GetWaitCommand(
         [this] {
           ++loads_;
-          return testing::catalogue();
+          return testing::Catalogue();
         },
         waitCommand, body, parameters_,
         command::ParameterValueAccessor::FromValues({{"subaccount", "sa-1"}}));
@@ -54,7 +54,7 @@ TEST_F(GetWaitCommandTest, ReplacesReferencesByCallValuesAndQueryResults) {
     EXPECT_EQ(command->Arguments, c.arguments) << c.waitCommand;
     EXPECT_EQ(command->Execution.Action(), "get");
     EXPECT_EQ(command->Execution.QualifiedType(), "jobs/job");
-    EXPECT_EQ(command->Execution.Definition(), testing::statusDefinition());
+    EXPECT_EQ(command->Execution.Definition(), testing::StatusDefinition());
   }
 }
 

@@ -22,11 +22,11 @@ protocol::CommandExecutionResponse answer(int status, std::string body = "") {
 
 class WaitForAsyncCommandTest : public ::testing::Test {
  protected:
-  WaitForAsyncCommandTest() : configuration_(command::testing::targetConfiguration()) {}
+  WaitForAsyncCommandTest() : configuration_(command::testing::TargetConfiguration()) {}
 
   WaitOutcome run(std::string_view timeout,
                   const std::vector<std::string>& arguments = {"get", "jobs/job", "--id", "G1"}) {
-    command::Execution execution("get", "jobs/job", false, testing::statusDefinition());
+    command::Execution execution("get", "jobs/job", false, testing::StatusDefinition());
     command::ExecutionServices reading;
     reading.configuration = configuration_.get();
     return WaitForAsyncCommand(arguments, execution, config_, server_.services(reading), timeout);

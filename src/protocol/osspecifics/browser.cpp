@@ -56,8 +56,8 @@ usererr::MaybeError openWithSystemBrowser(const std::string& url) {
   std::string lastError;
   // Windows opens addresses through the system's handler only.
   const char* variable = platform::OSName() == "windows" ? nullptr : std::getenv("BROWSER");
-  for (const auto& argv : browserCommands(url, variable)) {
-    auto started = startDetached(argv);
+  for (const auto& argv : BrowserCommands(url, variable)) {
+    auto started = StartDetached(argv);
     if (started) return std::nullopt;
     lastError = started.error().Message();
   }
@@ -66,7 +66,7 @@ usererr::MaybeError openWithSystemBrowser(const std::string& url) {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> browserCommands(const std::string& url,
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& url,
                                                       const char* browserVariable) {
   std::vector<std::vector<std::string>> commands;
   if (browserVariable != nullptr) {
@@ -89,7 +89,7 @@ std::vector<std::vector<std::string>> browserCommands(const std::string& url,
   return commands;
 }
 
-usererr::Result<platform::ProcessId> startDetached(const std::vector<std::string>& argv) {
+usererr::Result<platform::ProcessId> StartDetached(const std::vector<std::string>& argv) {
   platform::ProcessId id = 0;
   if (std::error_code ec = platform::StartDetached(argv, id)) {
     return usererr::Error::Technical(argv.empty() ? ec.message() : argv[0] + ": " + ec.message());

@@ -29,11 +29,11 @@ void GiveBrowserTimeToOpen();
 // colon-separated $BROWSER list (split into words at white space; "%s" in a
 // word stands for the address, otherwise the address is appended; "%%" is a
 // percent sign), then the system's opener (platform::SystemBrowserCommand).
-std::vector<std::vector<std::string>> browserCommands(const std::string& url,
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& url,
                                                       const char* browserVariable);
 
 // Starts the program (looked up in PATH) with the arguments and returns its
 // process ID without waiting for it.
-usererr::Result<platform::ProcessId> startDetached(const std::vector<std::string>& argv);
+usererr::Result<platform::ProcessId> StartDetached(const std::vector<std::string>& argv);
 
 }  // namespace zorv::osspecifics

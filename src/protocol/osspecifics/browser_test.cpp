@@ -39,7 +39,7 @@ TEST(BrowserCommandsTest, BrowserVariableForms) {
       {"::w3m::", {{"w3m", url}, {"xdg-open", url}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(browserCommands(url, c.variable), c.expected) << (c.variable ? c.variable : "null");
+    EXPECT_EQ(BrowserCommands(url, c.variable), c.expected) << (c.variable ? c.variable : "null");
   }
 }
 
@@ -72,7 +72,7 @@ class BrowserScript : public ::testing::Test {
 TEST_F(BrowserScript, AddressReachesTheProgramVerbatimWithoutAShell) {
   const std::string marker = (dir_ / "injected").string();
   const std::string url = "https://h/x?a=1&b=$(touch " + marker + ")`touch " + marker + "`;|' \"";
-  auto pid = startDetached({script_, url});
+  auto pid = StartDetached({script_, url});
   ASSERT_TRUE(pid) << pid.error().Message();
   int status = 0;
   ASSERT_EQ(::waitpid(static_cast<pid_t>(*pid), &status, 0), *pid);
@@ -88,7 +88,7 @@ TEST_F(BrowserScript, TheBrowserInheritsNoDescriptorAboveTheStandardStreams) {
   ASSERT_GE(high, 100);
   const std::string list = (dir_ / "fds").string();
   std::ofstream(script_) << "#!/bin/sh\nls /proc/self/fd > \"" << list << "\"\n";
-  auto pid = startDetached({script_, "https://h"});
+  auto pid = StartDetached({script_, "https://h"});
   ::close(pair[0]);
   ::close(pair[1]);
   ::close(high);
@@ -112,7 +112,7 @@ TEST_F(BrowserScript, OpenInUserAgentUsesBrowserVariable) {
 }
 
 TEST(StartDetachedTest, MissingProgramIsAnError) {
-  auto pid = startDetached({"/nonexistent/zorv-no-such-browser", "https://h"});
+  auto pid = StartDetached({"/nonexistent/zorv-no-such-browser", "https://h"});
   ASSERT_FALSE(pid);
   EXPECT_NE(pid.error().Message().find("No such file or directory"), std::string::npos);
 }

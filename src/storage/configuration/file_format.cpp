@@ -109,7 +109,7 @@ usererr::MaybeError decodeAuthentication(const json::Value* v, Authentication& a
 
 }  // namespace
 
-std::string encodeConfiguration(const configurationFile& file) {
+std::string EncodeConfiguration(const ConfigurationFile& file) {
   json::Writer w(kFileOptions);
   w.BeginObject();
   w.Key("ServerURL").String(file.SERVERURL);
@@ -140,7 +140,7 @@ std::string encodeConfiguration(const configurationFile& file) {
   return w.str();
 }
 
-usererr::MaybeError decodeConfiguration(std::string_view text, configurationFile& file) {
+usererr::MaybeError DecodeConfiguration(std::string_view text, ConfigurationFile& file) {
   usererr::Result<json::Value> parsed = json::Parse(text);
   if (!parsed) return parsed.error();
   const json::Value& v = *parsed;
@@ -148,7 +148,7 @@ usererr::MaybeError decodeConfiguration(std::string_view text, configurationFile
   if (v.IsNull()) return std::nullopt;
 
   using decode::Member;
-  configurationFile decoded = file;
+  ConfigurationFile decoded = file;
   usererr::MaybeError e = decode::String(Member(v, "ServerURL"), "ServerURL", decoded.SERVERURL);
   if (!e) e = decode::String(Member(v, "UserName"), "UserName", decoded.USERNAME);
   if (!e) e = decode::String(Member(v, "CustomIdp"), "CustomIdp", decoded.CUSTOMIDP);
@@ -170,7 +170,7 @@ usererr::MaybeError decodeConfiguration(std::string_view text, configurationFile
   return std::nullopt;
 }
 
-usererr::Error undecodableConfiguration(std::string_view path, const usererr::Error& cause) {
+usererr::Error UndecodableConfiguration(std::string_view path, const usererr::Error& cause) {
   return usererr::NewErrorBuilder()
       .OutputLinef(localize::ConfigErrorLoadConfigCannotUnmarshal, path)
       .Cause(cause)

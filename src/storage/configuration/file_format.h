@@ -12,14 +12,14 @@
 // break at the end.
 namespace zorv::configuration {
 
-std::string encodeConfiguration(const configurationFile& file);
+std::string EncodeConfiguration(const ConfigurationFile& file);
 
 // Decodes text into file: keys are matched without regard to letter case and
 // unknown keys are ignored; fields the text does not name keep their value.
 // A text that is not JSON, or a value of the wrong kind, is a technical error.
-usererr::MaybeError decodeConfiguration(std::string_view text, configurationFile& file);
+usererr::MaybeError DecodeConfiguration(std::string_view text, ConfigurationFile& file);
 
 // The user error for a configuration file at path that cannot be decoded.
-usererr::Error undecodableConfiguration(std::string_view path, const usererr::Error& cause);
+usererr::Error UndecodableConfiguration(std::string_view path, const usererr::Error& cause);
 
 }  // namespace zorv::configuration

@@ -6,7 +6,7 @@ namespace zorv::configuration {
 namespace {
 
 TEST(FileFormat, ARecordIsWrittenInFileOrderWithNullForListsNeverSet) {
-  configurationFile file;
+  ConfigurationFile file;
   file.SERVERURL = "https://cli.example?a=1&b=<2>";
   file.VERSION = "2.116.3";
   file.TARGETHIERARCHY = {{"globalaccount", "ga-sub", "ga-id", "GA", std::nullopt},
@@ -15,7 +15,7 @@ TEST(FileFormat, ARecordIsWrittenInFileOrderWithNullForListsNeverSet) {
   file.AUTHENTICATION = {"me@example.org", "issuer"};
   file.TRUSTEDURLS = std::vector<std::string>{};
   file.SETTINGS = {{{"theme", "none"}, {"format", "default"}, {"custom.unknown", "x"}}};
-  EXPECT_EQ(encodeConfiguration(file), R"({
+  EXPECT_EQ(EncodeConfiguration(file), R"({
     "ServerURL": "https://cli.example?a=1\u0026b=\u003c2\u003e",
     "UserName": "",
     "CustomIdp": "",
@@ -64,8 +64,8 @@ TEST(FileFormat, ARecordIsWrittenInFileOrderWithNullForListsNeverSet) {
 }
 
 TEST(FileFormat, ReadingMatchesKeysIgnoringCaseAndKeepsNullApartFromEmpty) {
-  configurationFile file;
-  ASSERT_EQ(decodeConfiguration(R"({
+  ConfigurationFile file;
+  ASSERT_EQ(DecodeConfiguration(R"({
     "serverurl": "https://a", "USERNAME": "u", "Unknown": {"deep": [1, 2]},
     "targethierarchy": [{"type": "subaccount", "id": "s", "directoryFEATURES": []}, null],
     "Favorites": null, "trustedUrls": [], "autocomplete": [{"shelltype": "bash",
@@ -88,7 +88,7 @@ TEST(FileFormat, ReadingMatchesKeysIgnoringCaseAndKeepsNullApartFromEmpty) {
   EXPECT_EQ(file.SETTINGS, (std::map<std::string, std::string>{{"Format", "json"}}));
 
   // Written back, what was read as [] stays [] and null stays null.
-  const std::string text = encodeConfiguration(file);
+  const std::string text = EncodeConfiguration(file);
   EXPECT_NE(text.find("\"TrustedURLs\": [],"), std::string::npos);
   EXPECT_NE(text.find("\"Favorites\": null,"), std::string::npos);
   EXPECT_NE(text.find("\"DirectoryFeatures\": []"), std::string::npos);
@@ -114,14 +114,14 @@ TEST(FileFormat, TextsThatAreNoConfigurationAreRefusedAndChangeNothing) {
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
-    configurationFile file;
+    ConfigurationFile file;
     file.SERVERURL = "kept";
-    EXPECT_TRUE(decodeConfiguration(text, file).has_value());
+    EXPECT_TRUE(DecodeConfiguration(text, file).has_value());
     EXPECT_EQ(file.SERVERURL, "kept");
   }
-  configurationFile file;
-  EXPECT_EQ(decodeConfiguration("null", file), std::nullopt);
-  EXPECT_EQ(file, configurationFile{});
+  ConfigurationFile file;
+  EXPECT_EQ(DecodeConfiguration("null", file), std::nullopt);
+  EXPECT_EQ(file, ConfigurationFile{});
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ usererr::MaybeError LoadConfigurationInto(std::unique_ptr<ReadWriter>& slot, Mis
 
   usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
   if (!bytes) return bytes.error();
-  if (usererr::MaybeError e = decodeConfiguration(*bytes, config.file)) {
-    return undecodableConfiguration(path, *e);
+  if (usererr::MaybeError e = DecodeConfiguration(*bytes, config.file)) {
+    return UndecodableConfiguration(path, *e);
   }
   config.rememberAsSaved();
 

@@ -73,12 +73,12 @@ SettingsMap mergeSettings(const SettingsMap& base, const SettingsMap& mine,
 
 }  // namespace
 
-bool sameLogin(const configurationFile& a, const configurationFile& b) {
+bool SameLogin(const ConfigurationFile& a, const ConfigurationFile& b) {
   return a.SERVERURL == b.SERVERURL && a.USERNAME == b.USERNAME && a.CUSTOMIDP == b.CUSTOMIDP &&
          a.AUTHENTICATION == b.AUTHENTICATION;
 }
 
-void copyLoginRecord(const configurationFile& from, configurationFile& to) {
+void CopyLoginRecord(const ConfigurationFile& from, ConfigurationFile& to) {
   to.SERVERURL = from.SERVERURL;
   to.USERNAME = from.USERNAME;
   to.CUSTOMIDP = from.CUSTOMIDP;
@@ -86,9 +86,9 @@ void copyLoginRecord(const configurationFile& from, configurationFile& to) {
   to.TARGETHIERARCHY = from.TARGETHIERARCHY;
 }
 
-configurationFile mergeConfiguration(const configurationFile& base, const configurationFile& mine,
-                                     const configurationFile& disk, LoginRecordFrom login) {
-  configurationFile merged;
+ConfigurationFile MergeConfiguration(const ConfigurationFile& base, const ConfigurationFile& mine,
+                                     const ConfigurationFile& disk, LoginRecordFrom login) {
+  ConfigurationFile merged;
   merged.SERVERURL = pick(base.SERVERURL, mine.SERVERURL, disk.SERVERURL);
   merged.USERNAME = pick(base.USERNAME, mine.USERNAME, disk.USERNAME);
   merged.CUSTOMIDP = pick(base.CUSTOMIDP, mine.CUSTOMIDP, disk.CUSTOMIDP);
@@ -100,8 +100,8 @@ configurationFile mergeConfiguration(const configurationFile& base, const config
   merged.AUTOCOMPLETESHELLS =
       pick(base.AUTOCOMPLETESHELLS, mine.AUTOCOMPLETESHELLS, disk.AUTOCOMPLETESHELLS);
   merged.SETTINGS = mergeSettings(base.SETTINGS, mine.SETTINGS, disk.SETTINGS);
-  if (login == LoginRecordFrom::Mine) copyLoginRecord(mine, merged);
-  if (login == LoginRecordFrom::Disk) copyLoginRecord(disk, merged);
+  if (login == LoginRecordFrom::Mine) CopyLoginRecord(mine, merged);
+  if (login == LoginRecordFrom::Disk) CopyLoginRecord(disk, merged);
   return merged;
 }
 

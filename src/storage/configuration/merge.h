@@ -16,15 +16,15 @@ namespace zorv::configuration {
 // or all of them from one side, so that two logins never leave a record made
 // of both.
 enum class LoginRecordFrom { EachField, Mine, Disk };
-configurationFile mergeConfiguration(const configurationFile& base, const configurationFile& mine,
-                                     const configurationFile& disk,
+ConfigurationFile MergeConfiguration(const ConfigurationFile& base, const ConfigurationFile& mine,
+                                     const ConfigurationFile& disk,
                                      LoginRecordFrom login = LoginRecordFrom::EachField);
 
 // Whether both name the same login: server URL, user name, identity provider
 // and authentication (the target may differ).
-bool sameLogin(const configurationFile& a, const configurationFile& b);
+bool SameLogin(const ConfigurationFile& a, const ConfigurationFile& b);
 
 // Copies the login record (the fields named above) from `from` into `to`.
-void copyLoginRecord(const configurationFile& from, configurationFile& to);
+void CopyLoginRecord(const ConfigurationFile& from, ConfigurationFile& to);
 
 }  // namespace zorv::configuration

@@ -25,8 +25,8 @@ namespace {
 
 using Settings = std::map<std::string, std::string>;
 
-configurationFile withSettings(Settings settings) {
-  configurationFile f;
+ConfigurationFile withSettings(Settings settings) {
+  ConfigurationFile f;
   f.SERVERURL = "https://server";
   f.SETTINGS = std::move(settings);
   return f;
@@ -62,23 +62,23 @@ TEST(MergeConfiguration, EachRunKeepsTheChangesOfTheOther) {
        {{"format", "json"}, {"theme", "default"}, {"other.tool", "x"}}},
   };
   for (const Case& c : cases) {
-    const configurationFile merged =
-        mergeConfiguration(withSettings(loaded), withSettings(c.mine), withSettings(c.disk));
+    const ConfigurationFile merged =
+        MergeConfiguration(withSettings(loaded), withSettings(c.mine), withSettings(c.disk));
     EXPECT_EQ(merged.SETTINGS, c.merged) << c.name;
   }
 
   // A reset of a value that another run changed meanwhile stores "default".
-  configurationFile reset = withSettings({{"format", "default"}, {"theme", "default"}});
-  const configurationFile merged =
-      mergeConfiguration(withSettings({{"format", "json"}, {"theme", "default"}}), reset,
+  ConfigurationFile reset = withSettings({{"format", "default"}, {"theme", "default"}});
+  const ConfigurationFile merged =
+      MergeConfiguration(withSettings({{"format", "json"}, {"theme", "default"}}), reset,
                          withSettings({{"format", "text"}, {"theme", "none"}}));
   EXPECT_EQ(merged.SETTINGS, (Settings{{"format", "default"}, {"theme", "none"}}));
 }
 
 TEST(MergeConfiguration, FieldsComeFromTheRunThatChangedThem) {
-  configurationFile base = withSettings({});
-  configurationFile mine = base;
-  configurationFile disk = base;
+  ConfigurationFile base = withSettings({});
+  ConfigurationFile mine = base;
+  ConfigurationFile disk = base;
   mine.USERNAME = "alice";  // a login in this run
   mine.TARGETHIERARCHY = std::vector<TargetHierarchyItem>{{"globalaccount", "ga", "1", "GA", {}}};
   mine.TRUSTEDURLS = std::vector<std::string>{"https://a"};
@@ -88,7 +88,7 @@ TEST(MergeConfiguration, FieldsComeFromTheRunThatChangedThem) {
   disk.VERSION = "2.0.0";
   mine.VERSION = "2.116.3";
 
-  const configurationFile merged = mergeConfiguration(base, mine, disk);
+  const ConfigurationFile merged = MergeConfiguration(base, mine, disk);
   EXPECT_EQ(merged.USERNAME, "alice");
   EXPECT_EQ(merged.TARGETHIERARCHY, mine.TARGETHIERARCHY);
   EXPECT_EQ(merged.SERVERURL, "https://other");
@@ -97,23 +97,23 @@ TEST(MergeConfiguration, FieldsComeFromTheRunThatChangedThem) {
   EXPECT_EQ(merged.VERSION, "2.116.3");
   // Nothing changed here: the file's content as it is now.
   disk.VERSION = mine.VERSION;
-  EXPECT_EQ(mergeConfiguration(base, base, disk).SERVERURL, "https://other");
+  EXPECT_EQ(MergeConfiguration(base, base, disk).SERVERURL, "https://other");
 }
 
 TEST(MergeConfiguration, TheLoginRecordComesWholeFromOneSide) {
-  configurationFile base = withSettings({{"theme", "default"}});
+  ConfigurationFile base = withSettings({{"theme", "default"}});
   base.USERNAME = "alice";
   base.AUTHENTICATION = {"alice@example.com", "idp"};
-  configurationFile mine = base;  // this run logs in again on another server
+  ConfigurationFile mine = base;  // this run logs in again on another server
   mine.SERVERURL = "https://new";
   mine.TARGETHIERARCHY = std::vector<TargetHierarchyItem>{{"globalaccount", "a", "1", "A", {}}};
-  configurationFile disk = base;  // another run logged in as erin meanwhile
+  ConfigurationFile disk = base;  // another run logged in as erin meanwhile
   disk.USERNAME = "erin";
   disk.AUTHENTICATION = {"erin@example.com", "idp"};
   disk.CUSTOMIDP = "corp";
   disk.SETTINGS = Settings{{"theme", "none"}};
 
-  const configurationFile fromMine = mergeConfiguration(base, mine, disk, LoginRecordFrom::Mine);
+  const ConfigurationFile fromMine = MergeConfiguration(base, mine, disk, LoginRecordFrom::Mine);
   EXPECT_EQ(fromMine.USERNAME, "alice");
   EXPECT_EQ(fromMine.AUTHENTICATION.Mail, "alice@example.com");
   EXPECT_EQ(fromMine.CUSTOMIDP, "");
@@ -121,12 +121,12 @@ TEST(MergeConfiguration, TheLoginRecordComesWholeFromOneSide) {
   EXPECT_EQ(fromMine.TARGETHIERARCHY, mine.TARGETHIERARCHY);
   EXPECT_EQ(fromMine.SETTINGS, disk.SETTINGS);  // other fields still merge
 
-  const configurationFile fromDisk = mergeConfiguration(base, mine, disk, LoginRecordFrom::Disk);
+  const ConfigurationFile fromDisk = MergeConfiguration(base, mine, disk, LoginRecordFrom::Disk);
   EXPECT_EQ(fromDisk.USERNAME, "erin");
   EXPECT_EQ(fromDisk.SERVERURL, "https://server");
   EXPECT_EQ(fromDisk.TARGETHIERARCHY, disk.TARGETHIERARCHY);
-  EXPECT_TRUE(sameLogin(fromDisk, disk));
-  EXPECT_FALSE(sameLogin(fromMine, disk));
+  EXPECT_TRUE(SameLogin(fromDisk, disk));
+  EXPECT_FALSE(SameLogin(fromMine, disk));
 }
 
 class SaveAfterAnotherRun : public testing::ConfigurationTest {
@@ -139,7 +139,7 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
     writeConfig(text.replace(at, from.size(), to));
   }
   std::string storedSession() const {
-    const auto it = store_->secrets.find({sessionServiceName(), getSessionIDKey(storage())});
+    const auto it = store_->secrets.find({SessionServiceName(), getSessionIDKey(storage())});
     return it == store_->secrets.end() ? "" : it->second;
   }
   static std::vector<TargetHierarchyItem> target(const std::string& subdomain) {
@@ -158,12 +158,12 @@ class SaveAfterAnotherRun : public testing::ConfigurationTest {
   // The same login saved by another run while this one holds the file loaded.
   void anotherRunLogsIn(const std::string& user, const std::string& server,
                         const std::string& subdomain) {
-    configurationFile& mine = loaded().file;
-    const configurationFile kept = mine;
+    ConfigurationFile& mine = loaded().file;
+    const ConfigurationFile kept = mine;
     const std::string keptSession = loaded().sessionID;
     logIn(loaded(), user, server, subdomain);
-    writeConfig(encodeConfiguration(mine));
-    store_->secrets[{sessionServiceName(), getSessionIDKey(storage())}] = "sid-" + user;
+    writeConfig(EncodeConfiguration(mine));
+    store_->secrets[{SessionServiceName(), getSessionIDKey(storage())}] = "sid-" + user;
     mine = kept;
     loaded().sessionID = keptSession;
   }

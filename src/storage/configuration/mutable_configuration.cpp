@@ -37,7 +37,7 @@ const TargetHierarchyItem* lastOfType(const OptionalList<TargetHierarchyItem>& p
 bool anyItem(const TargetHierarchyItem&) { return true; }
 
 // The stored text of the secure-store setting; empty when it has none.
-std::string secureStoreEntry(const configurationFile& file) {
+std::string secureStoreEntry(const ConfigurationFile& file) {
   if (!file.SETTINGS) return "";
   const auto it = file.SETTINGS->find(settings::LoginSecureStore.PersistenceKey());
   return it == file.SETTINGS->end() ? "" : it->second;
@@ -45,14 +45,14 @@ std::string secureStoreEntry(const configurationFile& file) {
 
 bool managesAuthorizations(const TargetHierarchyItem& item) {
   const std::vector<std::string>& features = orEmpty(item.DirectoryFeatures);
-  return std::ranges::find(features, DirectoryFeatureAuthorizations) != features.end();
+  return std::ranges::find(features, kDirectoryFeatureAuthorizations) != features.end();
 }
 
 }  // namespace
 
 std::string mutableConfiguration::AuthorizingDirectory() const {
   const TargetHierarchyItem* item =
-      lastOfType(file.TARGETHIERARCHY, NodeTypeDirectory, managesAuthorizations);
+      lastOfType(file.TARGETHIERARCHY, kNodeTypeDirectory, managesAuthorizations);
   return item ? item->ID : "";
 }
 
@@ -69,7 +69,7 @@ const std::vector<configuration::Autocomplete>& mutableConfiguration::Autocomple
 }
 
 std::string mutableConfiguration::Directory() const {
-  const TargetHierarchyItem* item = lastOfType(file.TARGETHIERARCHY, NodeTypeDirectory, anyItem);
+  const TargetHierarchyItem* item = lastOfType(file.TARGETHIERARCHY, kNodeTypeDirectory, anyItem);
   return item ? item->ID : "";
 }
 
@@ -111,13 +111,13 @@ SettingValue mutableConfiguration::Setting(const settings::Setting& setting) con
 }
 
 std::string mutableConfiguration::Subaccount() const {
-  const TargetHierarchyItem* item = lastOfType(file.TARGETHIERARCHY, NodeTypeSubaccount, anyItem);
+  const TargetHierarchyItem* item = lastOfType(file.TARGETHIERARCHY, kNodeTypeSubaccount, anyItem);
   return item ? item->ID : "";
 }
 
 std::string mutableConfiguration::Subdomain() const {
   const TargetHierarchyItem* item =
-      lastOfType(file.TARGETHIERARCHY, NodeTypeGlobalAccount, anyItem);
+      lastOfType(file.TARGETHIERARCHY, kNodeTypeGlobalAccount, anyItem);
   return item ? item->Subdomain : "";
 }
 
@@ -204,7 +204,7 @@ usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
   return Save();
 }
 
-usererr::MaybeError mutableConfiguration::readSavedFile(std::optional<configurationFile>& disk,
+usererr::MaybeError mutableConfiguration::readSavedFile(std::optional<ConfigurationFile>& disk,
                                                         std::string& diskBytes) const {
   const file::storage& storage = files;
   usererr::Result<bool> exists = storage.LoginConfigurationExists();
@@ -213,9 +213,9 @@ usererr::MaybeError mutableConfiguration::readSavedFile(std::optional<configurat
   usererr::Result<std::string> bytes = storage.ReadLoginConfiguration();
   if (!bytes) return bytes.error();
   const std::string path = storage.GetConfigurationFilePath();
-  configurationFile content;
-  if (usererr::MaybeError e = decodeConfiguration(*bytes, content)) {
-    return undecodableConfiguration(path, *e);
+  ConfigurationFile content;
+  if (usererr::MaybeError e = DecodeConfiguration(*bytes, content)) {
+    return UndecodableConfiguration(path, *e);
   }
   if (usererr::MaybeError e = checkClientVersion(content.VERSION, clientVersion, path)) return e;
   disk = std::move(content);
@@ -239,21 +239,21 @@ usererr::MaybeError mutableConfiguration::save(bool withLogin) {
 
   // The login of a save that keeps the stored one is restored in memory
   // afterwards: it is saved later, whole, or not at all.
-  configurationFile unsavedLogin;
-  if (!withLogin) copyLoginRecord(file, unsavedLogin);
-  struct restoreLogin {
+  ConfigurationFile unsavedLogin;
+  if (!withLogin) CopyLoginRecord(file, unsavedLogin);
+  struct RestoreLogin {
     mutableConfiguration& config;
-    const configurationFile& login;
+    const ConfigurationFile& login;
     bool active;
-    ~restoreLogin() {
-      if (active) copyLoginRecord(login, config.file);
+    ~RestoreLogin() {
+      if (active) CopyLoginRecord(login, config.file);
     }
   } restore{*this, unsavedLogin, !withLogin};
 
   // An identifier that was never fetched nor set is left where it is stored,
   // unless login.securestore changed since: then it moves.
   const bool sessionInPlay =
-      withLogin && (!sessionPending || IsSecureSessionStorageEnabled() != secureStoreAtLoad);
+      withLogin && (!sessionPending_ || IsSecureSessionStorageEnabled() != secureStoreAtLoad_);
   if (sessionInPlay) {
     if (usererr::MaybeError e = loadSessionID()) return e;
   }
@@ -261,26 +261,26 @@ usererr::MaybeError mutableConfiguration::save(bool withLogin) {
   const bool sessionSwitched = sessionInPlay && (!savedSessionID_ || *savedSessionID_ != sessionID);
   const bool sessionMoves = sessionInPlay && secureStoreEntry(file) != secureStoreEntry(saved_);
 
-  std::optional<configurationFile> disk;
+  std::optional<ConfigurationFile> disk;
   std::string diskBytes;
   if (usererr::MaybeError e = readSavedFile(disk, diskBytes)) return e;
   // Another run that logged in or out since this run read the file keeps
   // its login whole against a run that did not: what such a run changed of
   // the record belonged to the login before, and its session is not stored
   // over the other run's.
-  const bool otherLoginSaved = disk && !sameLogin(*disk, saved_);
+  const bool otherLoginSaved = disk && !SameLogin(*disk, saved_);
   LoginRecordFrom login = LoginRecordFrom::EachField;
   if (sessionSwitched) login = LoginRecordFrom::Mine;
   if (!withLogin || (!sessionSwitched && otherLoginSaved)) login = LoginRecordFrom::Disk;
   if (disk) {
-    file = mergeConfiguration(saved_, file, *disk, login);
+    file = MergeConfiguration(saved_, file, *disk, login);
   } else if (login == LoginRecordFrom::Disk) {
-    copyLoginRecord(saved_, file);
+    CopyLoginRecord(saved_, file);
   }
   const bool storeSession = sessionSwitched || (sessionMoves && login != LoginRecordFrom::Disk);
 
   setVersion(clientVersion);
-  const std::string bytes = encodeConfiguration(file);
+  const std::string bytes = EncodeConfiguration(file);
   // A save that would write what the file already holds leaves it as it is:
   // writing, flushing and renaming it would change nothing but its time.
   if (disk && !storeSession && bytes == diskBytes) {
@@ -334,7 +334,7 @@ void mutableConfiguration::SetSubdomainForPartialLogin(std::string_view subdomai
     return;
   }
   TargetHierarchyItem item;
-  item.Type = NodeTypeGlobalAccount;
+  item.Type = kNodeTypeGlobalAccount;
   item.Subdomain = subdomain;
   file.TARGETHIERARCHY = std::vector<TargetHierarchyItem>{std::move(item)};
 }
@@ -355,24 +355,24 @@ std::string mutableConfiguration::SessionID() const {
 
 void mutableConfiguration::SetSessionID(std::string_view id) {
   sessionID = id;
-  sessionPending = false;
-  sessionLoadError.reset();
+  sessionPending_ = false;
+  sessionLoadError_.reset();
 }
 
 void mutableConfiguration::deferSessionLoad() {
   sessionID.clear();
-  sessionLoadError.reset();
-  secureStoreAtLoad = IsSecureSessionStorageEnabled();
-  sessionPending = true;
+  sessionLoadError_.reset();
+  secureStoreAtLoad_ = IsSecureSessionStorageEnabled();
+  sessionPending_ = true;
 }
 
 usererr::MaybeError mutableConfiguration::loadSessionID() const {
-  if (!sessionPending) return sessionLoadError;
-  sessionPending = false;
-  usererr::Result<std::string> id = getSessionIDIfFound(files, secureStoreAtLoad);
+  if (!sessionPending_) return sessionLoadError_;
+  sessionPending_ = false;
+  usererr::Result<std::string> id = getSessionIDIfFound(files, secureStoreAtLoad_);
   if (!id) {
-    sessionLoadError = id.error();
-    return sessionLoadError;
+    sessionLoadError_ = id.error();
+    return sessionLoadError_;
   }
   sessionID = std::move(*id);
   savedSessionID_ = sessionID;

@@ -12,7 +12,7 @@
 namespace zorv::configuration {
 
 // The fields of the configuration file, in file order.
-struct configurationFile {
+struct ConfigurationFile {
   std::string SERVERURL;
   std::string USERNAME;
   std::string CUSTOMIDP;
@@ -24,7 +24,7 @@ struct configurationFile {
   OptionalList<Autocomplete> AUTOCOMPLETESHELLS;
   std::optional<std::map<std::string, std::string>> SETTINGS;
 
-  bool operator==(const configurationFile&) const = default;
+  bool operator==(const ConfigurationFile&) const = default;
 };
 
 // The stored text of a setting entry.
@@ -40,7 +40,7 @@ struct SettingDirect {
 // contacts the credential store.
 class mutableConfiguration : public ReadWriter {
  public:
-  configurationFile file;
+  ConfigurationFile file;
   mutable std::string sessionID;
   // The client version stamped into the file by every save, against which a
   // file written by a newer client is refused: the build's own unless the
@@ -117,18 +117,18 @@ class mutableConfiguration : public ReadWriter {
   bool boolSetting(const settings::Setting& setting) const;
   usererr::Result<bool> storeSetting(const settings::Setting& setting, const std::string& value);
 
-  mutable bool sessionPending = false;  // deferSessionLoad armed, not fetched or set since
-  bool secureStoreAtLoad = true;        // login.securestore when the load was deferred
-  mutable usererr::MaybeError sessionLoadError;
+  mutable bool sessionPending_ = false;  // deferSessionLoad armed, not fetched or set since
+  bool secureStoreAtLoad_ = true;        // login.securestore when the load was deferred
+  mutable usererr::MaybeError sessionLoadError_;
   // What the file holds now (nothing when there is no file).
-  usererr::MaybeError readSavedFile(std::optional<configurationFile>& disk,
+  usererr::MaybeError readSavedFile(std::optional<ConfigurationFile>& disk,
                                     std::string& diskBytes) const;
   // Save and SaveKeepingLogin: under the configuration's lock, takes what
   // another run saved since this run read the file into every field this run
   // has not changed, then writes the file (and, with the login, the session).
   usererr::MaybeError save(bool withLogin);
 
-  configurationFile saved_;                            // the file as this run last read or wrote it
+  ConfigurationFile saved_;                            // the file as this run last read or wrote it
   mutable std::optional<std::string> savedSessionID_;  // the stored session; unknown before a load
 };
 

@@ -17,12 +17,12 @@ using OptionalList = std::optional<std::vector<T>>;
 
 // "globalaccount", "directory" or "subaccount".
 using NodeType = std::string;
-inline constexpr std::string_view NodeTypeGlobalAccount = "globalaccount";
-inline constexpr std::string_view NodeTypeDirectory = "directory";
-inline constexpr std::string_view NodeTypeSubaccount = "subaccount";
+inline constexpr std::string_view kNodeTypeGlobalAccount = "globalaccount";
+inline constexpr std::string_view kNodeTypeDirectory = "directory";
+inline constexpr std::string_view kNodeTypeSubaccount = "subaccount";
 
 // Marks a directory that manages its own authorizations.
-inline constexpr std::string_view DirectoryFeatureAuthorizations = "AUTHORIZATIONS";
+inline constexpr std::string_view kDirectoryFeatureAuthorizations = "AUTHORIZATIONS";
 
 // One node of a target path (global account first, then directories from the
 // top down, then possibly one subaccount).

@@ -8,7 +8,7 @@
 
 namespace zorv::configuration {
 
-std::string hostNameOf(std::string_view url) {
+std::string HostNameOf(std::string_view url) {
   const size_t scheme = url.find("//");
   if (scheme == std::string_view::npos) return "";
   std::string_view rest = url.substr(scheme + 2);
@@ -21,7 +21,7 @@ std::string hostNameOf(std::string_view url) {
   return std::string(rest.substr(0, rest.find(':')));
 }
 
-std::string sessionServiceName() { return hostNameOf(DefaultServerURL()) + ":session"; }
+std::string SessionServiceName() { return HostNameOf(DefaultServerURL()) + ":session"; }
 
 std::string getSessionIDKey() { return getSessionIDKey(GetReader().Files()); }
 
@@ -60,7 +60,7 @@ usererr::Result<std::string> getSessionIDIfFound(const file::storage& files,
                                                  bool secureStorageEnabled) {
   if (!bypassed(secureStorageEnabled)) {
     const std::string key = getSessionIDKey(files);
-    FetchedSecret fetched = GetCredentialStore().Fetch(sessionServiceName(), key);
+    FetchedSecret fetched = GetCredentialStore().Fetch(SessionServiceName(), key);
     switch (fetched.status) {
       case CredentialStatus::NotFound:
         // The program removes the session file whenever the store takes a
@@ -98,7 +98,7 @@ usererr::MaybeError addSessionID(std::string_view key, std::string_view sessionI
 
 usererr::MaybeError addSessionID(const file::storage& files, std::string_view key,
                                  std::string_view sessionID) {
-  if (GetCredentialStore().Store(sessionServiceName(), key, sessionID) == CredentialStatus::Ok) {
+  if (GetCredentialStore().Store(SessionServiceName(), key, sessionID) == CredentialStatus::Ok) {
     logger::Logf(localize::LogSessionStorageAdded, key);
     removeSessionFileLeftBehind(files);
     return std::nullopt;
@@ -106,7 +106,7 @@ usererr::MaybeError addSessionID(const file::storage& files, std::string_view ke
   logger::Log(localize::LogSessionStorageFallback);
   // A store that refuses this session may still hold an older one (of
   // another user, say), which must not come back in its place.
-  if (GetCredentialStore().Delete(sessionServiceName(), key) == CredentialStatus::Ok) {
+  if (GetCredentialStore().Delete(SessionServiceName(), key) == CredentialStatus::Ok) {
     logger::Logf(localize::LogSessionStorageDeleted, key);
   }
   return saveSessionIDInCache(files, sessionID);
@@ -117,7 +117,7 @@ usererr::MaybeError removeSessionID(std::string_view key) {
 }
 
 usererr::MaybeError removeSessionID(const file::storage& files, std::string_view key) {
-  switch (GetCredentialStore().Delete(sessionServiceName(), key)) {
+  switch (GetCredentialStore().Delete(SessionServiceName(), key)) {
     case CredentialStatus::Ok:
       logger::Logf(localize::LogSessionStorageDeleted, key);
       removeSessionFileLeftBehind(files);

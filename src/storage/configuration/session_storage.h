@@ -15,7 +15,7 @@
 namespace zorv::configuration {
 
 // The service name of stored sessions.
-std::string sessionServiceName();
+std::string SessionServiceName();
 // Each operation comes in two forms: one for the configuration of the given
 // file locations (and setting), and one without them for the loaded
 // configuration (configuration::GetReader), which must be loaded then.
@@ -50,6 +50,6 @@ usererr::Result<std::string> getSessionIDFromCacheIfFound(const file::storage& f
 
 // The host name of a URL: between "//" and the next "/", "?" or "#", without
 // user information, port and IPv6 brackets.
-std::string hostNameOf(std::string_view url);
+std::string HostNameOf(std::string_view url);
 
 }  // namespace zorv::configuration

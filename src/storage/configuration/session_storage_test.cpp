@@ -22,7 +22,7 @@ TEST(HostNameOf, TakesTheHostOfAUrl) {
       {"http://127.0.0.1:9/x", "127.0.0.1"},
       {"no scheme", ""},
   };
-  for (const auto& [url, host] : cases) EXPECT_EQ(hostNameOf(url), host) << url;
+  for (const auto& [url, host] : cases) EXPECT_EQ(HostNameOf(url), host) << url;
 }
 
 class SessionStorage : public testing::ConfigurationTest {

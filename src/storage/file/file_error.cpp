@@ -15,7 +15,7 @@ std::string humanReadableReason(std::error_code error) {
   return localize::Sprintf(localize::FileErrorEncoutered, error.message());
 }
 
-usererr::Error newFileError(std::string_view operation, std::string_view description,
+usererr::Error NewFileError(std::string_view operation, std::string_view description,
                             std::string_view path, std::error_code error) {
   return usererr::NewError(localize::FileMessageErrorTemplateForActionAndReason, operation,
                            description, humanReadableReason(error), platform::SystemPathForm(path));
@@ -23,22 +23,22 @@ usererr::Error newFileError(std::string_view operation, std::string_view descrip
 
 usererr::Error newGeneralAccessError(std::string_view description, std::string_view path,
                                      std::error_code error) {
-  return newFileError(kOperationAccess, description, path, error);
+  return NewFileError(kOperationAccess, description, path, error);
 }
 
 usererr::Error newReadFileError(std::string_view description, std::string_view path,
                                 std::error_code error) {
-  return newFileError(kOperationRead, description, path, error);
+  return NewFileError(kOperationRead, description, path, error);
 }
 
 usererr::Error newWriteFileError(std::string_view description, std::string_view path,
                                  std::error_code error) {
-  return newFileError(kOperationWrite, description, path, error);
+  return NewFileError(kOperationWrite, description, path, error);
 }
 
 usererr::Error newDeleteFileError(std::string_view description, std::string_view path,
                                   std::error_code error) {
-  return newFileError(kOperationDelete, description, path, error);
+  return NewFileError(kOperationDelete, description, path, error);
 }
 
 }  // namespace zorv::file

@@ -27,7 +27,7 @@ inline constexpr std::string_view kOperationDelete = "delete";
 // missing file, otherwise "Encountered error: <the error's own text>".
 std::string humanReadableReason(std::error_code error);
 
-usererr::Error newFileError(std::string_view operation, std::string_view description,
+usererr::Error NewFileError(std::string_view operation, std::string_view description,
                             std::string_view path, std::error_code error);
 usererr::Error newGeneralAccessError(std::string_view description, std::string_view path,
                                      std::error_code error);

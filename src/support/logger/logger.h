@@ -50,7 +50,7 @@ void SetSinkForTest(std::function<void(std::string_view)> sink);
 
 // The header of a trace entry for the given time (microseconds since the
 // epoch), file and line: "2026/12/24 02:57:16.123456 file.cpp:12: ".
-std::string Header(int64_t micros_since_epoch, std::string_view file, unsigned line);
+std::string Header(int64_t microsSinceEpoch, std::string_view file, unsigned line);
 
 template <typename... A>
 void Logf(EntryAt entry, const A&... args) {

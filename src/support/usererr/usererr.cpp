@@ -15,11 +15,11 @@ Error ErrorBuilder::Error() const {
     }
     logger::LogS(text);
   }
-  return usererr::Error(std::move(text), exit_code_, cause_, show_correlation_id_);
+  return usererr::Error(std::move(text), exitCode_, cause_, showCorrelationID_);
 }
 
-ErrorBuilder NewUserErrorBuilder(ExitCode exit_code) {
-  return exit_code == ExitCode::Canceled ? NewCanceledBuilder() : NewErrorBuilder();
+ErrorBuilder NewUserErrorBuilder(ExitCode exitCode) {
+  return exitCode == ExitCode::Canceled ? NewCanceledBuilder() : NewErrorBuilder();
 }
 
 void InternalError(const std::string& text) {

@@ -29,12 +29,12 @@ constexpr int ToInt(ExitCode code) { return static_cast<int>(code); }
 // errors from libraries are wrapped with Technical().
 class Error {
  public:
-  Error(std::string message, usererr::ExitCode exit_code,
-        std::shared_ptr<const Error> cause = nullptr, bool with_correlation_id = false)
+  Error(std::string message, usererr::ExitCode exitCode,
+        std::shared_ptr<const Error> cause = nullptr, bool withCorrelationID = false)
       : message_(std::move(message)),
-        exit_code_(exit_code),
+        exitCode_(exitCode),
         cause_(std::move(cause)),
-        with_correlation_id_(with_correlation_id) {}
+        withCorrelationID_(withCorrelationID) {}
 
   // A technical error (OS, library, protocol detail) used as a cause.
   static Error Technical(std::string text) {
@@ -42,16 +42,16 @@ class Error {
   }
 
   const std::string& Message() const { return message_; }
-  usererr::ExitCode ExitCode() const { return exit_code_; }
+  usererr::ExitCode ExitCode() const { return exitCode_; }
   const Error* Cause() const { return cause_.get(); }
   std::shared_ptr<const Error> CausePtr() const { return cause_; }
-  bool WithCorrelationID() const { return with_correlation_id_; }
+  bool WithCorrelationID() const { return withCorrelationID_; }
 
  private:
   std::string message_;
-  usererr::ExitCode exit_code_;
+  usererr::ExitCode exitCode_;
   std::shared_ptr<const Error> cause_;
-  bool with_correlation_id_;
+  bool withCorrelationID_;
 };
 
 // Absent on success.
@@ -82,7 +82,7 @@ class [[nodiscard]] Result {
 // Assembles one user error from message lines and tips.
 class ErrorBuilder {
  public:
-  explicit ErrorBuilder(ExitCode exit_code) : exit_code_(exit_code) {}
+  explicit ErrorBuilder(ExitCode exitCode) : exitCode_(exitCode) {}
 
   ErrorBuilder& OutputLine(const localize::Entry& entry) {
     text_.OutputLine(entry);
@@ -107,7 +107,7 @@ class ErrorBuilder {
     return *this;
   }
   ErrorBuilder& ShowCorrelationID() {
-    show_correlation_id_ = true;
+    showCorrelationID_ = true;
     return *this;
   }
   ErrorBuilder& Cause(const usererr::Error& cause) {
@@ -124,9 +124,9 @@ class ErrorBuilder {
   usererr::Error Error() const;
 
  private:
-  ExitCode exit_code_;
+  ExitCode exitCode_;
   output::UITextBuilder text_;
-  bool show_correlation_id_ = false;
+  bool showCorrelationID_ = false;
   std::shared_ptr<const usererr::Error> cause_;
 };
 
@@ -134,7 +134,7 @@ inline ErrorBuilder NewErrorBuilder() { return ErrorBuilder(ExitCode::Error); }
 inline ErrorBuilder NewFailureBuilder() { return ErrorBuilder(ExitCode::Failed); }
 inline ErrorBuilder NewCanceledBuilder() { return ErrorBuilder(ExitCode::Canceled); }
 // Canceled gives the canceled builder, every other code the error builder.
-ErrorBuilder NewUserErrorBuilder(ExitCode exit_code);
+ErrorBuilder NewUserErrorBuilder(ExitCode exitCode);
 
 template <typename... A>
 Error NewError(const localize::Entry& entry, const A&... args) {

@@ -29,7 +29,7 @@ usererr::MaybeError readAndNormalizeBooleanPromptAnswer(std::string_view promptM
 
 usererr::MaybeError BooleanPrompt(std::string_view promptMessage) {
   usererr::MaybeError error = readAndNormalizeBooleanPromptAnswer(promptMessage, "no");
-  if (error) writeStyledOutput("\n");
+  if (error) WriteStyledOutput("\n");
   return error;
 }
 

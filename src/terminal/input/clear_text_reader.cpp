@@ -74,7 +74,7 @@ ClearTextInputTerminal& clearTextInputTerminal() {
 
 usererr::Result<std::string> readFromConsole(const ConsoleMode& console) {
   ConsoleModeGuard restore(console);
-  if (std::optional<std::string> error = enableRawMode(console)) {
+  if (std::optional<std::string> error = EnableRawMode(console)) {
     ReleaseInterrupts(false);
     return usererr::NewError(localize::InputErrorSetConsoleModeFailed, *error);
   }

@@ -51,11 +51,11 @@ std::optional<ConsoleMode> checkAndgetTerminalHandleForInput() {
   return platform::ReadConsoleMode(StdInFd());
 }
 
-std::optional<std::string> enableRawMode(const ConsoleMode& saved) {
+std::optional<std::string> EnableRawMode(const ConsoleMode& saved) {
   return changeMode(saved, platform::RawModeOf(saved));
 }
 
-std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved) {
+std::optional<std::string> EnableHiddenInputMode(const ConsoleMode& saved) {
   return changeMode(saved, platform::HiddenInputModeOf(saved));
 }
 

@@ -36,11 +36,11 @@ std::optional<ConsoleMode> checkAndgetTerminalHandleForInput();
 // Until restoreConsoleMode, a terminating signal puts the saved mode back
 // and ends the line behind the prompt before the process ends
 // (terminal_state.h).
-std::optional<std::string> enableRawMode(const ConsoleMode& saved);
+std::optional<std::string> EnableRawMode(const ConsoleMode& saved);
 
 // Switches echo and line input off and leaves the rest as it is; guarded
 // against signals like raw mode.
-std::optional<std::string> enableHiddenInputMode(const ConsoleMode& saved);
+std::optional<std::string> EnableHiddenInputMode(const ConsoleMode& saved);
 
 // Puts the console back into its saved mode; a failure is only traced.
 void restoreConsoleMode(const ConsoleMode& saved);

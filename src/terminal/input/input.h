@@ -85,7 +85,7 @@ usererr::Result<std::string> readBooleanPromptAnswer(std::string_view message, L
 // theme's prompt style, and it and the line ends after hidden input go to
 // the printer's console stream (standard output, or the error stream with
 // the JSON format).
-void writeStyledOutput(std::string_view text);
-std::string stylePrompt(std::string_view text);
+void WriteStyledOutput(std::string_view text);
+std::string StylePrompt(std::string_view text);
 
 }  // namespace zorv::input

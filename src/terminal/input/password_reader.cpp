@@ -110,19 +110,19 @@ std::optional<std::string> readHiddenBytes(const ConsoleMode& console, ReadFailu
 
 usererr::Result<std::string> ReadHiddenLine(LineScanner&) {
   if (std::optional<std::string> answer = console::Current().NextHiddenAnswer()) {
-    writeStyledOutput("\n");
+    WriteStyledOutput("\n");
     return std::move(*answer);
   }
   std::optional<ConsoleMode> console = checkAndgetTerminalHandleForInput();
   if (!console) {
-    writeStyledOutput("\n");
+    WriteStyledOutput("\n");
     return usererr::NewError(localize::InputNoPasswordSupport);
   }
   std::optional<std::string> line;
   ReadFailure failure;
   {
     ConsoleModeGuard restore(*console);
-    if (std::optional<std::string> error = enableHiddenInputMode(*console)) {
+    if (std::optional<std::string> error = EnableHiddenInputMode(*console)) {
       ReleaseInterrupts(false);
       return usererr::NewError(localize::InputErrorSetConsoleModeFailed, *error);
     }
@@ -132,7 +132,7 @@ usererr::Result<std::string> ReadHiddenLine(LineScanner&) {
     line = readHiddenBytes(*console, failure);
   }
   if (!line) return *convertInputError(failure);
-  writeStyledOutput("\n");
+  WriteStyledOutput("\n");
   // Moved, not copied: the one buffer goes on to the caller.
   return std::move(*line);
 }

@@ -61,11 +61,11 @@ std::string trimSpace(std::string_view text) {
 
 }  // namespace
 
-std::string stylePrompt(std::string_view text) {
+std::string StylePrompt(std::string_view text) {
   return printer::Simple(std::string(text)).Prompt().String();
 }
 
-void writeStyledOutput(std::string_view text) { printer::Fprint(printer::Console(), text); }
+void WriteStyledOutput(std::string_view text) { printer::Fprint(printer::Console(), text); }
 
 usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
   // The question, the default in brackets when there is one, and the mark.
@@ -74,7 +74,7 @@ usererr::Result<std::string> Prompt::ProcessInput(LineScanner& scanner) const {
       DefaultValue.empty() ? PromptPrefix + kPromptMark
                            : PromptPrefix + " [" + DefaultValue + "]" + kPromptMark);
   if (checkAndgetTerminalHandleForInput()) HoldInterrupts();
-  writeStyledOutput(stylePrompt(text));
+  WriteStyledOutput(StylePrompt(text));
   usererr::Result<std::string> line = Reader(scanner);
   ReleaseInterrupts(false);
   if (!line) {

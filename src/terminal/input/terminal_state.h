@@ -14,7 +14,7 @@
 // ignored when the program started stays ignored.
 //
 // The console mode calls of console.h register themselves: every raw-mode
-// or hidden-input reader that uses enableRawMode / enableHiddenInputMode
+// or hidden-input reader that uses EnableRawMode / EnableHiddenInputMode
 // with restoreConsoleMode is covered without doing anything more.
 namespace zorv::input {
 

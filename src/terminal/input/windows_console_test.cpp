@@ -148,7 +148,7 @@ TEST_F(WindowsConsoleTest, EveryConsoleEventAtAQuestionRestoresTheConsoleAndEnds
       SCOPED_TRACE(std::string(e.name) + (hidden ? " at a password" : " at a visible question"));
       WriteAll(console_.OutFd(), "Question> ");
       const COORD atPrompt = cursor();
-      ASSERT_FALSE(hidden ? enableHiddenInputMode(*saved) : enableRawMode(*saved));
+      ASSERT_FALSE(hidden ? EnableHiddenInputMode(*saved) : EnableRawMode(*saved));
       ASSERT_NE(console_.InputMode(), inputMode_);
 
       const platform::windows::ConsoleEventAnswer answer =
@@ -206,7 +206,7 @@ TEST_F(WindowsConsoleTest, CtrlCWhileTheQuestionAppearsCancelsIt) {
 TEST_F(WindowsConsoleTest, ClosingTheWindowRestoresTheConsoleWhenTheReaderDoesNot) {
   const std::optional<ConsoleMode> saved = checkAndgetTerminalHandleForInput();
   ASSERT_TRUE(saved);
-  ASSERT_FALSE(enableRawMode(*saved));
+  ASSERT_FALSE(EnableRawMode(*saved));
   {
     platform::SignalCatcher catcher;
     const platform::windows::ConsoleEventAnswer interrupt =

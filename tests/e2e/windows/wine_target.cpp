@@ -24,7 +24,7 @@ Target* theTarget = nullptr;
 std::string cleanupCommand;
 std::vector<char*> cleanupArgv;
 
-extern "C" void onTerminatingSignal(int signal) {
+extern "C" void OnTerminatingSignal(int signal) {
   const pid_t pid = fork();
   if (pid == 0) {
     execv(cleanupArgv[0], cleanupArgv.data());
@@ -42,7 +42,7 @@ void cleanUpOnSignals(const std::string& wineserver, const std::string& prefix,
   static char option[] = "-c";
   cleanupArgv = {shell, option, cleanupCommand.data(), nullptr};
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    std::signal(signal, onTerminatingSignal);
+    std::signal(signal, OnTerminatingSignal);
   }
 }
 

@@ -129,12 +129,12 @@ usererr::Result<const Setting*> ByParameterName(std::string_view name) {
 }
 
 usererr::Result<bool> NormalizeBooleanValue(std::string_view value) {
-  static constexpr std::array<std::string_view, 11> yes{"1",    "t",    "T",   "y",   "Y",  "true",
-                                                        "True", "TRUE", "yes", "Yes", "YES"};
-  static constexpr std::array<std::string_view, 11> no{"0",     "f",     "F",  "n",  "N", "false",
-                                                       "False", "FALSE", "no", "No", "NO"};
-  if (std::ranges::find(yes, value) != yes.end()) return true;
-  if (std::ranges::find(no, value) != no.end()) return false;
+  static constexpr std::array<std::string_view, 11> kYes{"1",    "t",    "T",   "y",   "Y",  "true",
+                                                         "True", "TRUE", "yes", "Yes", "YES"};
+  static constexpr std::array<std::string_view, 11> kNo{"0",     "f",     "F",  "n",  "N", "false",
+                                                        "False", "FALSE", "no", "No", "NO"};
+  if (std::ranges::find(kYes, value) != kYes.end()) return true;
+  if (std::ranges::find(kNo, value) != kNo.end()) return false;
   return usererr::Error::Technical(
       localize::Sprintf(localize::InputErrorInvalidValueNonBoolean, value));
 }
