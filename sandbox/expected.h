@@ -13,9 +13,9 @@ template <typename T>
 class [[nodiscard]] Expected {
  public:
   Expected(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  static Expected Fail(std::string error) {
+  static Expected Fail(const std::string& error) {
     Expected e;
-    e.error_ = std::move(error);
+    e.error_ = error;
     return e;
   }
 

@@ -27,7 +27,9 @@ namespace zorv::protocol {
   X(BIO_free)
 
 struct CryptoLibrary {
-#define ZORV_CRYPTO_MEMBER(name) decltype(&::name) name = nullptr;
+// The name cannot be parenthesized: it is spelled after ::.
+#define ZORV_CRYPTO_MEMBER(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   ZORV_CRYPTO_FUNCTIONS(ZORV_CRYPTO_MEMBER)
 #undef ZORV_CRYPTO_MEMBER
 };

@@ -32,7 +32,9 @@ namespace zorv::protocol {
   X(url_strerror)
 
 struct CurlLibrary {
-#define ZORV_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+// The name cannot be parenthesized: it is pasted onto curl_.
+#define ZORV_CURL_MEMBER(name) \
+  decltype(&::curl_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   ZORV_CURL_FUNCTIONS(ZORV_CURL_MEMBER)
 #undef ZORV_CURL_MEMBER
 };

@@ -19,7 +19,7 @@ namespace zorv::enablement {
 inline constexpr std::string_view kDescriptionRcFile = "shell configuration file";
 
 // Start-up files larger than this are refused rather than read.
-inline constexpr size_t kMaxRcFileBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxRcFileBytes = size_t{16} * 1024 * 1024;
 
 // Edits of the file content, byte for byte.
 namespace rctext {

@@ -9,7 +9,7 @@
 // folders they leave empty.
 namespace zorv::command::cache {
 
-inline constexpr int64_t kDefaultMaxCacheFileAgeSeconds = 7 * 24 * 3600;
+inline constexpr int64_t kDefaultMaxCacheFileAgeSeconds = int64_t{7} * 24 * 3600;
 
 // The maximum age from the value of ZORV_MAX_CACHE_FILE_AGE_HOURS (a decimal
 // number of hours, possibly negative): the default a week when there is no

@@ -102,7 +102,7 @@ class Execution {
   // Makes the empty-key tip for the remembered word, if there is one.
   void makeEmptyKeySyntaxHint();
   void provideEmptyKeySyntaxHintIfApplicable(const Condition& condition);
-  std::string withHints(std::string text) const { return text + constraintViolationHints_; }
+  std::string withHints(const std::string& text) const { return text + constraintViolationHints_; }
   const Parameter* positionalParameter(std::string* name = nullptr) const;
   // Asks once for the parameter and converts the answer like a typed word.
   usererr::Result<ParameterValue> prompt(const Parameter& parameter, const std::string& text,

@@ -38,7 +38,7 @@ struct FakeManager {
     DWORD type = 0;
     DWORD persist = 0;
   };
-  std::map<std::wstring, Written> credentials;
+  std::map<std::wstring, Written> Credentials;
   DWORD writeError = 0;
   DWORD readError = 0;
   DWORD deleteError = 0;
@@ -53,7 +53,7 @@ BOOL failWith(DWORD error) {
 
 BOOL WINAPI fakeWrite(PCREDENTIALW credential, DWORD /*flags*/) {
   if (fake->writeError != 0) return failWith(fake->writeError);
-  fake->credentials[credential->TargetName] = {
+  fake->Credentials[credential->TargetName] = {
       std::string(reinterpret_cast<const char*>(credential->CredentialBlob),
                   credential->CredentialBlobSize),
       credential->UserName, credential->Type, credential->Persist};
@@ -62,8 +62,8 @@ BOOL WINAPI fakeWrite(PCREDENTIALW credential, DWORD /*flags*/) {
 
 BOOL WINAPI fakeRead(LPCWSTR target, DWORD /*type*/, DWORD /*flags*/, PCREDENTIALW* out) {
   if (fake->readError != 0) return failWith(fake->readError);
-  const auto it = fake->credentials.find(target);
-  if (it == fake->credentials.end()) return failWith(ERROR_NOT_FOUND);
+  const auto it = fake->Credentials.find(target);
+  if (it == fake->Credentials.end()) return failWith(ERROR_NOT_FOUND);
   // One block, as the system gives it: the record, then the secret.
   const std::string& secret = it->second.secret;
   auto* block = static_cast<unsigned char*>(std::calloc(1, sizeof(CREDENTIALW) + secret.size()));
@@ -77,7 +77,7 @@ BOOL WINAPI fakeRead(LPCWSTR target, DWORD /*type*/, DWORD /*flags*/, PCREDENTIA
 
 BOOL WINAPI fakeDelete(LPCWSTR target, DWORD /*type*/, DWORD /*flags*/) {
   if (fake->deleteError != 0) return failWith(fake->deleteError);
-  return fake->credentials.erase(target) > 0 ? TRUE : failWith(ERROR_NOT_FOUND);
+  return fake->Credentials.erase(target) > 0 ? TRUE : failWith(ERROR_NOT_FOUND);
 }
 
 VOID WINAPI fakeFree(PVOID buffer) { std::free(buffer); }
@@ -112,8 +112,8 @@ class CredentialManagerSession : public testing::ConfigurationTest {
 
 TEST_F(CredentialManagerSession, AWorkingManagerHoldsAGenericCredentialForTheLocalMachine) {
   saveSession("sid-stored");
-  ASSERT_TRUE(manager_.credentials.contains(target()));
-  const FakeManager::Written& written = manager_.credentials.at(target());
+  ASSERT_TRUE(manager_.Credentials.contains(target()));
+  const FakeManager::Written& written = manager_.Credentials.at(target());
   EXPECT_EQ(written.secret, "sid-stored");
   EXPECT_EQ(written.user, platform::windows::Widen(storage().GetHashOfConfigFolderPath()));
   EXPECT_EQ(written.type, static_cast<DWORD>(CRED_TYPE_GENERIC));
@@ -145,7 +145,7 @@ TEST_F(CredentialManagerSession, ARefusedWriteKeepsTheLoginInTheSessionFile) {
     saveSession(session);
     EXPECT_TRUE(trace.Contains(std::string(kFallback) + "\n"));
     EXPECT_EQ(ReadFile(sessionPath()), session);
-    EXPECT_FALSE(manager_.credentials.contains(target()));
+    EXPECT_FALSE(manager_.Credentials.contains(target()));
     EXPECT_EQ(reloadedSession(), session);
     EXPECT_EQ(reloadedSession(), session);
     EXPECT_FALSE(trace.Contains(session));

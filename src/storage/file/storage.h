@@ -18,7 +18,7 @@ inline constexpr std::string_view kSessionFileName = "session";
 inline constexpr std::string_view kAutocompleteFolderName = "autocomplete";
 
 // A configuration file larger than this is refused rather than read.
-inline constexpr size_t kMaxConfigurationFileBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxConfigurationFileBytes = size_t{16} * 1024 * 1024;
 
 // The file locations of one configuration. Files are written whole with
 // mode 0600 and replaced atomically. The files of the cache folder replace a
