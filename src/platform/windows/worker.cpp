@@ -53,7 +53,7 @@ constexpr DWORD kAbortedExit = 0x7A0D;
 // The name POSIX systems give SIGABRT, which the parent reports as well.
 constexpr char kAbortedText[] = "Aborted";
 
-extern "C" void onAbort(int /*signal*/) { ::TerminateProcess(::GetCurrentProcess(), kAbortedExit); }
+extern "C" void OnAbort(int /*signal*/) { ::TerminateProcess(::GetCurrentProcess(), kAbortedExit); }
 
 std::string hexOf(const unsigned char* bytes, std::size_t n) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -176,7 +176,7 @@ void prepareWorkerProcess() {
   // A crash ends the worker with its exception code; no dialog waits for
   // someone to close it.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  std::signal(SIGABRT, onAbort);
+  std::signal(SIGABRT, OnAbort);
 }
 
 int standardOutputDescriptor() {

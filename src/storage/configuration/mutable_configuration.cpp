@@ -204,8 +204,8 @@ usererr::MaybeError mutableConfiguration::SetAutocompleteConfiguration(
   return Save();
 }
 
-usererr::MaybeError mutableConfiguration::readSavedFile(
-    std::optional<ConfigurationFile>& disk) const {
+usererr::MaybeError mutableConfiguration::readSavedFile(std::optional<ConfigurationFile>& disk,
+                                                        std::string& diskBytes) const {
   const file::storage& storage = files;
   usererr::Result<bool> exists = storage.LoginConfigurationExists();
   if (!exists) return exists.error();
@@ -219,6 +219,7 @@ usererr::MaybeError mutableConfiguration::readSavedFile(
   }
   if (usererr::MaybeError e = checkClientVersion(content.VERSION, clientVersion, path)) return e;
   disk = std::move(content);
+  diskBytes = std::move(*bytes);
   return std::nullopt;
 }
 
@@ -261,7 +262,8 @@ usererr::MaybeError mutableConfiguration::save(bool withLogin) {
   const bool sessionMoves = sessionInPlay && secureStoreEntry(file) != secureStoreEntry(saved_);
 
   std::optional<ConfigurationFile> disk;
-  if (usererr::MaybeError e = readSavedFile(disk)) return e;
+  std::string diskBytes;
+  if (usererr::MaybeError e = readSavedFile(disk, diskBytes)) return e;
   // Another run that logged in or out since this run read the file keeps
   // its login whole against a run that did not: what such a run changed of
   // the record belonged to the login before, and its session is not stored
@@ -279,6 +281,12 @@ usererr::MaybeError mutableConfiguration::save(bool withLogin) {
 
   setVersion(clientVersion);
   const std::string bytes = EncodeConfiguration(file);
+  // A save that would write what the file already holds leaves it as it is:
+  // writing, flushing and renaming it would change nothing but its time.
+  if (disk && !storeSession && bytes == diskBytes) {
+    rememberAsSaved();
+    return std::nullopt;
+  }
   logger::Logf(localize::LogConfigStoringTo, path);
   // Write new, then switch: the file is written (and flushed) under its
   // temporary name first, so that a full disk fails the save before the

@@ -121,7 +121,8 @@ class mutableConfiguration : public ReadWriter {
   bool secureStoreAtLoad_ = true;        // login.securestore when the load was deferred
   mutable usererr::MaybeError sessionLoadError_;
   // What the file holds now (nothing when there is no file).
-  usererr::MaybeError readSavedFile(std::optional<ConfigurationFile>& disk) const;
+  usererr::MaybeError readSavedFile(std::optional<ConfigurationFile>& disk,
+                                    std::string& diskBytes) const;
   // Save and SaveKeepingLogin: under the configuration's lock, takes what
   // another run saved since this run read the file into every field this run
   // has not changed, then writes the file (and, with the login, the session).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "platform/files.h"
 #include "storage/configuration/fixture_for_test.h"
 #include "support/testing/trace_capture.h"
 
@@ -99,6 +102,45 @@ TEST(SettingValues, ChangeNormalisesAndResetStoresDefault) {
             "'sometimes' is not a valid value for --login.sso. Valid values are: none, browser, "
             "manual");
   EXPECT_EQ(c.settingDirect(settings::LoginSSO).stored, "none");
+}
+
+class Saving : public testing::ConfigurationTest {
+ protected:
+  std::uint64_t fileID() const {
+    platform::FileInfo info;
+    EXPECT_FALSE(platform::GetFileInfo(configPath(), info));
+    return info.id;
+  }
+};
+
+TEST_F(Saving, ASaveThatChangesNothingLeavesTheFileAsItIs) {
+  ASSERT_EQ(loadConfiguration(), std::nullopt);
+  ReadWriter& rw = readWriter();
+  rw.SetUserName("someone");
+  ASSERT_EQ(rw.Save(), std::nullopt);
+  const std::string text = configText();
+  const std::uint64_t id = fileID();
+
+  // Nothing changed, here or on disk: the same file stays.
+  ASSERT_EQ(rw.Save(), std::nullopt);
+  EXPECT_EQ(fileID(), id);
+  EXPECT_EQ(configText(), text);
+
+  // The same values written in another layout are written again in this one.
+  writeConfig(text + "\n");
+  ASSERT_EQ(rw.Save(), std::nullopt);
+  EXPECT_EQ(configText(), text);
+  const std::uint64_t rewritten = fileID();
+
+  // A change is written.
+  rw.SetUserName("someone else");
+  ASSERT_EQ(rw.Save(), std::nullopt);
+  EXPECT_NE(configText().find("\"UserName\": \"someone else\""), std::string::npos);
+  EXPECT_NE(fileID(), rewritten);
+
+  // So is a new session.
+  saveSession("session-2");
+  EXPECT_EQ(reloadedSession(), "session-2");
 }
 
 class Autocompletion : public testing::ConfigurationTest {};

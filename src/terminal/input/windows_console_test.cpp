@@ -151,10 +151,10 @@ TEST_F(WindowsConsoleTest, EveryConsoleEventAtAQuestionRestoresTheConsoleAndEnds
       ASSERT_FALSE(hidden ? EnableHiddenInputMode(*saved) : EnableRawMode(*saved));
       ASSERT_NE(console_.InputMode(), inputMode_);
 
-      const platform::windows::ConsoleEventAnswer Answer =
+      const platform::windows::ConsoleEventAnswer answer =
           platform::windows::AnswerConsoleEvent(e.event);
-      EXPECT_TRUE(Answer.handled);
-      EXPECT_EQ(Answer.endSignal, e.signal);
+      EXPECT_TRUE(answer.handled);
+      EXPECT_EQ(answer.endSignal, e.signal);
       expectModesAsBefore();
       // The line behind the prompt is ended.
       EXPECT_EQ(cursor().X, 0);
@@ -175,13 +175,13 @@ TEST_F(WindowsConsoleTest, CtrlCWhileTheQuestionAppearsCancelsIt) {
    public:
     void Write(std::string_view text) override {
       shown += text;
-      Answer = platform::windows::AnswerConsoleEvent(CTRL_C_EVENT);
+      answer = platform::windows::AnswerConsoleEvent(CTRL_C_EVENT);
     }
     theme::style::ColorProfile Profile() const override {
       return theme::style::ColorProfile::NoColor;
     }
     std::string shown;
-    platform::windows::ConsoleEventAnswer Answer;
+    platform::windows::ConsoleEventAnswer answer;
   };
   InterruptedOutput output;
   bound_.UseStreams(&output, &shown_);
@@ -189,13 +189,13 @@ TEST_F(WindowsConsoleTest, CtrlCWhileTheQuestionAppearsCancelsIt) {
   question.Reader = ClearTextInputReader;
   question.PromptPrefix = "Trust";
   LineScanner scanner = NewStdinScanner();
-  const usererr::Result<std::string> Answer = question.ProcessInput(scanner);
+  const usererr::Result<std::string> answer = question.ProcessInput(scanner);
   bound_.UseStreams(&shown_, &shown_);
   EXPECT_EQ(output.shown, "Trust> ");
-  EXPECT_TRUE(output.Answer.handled);
-  EXPECT_EQ(output.Answer.endSignal, 0);
-  ASSERT_FALSE(Answer.ok());
-  EXPECT_EQ(Answer.error().ExitCode(), usererr::ExitCode::Canceled);
+  EXPECT_TRUE(output.answer.handled);
+  EXPECT_EQ(output.answer.endSignal, 0);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().ExitCode(), usererr::ExitCode::Canceled);
   expectModesAsBefore();
 }
 
