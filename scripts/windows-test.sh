@@ -2,7 +2,8 @@
 # Runs the unit tests of the Windows build (scripts/windows-build.sh) and a
 # start of zorv.exe under Wine through ctest, which starts each test through
 # the toolchain's emulator. Wine gets a prefix of its own and HOME in a
-# temporary folder; its server is ended and the folder removed at the end.
+# temporary folder, and one server for the whole run; the server is ended
+# and the folder removed at the end.
 # A test that takes over two minutes fails. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,17 +12,23 @@ jobs="${ZORV_JOBS:-$(nproc)}"
 
 tmp="$(mktemp -d)"
 export WINEPREFIX="$tmp/wine" HOME="$tmp/home"
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$WINEPREFIX"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
+# Debian's wineserver ends as soon as its last program does, and with it
+# Wine's own services. Started again by whichever test comes next, the
+# services would hold that test's output open until the server ends again,
+# so ctest waits that long for it. One persistent server for the whole run
+# instead, whose services wineboot starts, with no test's output.
+"$wineserver" -p </dev/null >/dev/null 2>&1
 # Creating the prefix takes several seconds: do it before the first test.
 start="$(date +%s)"
 cmake/toolchains/wine-run.sh wineboot --init </dev/null >/dev/null 2>&1
-"$wineserver" -w
 echo "Wine prefix ready in $(($(date +%s) - start)) s" >&2
 ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$jobs" -L 'unit|packaging' "$@" </dev/null

@@ -3,7 +3,10 @@
 #include <simdjson.h>
 
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "command/decoding.h"
 #include "support/localize/localize.h"
@@ -604,14 +607,48 @@ usererr::Result<Metadata> LoadMetadata(const PaddedText& text) {
       [](Decoder& d, od::object& root, Metadata& out) { return d.metadata(root, out); });
 }
 
+namespace {
+
+// Definitions are decoded one after another, all of them when a catalogue
+// is stored (on up to two threads): parsers are kept for the next ones,
+// their buffers the size of the largest definition so far, instead of new
+// ones for each. They are kept in one list rather than one per thread: the
+// Windows C++ runtime can end a thread's own objects after their memory has
+// been freed, which crashes the thread on its way out.
+class DefinitionParsers {
+ public:
+  std::unique_ptr<od::parser> Take() {
+    const std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::make_unique<od::parser>();
+    std::unique_ptr<od::parser> parser = std::move(free_.back());
+    free_.pop_back();
+    return parser;
+  }
+  void Give(std::unique_ptr<od::parser> parser) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(std::move(parser));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<od::parser>> free_;
+};
+
+DefinitionParsers& definitionParsers() {
+  static DefinitionParsers parsers;
+  return parsers;
+}
+
+}  // namespace
+
 usererr::Result<Definition> DecodeDefinition(const PaddedText& text) {
-  // Definitions are decoded one after another, all of them when a catalogue
-  // is stored: one parser serves them all, its buffers the size of the
-  // largest one so far, instead of new ones for each.
-  thread_local od::parser parser;
-  return decodeDocument<Definition>(
-      parser, text, true,
+  DefinitionParsers& parsers = definitionParsers();
+  std::unique_ptr<od::parser> parser = parsers.Take();
+  usererr::Result<Definition> definition = decodeDocument<Definition>(
+      *parser, text, true,
       [](Decoder& d, od::object& root, Definition& out) { return d.definition(root, out); });
+  parsers.Give(std::move(parser));
+  return definition;
 }
 
 }  // namespace zorv::command

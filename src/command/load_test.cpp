@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "command/encode.h"
 
 namespace zorv::command {
@@ -334,6 +337,35 @@ TEST(DecodeTest, DefinitionsDecodedOneAfterAnotherAreEachTheirOwn) {
   // The place and reason of a failure are the same as when it came first.
   EXPECT_EQ(DecodeDefinition(PaddedText(R"({"help": {"summary": 5}})")).error().Cause()->Message(),
             firstCause);
+}
+
+TEST(DecodeTest, ThreadsThatDecodeDefinitionsEndWithoutFault) {
+  // Storing a large catalogue decodes definitions on a helper thread that
+  // ends while the writing thread goes on decoding: many such threads, one
+  // after another, each decode and end cleanly (a parser kept per thread
+  // made some of them crash on their way out on Windows).
+  const std::string text = R"({"index": 2, "help": {"summary": "on a thread"}})";
+  for (int i = 0; i < 200; ++i) {
+    bool helperDecoded = true;
+    std::atomic<bool> ended = false;
+    std::thread helper([&] {
+      for (int k = 0; k < 20; ++k) {
+        auto d = DecodeDefinition(PaddedText(text));
+        if (!d.ok() || d->Help.Summary != "on a thread") helperDecoded = false;
+      }
+      ended = true;
+    });
+    // Until the helper is on its way out, and a while after.
+    bool decoded = true;
+    for (int k = 0; k < 20 || !ended; ++k) {
+      if (!DecodeDefinition(PaddedText(text + std::string(size_t(k % 7) * 40, ' '))).ok()) {
+        decoded = false;
+      }
+    }
+    helper.join();
+    ASSERT_TRUE(helperDecoded) << i;
+    ASSERT_TRUE(decoded) << i;
+  }
 }
 
 TEST(LoadTest, SummariesAreAtHandAndDefinitionsDecodeOnUse) {
