@@ -36,6 +36,7 @@ struct Transfer {
   Response response;
   bool headersComplete = false;
   bool tooLarge = false;
+  bool hugePages = false;
   size_t receivedAtLastCall = 0;
   DecodedSoFar decodedSoFar;
 };
@@ -134,7 +135,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     // a range of which nothing has been touched yet.
     std::string larger;
     larger.reserve(room);
-    if (room >= kLargeBody) platform::AdviseHugePages(larger.data(), larger.capacity());
+    if (t->hugePages && room >= kLargeBody)
+      platform::AdviseHugePages(larger.data(), larger.capacity());
     larger.append(body);
     body.swap(larger);
   }
@@ -313,6 +315,7 @@ usererr::Result<Response> CurlTransport::Send(const Request& request) {
   t.handle = h;
   t.limits = limits_;
   t.limit = limits_.BodyBytes;
+  t.hugePages = request.LargeBodyInHugePages;
   char errorText[CURL_ERROR_SIZE] = {0};
   curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl.easy_setopt(h, CURLOPT_URL, request.URL.c_str());

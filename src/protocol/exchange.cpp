@@ -68,6 +68,7 @@ ExchangeResult Exchange(const Connection& connection, const Endpoint& endpoint, 
     request->Header = endpoint.Header;
     request->WantCertificate = endpoint.WantCertificate;
     request->StaysOpen = endpoint.StaysOpen;
+    request->LargeBodyInHugePages = endpoint.LargeBodyInHugePages;
     if (endpoint.OnSend) endpoint.OnSend(*request);
 
     auto response = addCorrelationIDAndUserAgentAndSubmit(connection, *request);

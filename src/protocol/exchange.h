@@ -34,6 +34,8 @@ struct Endpoint {
   // Status 429 with "Retry-After" is asked again, at least a second later,
   // within MaxRetryDurationSeconds of the first attempt.
   bool RetryTooManyRequests = false;
+  // A large answer's body in huge pages (see Request::LargeBodyInHugePages).
+  bool LargeBodyInHugePages = false;
 
   // The request cannot be made: traced with PreparingLog (if set) and ended
   // with PreparingError, the cause attached.

@@ -181,6 +181,7 @@ CommandExecutionResponse retryPost(const Connection& connection, const std::stri
                     .Body = body,
                     .CheckClientUpdate = true,
                     .RetryTooManyRequests = true,
+                    .LargeBodyInHugePages = true,
                     .PreparingError = &localize::ProtocolErrorPreparingRequest,
                     .SendingError = &localize::ProtocolErrorSendingCommand,
                     .OnSend =

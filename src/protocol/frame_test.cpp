@@ -172,6 +172,8 @@ TEST_F(DoPostTest, RequestHeaders) {
       plain.Header.Get("User-Agent").rfind(std::string("zorvCLI/") + client::kVersion + " (", 0),
       0u);
   EXPECT_FALSE(plain.Header.Has("X-TAZU-Format"));
+  // A command's answer may be large: its body goes into huge pages.
+  EXPECT_TRUE(plain.LargeBodyInHugePages);
 
   post({"", "", "json"});
   const Request& formatted = transport.Last();

@@ -32,6 +32,8 @@ TEST_F(MetadataTest, ConditionalRequest) {
   for (const char* absent : {"X-TAZU-SessionId", "X-TAZU-Subdomain", "X-TAZU-Format"}) {
     EXPECT_FALSE(first.Header.Has(absent)) << absent;
   }
+  // Huge pages cost the catalogue download more in the kernel than they save.
+  EXPECT_FALSE(first.LargeBodyInHugePages);
 
   transport.Answer(304, {{"x-tazu-server-version", "2.6.0"}});
   auto same = FetchCommandMetadata(connection, kServer, "\"tag-1\"");

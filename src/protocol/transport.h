@@ -45,6 +45,10 @@ struct Request {
   // Meant to stay open while the user does something else (the single
   // sign-on POST): no idle time-out.
   bool StaysOpen = false;
+  // A large body is asked to be backed by huge pages where the system offers
+  // them: it saves most page faults of a command's large answer, but costs
+  // the catalogue download more in the kernel than it saves.
+  bool LargeBodyInHugePages = false;
 };
 
 // One HTTP response. When the status line and headers arrived but the body
