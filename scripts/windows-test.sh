@@ -31,4 +31,10 @@ trap cleanup EXIT
 start="$(date +%s)"
 cmake/toolchains/wine-run.sh wineboot --init </dev/null >/dev/null 2>&1
 echo "Wine prefix ready in $(($(date +%s) - start)) s" >&2
-ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$jobs" -L 'unit|packaging' "$@" </dev/null
+# Wine itself fails to start a program now and then (about once in several
+# thousand starts: wine64 exits 1 within milliseconds, before the program ran
+# and with nothing printed), so a run of some six hundred starts would fail
+# every dozen or so runs for no fault of zorv. A failed test is run once more;
+# ctest's output still shows the failed attempt.
+ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$jobs" -L 'unit|packaging' \
+  --repeat until-pass:2 "$@" </dev/null
