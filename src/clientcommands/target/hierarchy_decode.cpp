@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace zorv::clientcommands {
@@ -380,35 +381,31 @@ class Reader {
   std::vector<std::vector<NodeHierarchy>> items_;
 };
 
+// Nothing when the value ahead is of the kind a field expects, which the
+// caller then reads. Otherwise what ends the field: a null is read (the
+// field keeps what it has), broken text and a value of another kind are
+// errors.
+std::optional<usererr::MaybeError> unlessKind(Reader& in, const Place& place, Kind expected,
+                                              const char* name) {
+  const Kind ahead = in.peek();
+  if (ahead == expected) return std::nullopt;
+  if (ahead == Kind::Null) return in.literal("null");
+  if (ahead == Kind::Broken) return in.skipValue(0);
+  return usererr::MaybeError(wrongKind(place, name));
+}
+
 // A field of text; null leaves it empty.
 usererr::MaybeError readText(Reader& in, const Place& place, std::string& out) {
-  switch (in.peek()) {
-    case Kind::Null:
-      return in.literal("null");
-    case Kind::String:
-      return in.readString(out);
-    case Kind::Broken:
-      return in.skipValue(0);
-    default:
-      return wrongKind(place, "string");
-  }
+  if (auto end = unlessKind(in, place, Kind::String, "string")) return *end;
+  return in.readString(out);
 }
 
 usererr::MaybeError decodeNode(Reader& in, const Place& place, int depth, NodeHierarchy& node);
 
 usererr::MaybeError readNodes(Reader& in, const Place& place, int depth,
                               std::vector<NodeHierarchy>& out) {
-  switch (in.peek()) {
-    case Kind::Null:
-      out.clear();
-      return in.literal("null");
-    case Kind::Array:
-      break;
-    case Kind::Broken:
-      return in.skipValue(0);
-    default:
-      return wrongKind(place, "array");
-  }
+  if (in.peek() == Kind::Null) out.clear();
+  if (auto end = unlessKind(in, place, Kind::Array, "array")) return *end;
   in.take('[');
   // The items are collected where the lists of this depth are, and then
   // moved into a list of just their number: a list grown item by item would
@@ -433,17 +430,8 @@ usererr::MaybeError readNodes(Reader& in, const Place& place, int depth,
 
 usererr::MaybeError readFeatures(Reader& in, const Place& place,
                                  configuration::OptionalList<std::string>& out) {
-  switch (in.peek()) {
-    case Kind::Null:
-      out.reset();
-      return in.literal("null");
-    case Kind::Array:
-      break;
-    case Kind::Broken:
-      return in.skipValue(0);
-    default:
-      return wrongKind(place, "array");
-  }
+  if (in.peek() == Kind::Null) out.reset();
+  if (auto end = unlessKind(in, place, Kind::Array, "array")) return *end;
   in.take('[');
   std::vector<std::string> features;
   if (!in.take(']')) {
@@ -460,16 +448,8 @@ usererr::MaybeError readFeatures(Reader& in, const Place& place,
 }
 
 usererr::MaybeError readFlag(Reader& in, const Place& place, bool& out) {
-  switch (in.peek()) {
-    case Kind::Null:
-      return in.literal("null");
-    case Kind::Bool:
-      return in.readBool(out);
-    case Kind::Broken:
-      return in.skipValue(0);
-    default:
-      return wrongKind(place, "boolean");
-  }
+  if (auto end = unlessKind(in, place, Kind::Bool, "boolean")) return *end;
+  return in.readBool(out);
 }
 
 // One member of a node: the fields it keeps are read, any other value is
@@ -497,16 +477,7 @@ usererr::MaybeError decodeNode(Reader& in, const Place& place, int depth, NodeHi
     return usererr::Error::Technical("json: the hierarchy is nested more than " +
                                      std::to_string(kMaxHierarchyDepth) + " levels deep");
   }
-  switch (in.peek()) {
-    case Kind::Null:
-      return in.literal("null");
-    case Kind::Object:
-      break;
-    case Kind::Broken:
-      return in.skipValue(0);
-    default:
-      return wrongKind(place, "object");
-  }
+  if (auto end = unlessKind(in, place, Kind::Object, "object")) return *end;
   in.take('{');
   if (in.take('}')) return std::nullopt;
   std::string spare;
